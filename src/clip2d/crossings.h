@@ -1,0 +1,20 @@
+#pragma once
+
+// Segment tests of the planar clipper. Tolerance: VEC_EPSILON widened to double; each
+// function documents where its comparisons are strict.
+
+#include "geometry/vector.h"
+
+class Polygon_2D;
+
+// Cramer's rule on the two lines; the determinant is not normalised, so short segments
+// count as parallel. Range tests are exact except near each segment's first end.
+int IntersectSegments(double& x, double& y, double x1, double y1, double x2, double y2, double x3,
+                      double y3, double x4, double y4);
+// 1 when a->b and c->d share a collinear stretch longer than VEC_EPSILON, its ends in out1, out2.
+int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, const Vector_2D* d,
+                    Vector_2D* out1, Vector_2D* out2);
+// Appends to out's ring the crossings of from->to with clip's boundary, ordered from
+// `from` towards `to`. Crossing points are made in out's point store and record the clip
+// edge they lie on.
+void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, Polygon_2D* out);

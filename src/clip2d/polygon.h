@@ -1,0 +1,96 @@
+#pragma once
+
+// Planar polygon: a ring of shared Vector_2D points and owned child polygons.
+//
+// Ring: points in order, the closing edge runs from the last point back to the first,
+// the first point is never repeated. Orientation is free: nothing here depends on it.
+// Rings are grown with AddUniqueVertex, so no two points of a ring lie within
+// VEC_EPSILON (as double, strict) of each other.
+//
+// Ownership. A polygon owns its children (Clear deletes them; the destructor also
+// releases any that are left). Rings only refer to points: one point object may stand
+// in the rings of several polygons at once (operands, fragments, results). Point storage
+// lives in a PointStore shared by reference count: points are made with NewPoint into
+// the polygon's store, children made for a polygon share its store, and a polygon that
+// links another polygon's points into its ring keeps that polygon's store alive with
+// KeepPointsOf. So a point lives as long as any polygon that may list it, and all of
+// them are released with the last such polygon.
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/vector.h"
+
+class CPlaneArea;
+struct Vector_3D;
+
+class PointStore {
+public:
+    Vector_2D* Make(double x, double y);
+    void Keep(std::shared_ptr<PointStore> other);
+    std::size_t size() const { return m_Points.size(); }
+
+private:
+    std::vector<std::unique_ptr<Vector_2D>> m_Points;
+    std::vector<std::shared_ptr<PointStore>> m_Kept;
+};
+
+class Polygon_2D {
+public:
+    Polygon_2D();
+    // A polygon whose new points go into an existing store (scratch rings of the clipper).
+    explicit Polygon_2D(std::shared_ptr<PointStore> store);
+    Polygon_2D(const Polygon_2D&) = delete;
+    Polygon_2D& operator=(const Polygon_2D&) = delete;
+    virtual ~Polygon_2D();
+
+    // A new point owned by this polygon's store (not linked into the ring).
+    Vector_2D* NewPoint(double x, double y);
+    // Lets this polygon's store keep other's points alive (for rings that list them).
+    void KeepPointsOf(const Polygon_2D& other);
+    // A new child polygon sharing this polygon's store, appended to m_Children.
+    Polygon_2D* NewChild();
+    std::shared_ptr<PointStore> Store() const;
+
+    // Appends v unless v itself or a point within VEC_EPSILON of it is in the ring.
+    void AddUniqueVertex(Vector_2D* v);
+    // First ring point, from the head, strictly within VEC_EPSILON of point; null if none.
+    Vector_2D* FindVertexAt(Vector_2D point) const;
+    // Successor of the ring point found at v's position (FindVertexAt); null without one.
+    // Throws std::invalid_argument when the anchor is the ring's only point.
+    Vector_2D* NextVertex(const Vector_2D* v) const;
+    // Predecessor of v (v itself when it is in the ring, else the point at its position).
+    // Throws std::invalid_argument when the anchor is the ring's only point.
+    Vector_2D* PrevVertex(const Vector_2D* v) const;
+    // Widens min / max (strict comparisons) over the ring shifted by shift, then over
+    // every child with shift + child.m_Position.
+    void GetBounds(Vector_2D& min, Vector_2D& max, Vector_2D shift) const;
+    // Removes doubled and collinear points while the ring has more than two, then
+    // simplifies every child.
+    void Simplify();
+    // Deletes all children (each cleared first) and unlinks every point.
+    void Clear();
+    // Appends the face's ring carried into the frame (u, v) with origin n * d, and one
+    // child polygon per child face. Defined with the face bridge (clip3d).
+    void LoadFromFace(const CPlaneArea* face, Vector_3D u, Vector_3D v);
+
+    Vector_2D m_Position{0.0, 0.0};
+    int m_bOperand = 0;
+    std::string m_Name = "polyName";
+    std::list<Vector_2D*> m_Vertices;   // references, never owned
+    std::list<Polygon_2D*> m_Children;  // owned
+
+private:
+    mutable std::shared_ptr<PointStore> m_pStore;
+};
+
+// Appends a regular n-gon of the given side, centred on the origin, first edge level at
+// the bottom starting at (-side/2, -apothem), counter-clockwise. Returns the apothem.
+// Points are made in the polygon's own store.
+double BuildRegularPolygon(Polygon_2D* polygon, int n, double side);
+// Turns every ring point clockwise by angle (radians) about centre, in place.
+void RotatePolygon(Polygon_2D* polygon, Vector_2D centre, double angle);
+// Unlinks points whose neighbours are collinear with them, while the ring has three or more.
+void RemoveCollinearVertices(Polygon_2D* polygon);

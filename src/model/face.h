@@ -1,0 +1,90 @@
+#pragma once
+
+// Planes and planar faces.
+//
+// Orientation: a face's normal follows its ring by the right-hand rule, computed from
+// the first three vertices only: Normalized((V1 - V0) x (V2 - V1)). Every builder makes
+// rings that run counter-clockwise seen from outside, so normals point out of solids.
+// Plane: the points p with DotProduct(m_Normal, p) == m_D.
+//
+// Near: Distance strictly below VEC_EPSILON. The ring rules never put the same object
+// or a near point into a ring twice (CopyFrom alone copies a ring vertex for vertex).
+//
+// Vertex ownership. A ring refers to heap Vector_3D objects. Those listed in the owner
+// solid's m_Vertices belong to the solid. Any other heap vertex that a ring holds and
+// that somebody made for this face (a point the solid declined as near one it already
+// lists, every new point of a face without owner) is adopted into the face's own pool
+// m_OwnedVertices, released with the face. AddNewVertexAtTail settles this for a fresh
+// vertex; builders that share one fresh vertex between several faces settle it with
+// SettleNewVertex. Rings that refer to another solid's vertices (chords, sections,
+// faces copied without owner) adopt nothing.
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "geometry/vector.h"
+#include "material.h"
+
+class CPlaneObject;
+class CBoxObject;
+class Polygon_2D;
+
+class CPlane {
+public:
+    virtual ~CPlane() = default;
+    // 1 when both planes are one (normals parallel within VEC_EPSILON, constants equal
+    // within VEC_EPSILON; a plane and its reverse are the same plane), else 0.
+    int IsSamePlane(const CPlane& other) const;
+
+    Vector_3D m_Normal{0.0f, 0.0f, 0.0f};
+    float m_D = 0.0f;
+};
+
+class CPlaneArea : public CPlane {
+public:
+    // Draws 15 values from rand() for the random colours.
+    CPlaneArea();
+    CPlaneArea(const CPlaneArea&) = delete;
+    CPlaneArea& operator=(const CPlaneArea&) = delete;
+    // Releases the children still held, the pool and the cached box; never listed vertices.
+    ~CPlaneArea() override;
+
+    Vector_3D* FindNearVertex(const Vector_3D* p) const;
+    bool AddVertexAtTail(Vector_3D* v);
+    bool AddVertexAtHead(Vector_3D* v);
+    // AddVertexAtTail for a vertex just made with new, then ownership settled: the owner
+    // keeps it when it lists it, this face when the ring took it, otherwise it is deleted.
+    bool AddNewVertexAtTail(Vector_3D* fresh);
+    // Settles a fresh vertex that several of the given faces may hold (see header comment).
+    static void SettleNewVertex(Vector_3D* fresh, std::initializer_list<CPlaneArea*> faces);
+    // Takes ownership of a heap vertex this face's ring holds.
+    void AdoptVertex(Vector_3D* v);
+    // Takes over the pool of another face (before that face is released).
+    void AdoptVerticesOf(CPlaneArea& other);
+
+    void CalcPlane();
+    void Clear();
+    void CopyFrom(const CPlaneArea& src);
+    int FindVertexIndex(const Vector_3D* p) const;
+    Vector_3D* NextVertex(const Vector_3D* p) const;
+    Vector_3D* PrevVertex(const Vector_3D* p) const;
+    int HasEdge(const Vector_3D* a, const Vector_3D* b) const;
+    void SetTriangle(Vector_3D* p0, Vector_3D* p1, Vector_3D* p2);
+    void BuildFromPolygon(const Polygon_2D* poly, Vector_3D origin, Vector_3D xAxis, Vector_3D yAxis);
+    // Folds copies of poly across every unshared edge (regular polyhedra). In fold.cpp.
+    void FoldPolyhedron(const Polygon_2D* poly, double apothem, double inradius, double dihedral);
+
+    // Defined with the clipper (clip3d).
+    CBoxObject* GetBoundingBox(bool withChildren);
+    CPlaneArea* ClipBySolid(CPlaneObject& solid);
+    void RemoveNearDuplicates();
+
+    CPlaneObject* m_pOwner = nullptr;       // non-owning
+    std::list<Vector_3D*> m_Vertices;       // the ring; see ownership above
+    std::list<CPlaneArea*> m_Children;      // owned
+    std::vector<Vector_2D> m_TexCoords;     // filled by builders, never read
+    CMaterial m_Material;
+    std::shared_ptr<CBoxObject> m_pBox;     // owned cache (shared_ptr: incomplete type here)
+    std::vector<std::unique_ptr<Vector_3D>> m_OwnedVertices;
+};

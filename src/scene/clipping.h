@@ -1,0 +1,25 @@
+#pragma once
+
+// Clipping runs on the scene.
+
+class CPlaneObject;
+
+// What a clipping run needs of the window that shows the scene.
+class CSceneView {
+public:
+    virtual ~CSceneView() = default;
+    virtual void RenderScene() = 0;        // draw and present one frame now
+    virtual void PauseBeforeClipping();    // the blocking 500 ms wait on the window thread
+
+    int m_bPlaying = 1;
+};
+
+enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
+
+// One run on two baked solids: the containment tests (red in blue, then blue in red),
+// else the faces cut both ways, the result units appended to g_ObjectList and named by
+// g_pResultRed / g_pResultBlue (both cleared first). Returns which way it went.
+ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out);
+
+// The Start Clipping command: acts only on a scene of exactly two units.
+void StartClipping(CSceneView* view);

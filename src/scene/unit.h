@@ -1,0 +1,67 @@
+#pragma once
+
+// A scene unit: a placement (position, rotation in degrees, scale), a material, a drawing
+// kind, an optional owned solid, a motion (velocity, spin per tick) and owned children.
+
+#include <list>
+#include <string>
+
+#include "geometry/vector.h"
+#include "model/material.h"
+
+class CPlaneObject;
+struct GLUquadric;
+
+class CGLObject {
+public:
+    CGLObject() = default;
+    CGLObject(const CGLObject&) = delete;
+    CGLObject& operator=(const CGLObject&) = delete;
+    // Releases the solid, the children and the quadric.
+    virtual ~CGLObject();
+
+    // Empties the solid (it stays attached) and deletes the children.
+    void Clear();
+    // One tick: the bounce of "RED_UNIT" / "BLUE_UNIT" beyond |y| > 3, the move, the spin.
+    void Step();
+    // Six rand() draws: velocity x, y, z, spin x, y, z, each (rand() % 10 - 5) * 0.1f.
+    void RandomizeMotion();
+    // The point turned by the rotation angles and scaled, without translation.
+    Vector_3D RotatePoint(Vector_3D p) const;
+
+    // World-space baking (bake.cpp).
+    Vector_3D TransformPointToWorld(Vector_3D p) const;
+    void GetWorldRotation(float* r) const;
+    CPlaneObject* BakeToWorld() const;  // new solid the caller owns, or null without a solid
+
+    // Drawing; defined with the view's drawing code (app), which alone uses GL.
+    void Draw();
+    void DrawGeometry();
+
+    // Set by the drawing code so that a unit can release the quadric it made.
+    static void (*s_ReleaseQuadric)(GLUquadric*);
+
+    double m_Rotation[3] = {0.0, 0.0, 0.0};
+    double m_Scale[3] = {1.0, 1.0, 1.0};
+    float m_PartialStart = 0.0f;
+    float m_PartialSweep = 6.283185f;
+    std::string m_Name;
+    std::string m_Kind;
+    Vector_3D m_Position{0.0f, 0.0f, 0.0f};
+    Vector_3D m_Size{2.0f, 1.0f, 3.0f};
+    CGLObject* m_pParent = nullptr;    // non-owning
+    GLUquadric* m_pQuadric = nullptr;  // made on the first draw of a quadric kind
+    CMaterial m_Material;
+    int m_bDrawGeometry = 1;
+    int m_bTransparent = 0;
+    CPlaneObject* m_pSolid = nullptr;  // owned
+    std::list<CGLObject*> m_Children;  // owned
+    Vector_3D m_Velocity{0.0f, 0.0f, 0.0f};
+    Vector_3D m_Spin{0.0f, 0.0f, 0.0f};
+};
+
+// Fills a 4 x 4 rotation matrix (row-major, row vectors) about one axis by `degrees`
+// taken as float and converted with 3.1415926 / 180.0; cos and sin rounded to float.
+void MatrixRotateX(float* m, float degrees);
+void MatrixRotateY(float* m, float degrees);
+void MatrixRotateZ(float* m, float degrees);
