@@ -1,0 +1,277 @@
+#include "clip2d/polygon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+using Ring = std::list<Vector_2D*>;
+
+double Cross(const Vector_2D& a, const Vector_2D& b) { return a.x * b.y - a.y * b.x; }
+
+// Unlinks the first list entry holding p.
+void Unlink(Ring& ring, const Vector_2D* p) {
+    auto it = std::find(ring.begin(), ring.end(), p);
+    if (it != ring.end()) {
+        ring.erase(it);
+    }
+}
+
+// True when N1 = Next(V) is superfluous because V, N1 and Next(N1) are collinear
+// (which includes a spike and N1 lying on V or on N2: a zero direction gives a zero
+// cross product).
+bool CollinearAfter(const Polygon_2D& polygon, const Vector_2D* v, Vector_2D*& n1) {
+    n1 = polygon.NextVertex(v);
+    const Vector_2D* n2 = polygon.NextVertex(n1);
+    const Vector_2D u1 = Normalized(*n1 - *v);
+    const Vector_2D u2 = Normalized(*n2 - *v);
+    return std::fabs(Cross(u1, u2)) < VEC_EPSILON_D;
+}
+
+} // namespace
+
+Vector_2D* PointStore::Make(double x, double y) {
+    m_Points.push_back(std::make_unique<Vector_2D>(x, y));
+    return m_Points.back().get();
+}
+
+void PointStore::Keep(std::shared_ptr<PointStore> other) {
+    // Keeping oneself would be a reference cycle; keeping twice is pointless.
+    if (!other || other.get() == this ||
+        std::find(m_Kept.begin(), m_Kept.end(), other) != m_Kept.end()) {
+        return;
+    }
+    m_Kept.push_back(std::move(other));
+}
+
+Polygon_2D::Polygon_2D() = default;
+
+Polygon_2D::Polygon_2D(std::shared_ptr<PointStore> store) : m_pStore(std::move(store)) {}
+
+Polygon_2D::~Polygon_2D() { Clear(); }
+
+std::shared_ptr<PointStore> Polygon_2D::Store() const {
+    if (!m_pStore) {
+        m_pStore = std::make_shared<PointStore>();
+    }
+    return m_pStore;
+}
+
+Vector_2D* Polygon_2D::NewPoint(double x, double y) { return Store()->Make(x, y); }
+
+void Polygon_2D::KeepPointsOf(const Polygon_2D& other) { Store()->Keep(other.Store()); }
+
+Polygon_2D* Polygon_2D::NewChild() {
+    auto* child = new Polygon_2D(Store());
+    m_Children.push_back(child);
+    return child;
+}
+
+void Polygon_2D::AddUniqueVertex(Vector_2D* v) {
+    if (std::find(m_Vertices.begin(), m_Vertices.end(), v) != m_Vertices.end()) {
+        return;
+    }
+    if (FindVertexAt(*v) != nullptr) {
+        return;
+    }
+    m_Vertices.push_back(v);
+}
+
+Vector_2D* Polygon_2D::FindVertexAt(Vector_2D point) const {
+    for (Vector_2D* p : m_Vertices) {
+        if (Distance(*p, point) < VEC_EPSILON_D) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+Vector_2D* Polygon_2D::NextVertex(const Vector_2D* v) const {
+    Vector_2D* anchor = FindVertexAt(*v);
+    if (anchor == nullptr) {
+        return nullptr;
+    }
+    auto it = std::find(m_Vertices.begin(), m_Vertices.end(), anchor);
+    // Stepping on past entries that are the anchor itself; a ring with nothing else in it
+    // has no successor.
+    for (std::size_t steps = 0; steps < m_Vertices.size(); ++steps) {
+        ++it;
+        if (it == m_Vertices.end()) {
+            it = m_Vertices.begin();
+        }
+        if (*it != anchor) {
+            return *it;
+        }
+    }
+    throw std::invalid_argument("NextVertex: the ring has no point besides the anchor");
+}
+
+Vector_2D* Polygon_2D::PrevVertex(const Vector_2D* v) const {
+    auto it = std::find(m_Vertices.begin(), m_Vertices.end(), v);
+    if (it == m_Vertices.end()) {
+        Vector_2D* found = FindVertexAt(*v);
+        if (found == nullptr) {
+            return nullptr;
+        }
+        it = std::find(m_Vertices.begin(), m_Vertices.end(), found);
+    }
+    const Vector_2D* anchor = *it;
+    for (std::size_t steps = 0; steps < m_Vertices.size(); ++steps) {
+        if (it == m_Vertices.begin()) {
+            it = m_Vertices.end();
+        }
+        --it;
+        if (*it != anchor) {
+            return *it;
+        }
+    }
+    throw std::invalid_argument("PrevVertex: the ring has no point besides the anchor");
+}
+
+void Polygon_2D::GetBounds(Vector_2D& min, Vector_2D& max, Vector_2D shift) const {
+    for (const Vector_2D* p : m_Vertices) {
+        const Vector_2D q = *p + shift;
+        if (q.x < min.x) {
+            min.x = q.x;
+        }
+        if (q.y < min.y) {
+            min.y = q.y;
+        }
+        if (q.x > max.x) {
+            max.x = q.x;
+        }
+        if (q.y > max.y) {
+            max.y = q.y;
+        }
+    }
+    for (const Polygon_2D* child : m_Children) {
+        child->GetBounds(min, max, shift + child->m_Position);
+    }
+}
+
+void Polygon_2D::Simplify() {
+    bool changed = true;
+    while (changed && m_Vertices.size() > 2) {
+        changed = false;
+        for (const Vector_2D* v : m_Vertices) {
+            Vector_2D* n1 = NextVertex(v);
+            const Vector_2D* n2 = NextVertex(n1);
+            const Vector_2D u1 = Normalized(*n1 - *v);
+            const Vector_2D u2 = Normalized(*n2 - *v);
+            if (Distance(*v, *n1) < VEC_EPSILON_D || Distance(*n1, *n2) < VEC_EPSILON_D ||
+                std::fabs(Cross(u1, u2)) < VEC_EPSILON_D) {
+                Unlink(m_Vertices, n1);
+                changed = true;
+                break;
+            }
+        }
+    }
+    for (Polygon_2D* child : m_Children) {
+        child->Simplify();
+    }
+}
+
+void Polygon_2D::Clear() {
+    while (!m_Children.empty()) {
+        Polygon_2D* child = m_Children.front();
+        m_Children.pop_front();
+        child->Clear();
+        delete child;
+    }
+    m_Vertices.clear();
+}
+
+int Vector_2D::InPolygon(const Polygon_2D* polygon) const {
+    const Vector_2D& p = *this;
+    Vector_2D min(1e11, 1e11);
+    Vector_2D max(-1e11, -1e11);
+    polygon->GetBounds(min, max, Vector_2D(0.0, 0.0));
+    if (max.x < p.x || min.x > p.x || max.y < p.y || min.y > p.y) {
+        return 0;
+    }
+
+    int count = 0;
+    double lastX = 1e11;
+    for (const Vector_2D* v : polygon->m_Vertices) {
+        if (Distance(*v, p) < VEC_EPSILON_D) {
+            return 1;
+        }
+        const Vector_2D* n = polygon->NextVertex(v);
+        if (Distance(*n, p) < VEC_EPSILON_D) {
+            return 1;
+        }
+        if (std::fabs(p.y - v->y) < VEC_EPSILON_D && std::fabs(p.y - n->y) < VEC_EPSILON_D) {
+            if ((v->x < p.x && p.x < n->x) || (n->x < p.x && p.x <= v->x)) {
+                return 1;
+            }
+            // A level edge counts as one crossing when the ring carries on through it to
+            // the same side it came from, never when it turns back (d1 . d2 < 0).
+            const Vector_2D d1 = *v - *polygon->PrevVertex(v);
+            const Vector_2D d2 = *polygon->NextVertex(n) - *n;
+            if (d1.x * d2.x + d1.y * d2.y >= 0.0 && (p.x > v->x || p.x > n->x)) {
+                ++count;
+            }
+            continue;
+        }
+        if ((p.y < v->y && p.y < n->y) || (p.y > v->y && p.y > n->y)) {
+            continue;
+        }
+        const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
+        if (std::fabs(x - p.x) < VEC_EPSILON_D) {
+            return 1;
+        }
+        // A ray through a corner meets both edges there; counted once when they follow
+        // each other in the ring.
+        if (x < p.x && std::fabs(x - lastX) > VEC_EPSILON_D) {
+            ++count;
+        }
+        lastX = x;
+    }
+    return count % 2;
+}
+
+double BuildRegularPolygon(Polygon_2D* polygon, int n, double side) {
+    const double apothem = (side * 0.5) / std::tan(3.1415926 / n);
+    const double step = 6.2831852 / n;
+    Vector_2D previous(-side * 0.5, -apothem);
+    polygon->AddUniqueVertex(polygon->NewPoint(previous.x, previous.y));
+    double angle = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vector_2D next = previous + Vector_2D(std::cos(angle), std::sin(angle)) * side;
+        // Only a point the ring will accept is made; the last step lands on the first.
+        if (polygon->FindVertexAt(next) == nullptr) {
+            polygon->AddUniqueVertex(polygon->NewPoint(next.x, next.y));
+        }
+        previous = next;
+        angle = angle + step;
+    }
+    return apothem;
+}
+
+void RotatePolygon(Polygon_2D* polygon, Vector_2D centre, double angle) {
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (Vector_2D* p : polygon->m_Vertices) {
+        const double dx = p->x - centre.x;
+        const double dy = p->y - centre.y;
+        p->x = centre.x + c * dx + s * dy;
+        p->y = centre.y - s * dx + c * dy;
+    }
+}
+
+void RemoveCollinearVertices(Polygon_2D* polygon) {
+    bool changed = true;
+    while (changed && polygon->m_Vertices.size() >= 3) {
+        changed = false;
+        for (const Vector_2D* v : polygon->m_Vertices) {
+            Vector_2D* n1 = nullptr;
+            if (CollinearAfter(*polygon, v, n1)) {
+                Unlink(polygon->m_Vertices, n1);
+                changed = true;
+                break;
+            }
+        }
+    }
+}
