@@ -14,6 +14,16 @@ public:
     int m_bPlaying = 1;
 };
 
+// A view without a window: runs as Start Clipping makes them, without drawing or waiting
+// (tests, tools, soak runs).
+class CHeadlessView : public CSceneView {
+public:
+    void RenderScene() override { ++m_Frames; }
+    void PauseBeforeClipping() override {}
+
+    int m_Frames = 0;
+};
+
 enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
 
 // One run on two baked solids: the containment tests (red in blue, then blue in red),

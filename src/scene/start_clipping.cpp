@@ -1,0 +1,55 @@
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "clipping.h"
+#include "model/solid.h"
+#include "scene.h"
+#include "unit.h"
+
+void CSceneView::PauseBeforeClipping() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+
+void StartClipping(CSceneView* view) {
+    if (g_ObjectList.size() != 2 || g_pRedUnit == nullptr || g_pBlueUnit == nullptr) {
+        return;
+    }
+    g_pBlueUnit->m_bTransparent = 1;
+
+    // The transparent blue solid is shown before the (blocking) run starts.
+    const int wasPlaying = view != nullptr ? view->m_bPlaying : 0;
+    if (view != nullptr) {
+        view->m_bPlaying = 0;
+        view->RenderScene();
+        view->PauseBeforeClipping();
+    }
+
+    std::unique_ptr<CPlaneObject> red(g_pRedUnit->BakeToWorld());
+    std::unique_ptr<CPlaneObject> blue(g_pBlueUnit->BakeToWorld());
+    CPlaneObject out;
+    if (red != nullptr && blue != nullptr) {
+        ClipSolids(*blue, *red, out);
+    } else {
+        g_pResultRed = g_pResultBlue = nullptr;
+    }
+
+    if (g_pResultRed != nullptr && g_pResultBlue != nullptr) {
+        g_pResultRed->m_Name = g_pRedUnit->m_Name;
+        g_pResultBlue->m_Name = g_pBlueUnit->m_Name;
+        g_pResultRed->m_Velocity = g_pRedUnit->m_Velocity;
+        g_pResultRed->m_Spin = g_pRedUnit->m_Spin;
+        g_pResultBlue->m_Velocity = g_pBlueUnit->m_Velocity;
+        g_pResultBlue->m_Spin = g_pBlueUnit->m_Spin;
+        g_TargetRed = g_pResultRed->m_Position;
+        g_TargetBlue = g_pResultBlue->m_Position;
+        // One step ahead, so that the merge test fails until the result comes back.
+        g_pResultRed->m_Position = g_pResultRed->m_Position + g_pResultRed->m_Velocity;
+        g_pResultBlue->m_Position = g_pResultBlue->m_Position + g_pResultBlue->m_Velocity;
+        const Vector_3D zero(0.0f, 0.0f, 0.0f);
+        g_pRedUnit->m_Velocity = g_pRedUnit->m_Spin = zero;
+        g_pBlueUnit->m_Velocity = g_pBlueUnit->m_Spin = zero;
+    }
+
+    if (view != nullptr) {
+        view->m_bPlaying = wasPlaying;
+    }
+}

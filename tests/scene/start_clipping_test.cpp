@@ -1,1 +1,196 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "model/solid.h"
+#include "scene/clipping.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+#include "support/scene_guard.h"
+
+namespace {
+
+// A view that records what Start Clipping asks of it.
+class RecordingView : public CSceneView {
+public:
+    void RenderScene() override {
+        ++frames;
+        blueTransparentWhenDrawn = g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 1;
+        playingWhenDrawn = m_bPlaying;
+    }
+    void PauseBeforeClipping() override { ++pauses; }
+
+    int frames = 0;
+    int pauses = 0;
+    bool blueTransparentWhenDrawn = false;
+    int playingWhenDrawn = -1;
+};
+
+// A red/blue pair of given shapes and places, named and coloured as a reset makes them.
+void MakePair(int redCode, float redY, int blueCode, float blueY) {
+    CGLObject* red = MakeUnitForCode(redCode);
+    red->m_Name = "RED_UNIT";
+    red->m_pSolid->SetColor(0x0000FF);
+    red->m_Position.y = redY;
+    red->m_Velocity = Vector_3D(0.0f, 0.05f, 0.0f);
+    red->m_Spin = Vector_3D(0.1f, 0.2f, -0.3f);
+    red->m_Rotation[0] = 17;
+    red->m_Rotation[1] = 5;
+    CGLObject* blue = MakeUnitForCode(blueCode);
+    blue->m_Name = "BLUE_UNIT";
+    blue->m_pSolid->SetColor(0xFF0000);
+    blue->m_Position.y = blueY;
+    blue->m_Velocity = Vector_3D(0.0f, -0.05f, 0.0f);
+    blue->m_Spin = Vector_3D(-0.4f, 0.0f, 0.3f);
+    blue->m_Rotation[2] = 33;
+    g_ObjectList.push_back(red);
+    g_ObjectList.push_back(blue);
+    g_pRedUnit = red;
+    g_pBlueUnit = blue;
+}
+
+using StartClippingTest = SceneTest;
+
+TEST_F(StartClippingTest, DoesNothingUnlessTheSceneIsExactlyThePair) {
+    for (int units : {0, 1, 3, 4}) {
+        SCOPED_TRACE(units);
+        ClearScene();
+        if (units >= 2) {
+            MakePair(9, -0.5f, 8, 0.5f);
+        } else if (units == 1) {
+            g_ObjectList.push_back(MakeUnitForCode(9));
+        }
+        for (int extra = 2; extra < units; ++extra) {
+            g_ObjectList.push_back(MakeUnitForCode(10));
+        }
+        RecordingView view;
+        view.m_bPlaying = 1;
+        StartClipping(&view);
+        EXPECT_EQ(view.frames, 0);
+        EXPECT_EQ(view.pauses, 0);
+        EXPECT_EQ(static_cast<int>(g_ObjectList.size()), units);
+        if (g_pBlueUnit != nullptr) {
+            EXPECT_EQ(g_pBlueUnit->m_bTransparent, 0);
+        }
+    }
+}
+
+TEST_F(StartClippingTest, OverlappingPairGivesTwoMovingResultsAndAFrozenPair) {
+    for (int playing : {0, 1}) {
+        SCOPED_TRACE(playing);
+        ClearScene();
+        std::srand(4);
+        MakePair(9, -0.6f, 1, 0.4f);
+        CGLObject* red = g_pRedUnit;
+        CGLObject* blue = g_pBlueUnit;
+        const Vector_3D redSpin = red->m_Spin;
+        const Vector_3D blueSpin = blue->m_Spin;
+
+        RecordingView view;
+        view.m_bPlaying = playing;
+        StartClipping(&view);
+
+        EXPECT_EQ(view.frames, 1);
+        EXPECT_EQ(view.pauses, 1);
+        EXPECT_TRUE(view.blueTransparentWhenDrawn);
+        EXPECT_EQ(view.playingWhenDrawn, 0);
+        EXPECT_EQ(view.m_bPlaying, playing);
+
+        ASSERT_EQ(g_ObjectList.size(), 4u);
+        auto it = g_ObjectList.begin();
+        EXPECT_EQ(*it++, red);
+        EXPECT_EQ(*it++, blue);
+        EXPECT_EQ(*it++, g_pResultRed);
+        EXPECT_EQ(*it++, g_pResultBlue);
+
+        EXPECT_EQ(g_pResultRed->m_Name, "RED_UNIT");
+        EXPECT_EQ(g_pResultBlue->m_Name, "BLUE_UNIT");
+        EXPECT_FLOAT_EQ(g_pResultRed->m_Position.y, 0.05f);
+        EXPECT_FLOAT_EQ(g_pResultBlue->m_Position.y, -0.05f);
+        EXPECT_EQ(g_pResultRed->m_Spin.x, redSpin.x);
+        EXPECT_EQ(g_pResultBlue->m_Spin.z, blueSpin.z);
+        EXPECT_EQ(g_TargetRed.y, 0.0f);
+        EXPECT_EQ(g_TargetBlue.y, 0.0f);
+
+        for (const CGLObject* pairUnit : {red, blue}) {
+            EXPECT_EQ(pairUnit->m_Velocity.y, 0.0f);
+            EXPECT_EQ(pairUnit->m_Spin.x, 0.0f);
+            EXPECT_EQ(pairUnit->m_Spin.z, 0.0f);
+        }
+        EXPECT_EQ(blue->m_bTransparent, 1);
+
+        // The results outlive the baked solids: their faces can still be read.
+        for (const CGLObject* result : {g_pResultRed, g_pResultBlue}) {
+            ASSERT_NE(result->m_pSolid, nullptr);
+            EXPECT_FALSE(result->m_pSolid->m_Faces.empty());
+            for (const CPlaneArea* face : result->m_pSolid->m_Faces) {
+                EXPECT_GE(face->m_Vertices.size(), 3u);
+                for (const Vector_3D* v : face->m_Vertices) {
+                    EXPECT_LT(Length(*v), 5.0f);
+                }
+            }
+        }
+
+        // The frozen pair stays put, the results drift, come back and merge.
+        const float redY = red->m_Position.y;
+        int ticks = 0;
+        while (g_ObjectList.size() == 4 && ticks < 1000) {
+            TimerStep();
+            ++ticks;
+            if (g_ObjectList.size() == 4) {
+                EXPECT_EQ(red->m_Position.y, redY);
+            }
+        }
+        EXPECT_EQ(ticks, 121);
+        EXPECT_EQ(g_ObjectList.size(), 1u);
+    }
+}
+
+TEST_F(StartClippingTest, ContainmentAddsNoUnitAndThePairKeepsMoving) {
+    // A cube of edge 2 wholly inside the 3 x 2 x 1 box is impossible, but an octahedron
+    // of edge 2 (vertices at distance 1.414) lies inside the sphere of radius 1.5.
+    struct Case {
+        int redCode, blueCode;
+    };
+    for (const Case& c : {Case{10, 2}, Case{2, 10}}) {
+        SCOPED_TRACE(c.redCode);
+        ClearScene();
+        MakePair(c.redCode, 0.0f, c.blueCode, 0.0f);
+        g_pRedUnit->m_Rotation[0] = g_pRedUnit->m_Rotation[1] = 0;
+        g_pBlueUnit->m_Rotation[2] = 0;
+        RecordingView view;
+        view.m_bPlaying = 1;
+        StartClipping(&view);
+        EXPECT_EQ(g_ObjectList.size(), 2u);
+        EXPECT_EQ(g_pResultRed, nullptr);
+        EXPECT_EQ(g_pResultBlue, nullptr);
+        EXPECT_EQ(g_pBlueUnit->m_bTransparent, 1);
+        EXPECT_EQ(g_pRedUnit->m_Velocity.y, 0.05f);
+        EXPECT_EQ(g_pBlueUnit->m_Velocity.y, -0.05f);
+        EXPECT_EQ(view.m_bPlaying, 1);
+        // Start Clipping applies only to the pair state, which this still is.
+        StartClipping(&view);
+        EXPECT_EQ(view.frames, 2);
+    }
+}
+
+TEST_F(StartClippingTest, DisjointPairLeavesOneEmptyResultAndAThreeUnitScene) {
+    MakePair(9, -3.0f, 8, 3.0f);
+    CHeadlessView view;
+    view.m_bPlaying = 0;
+    StartClipping(&view);
+    ASSERT_EQ(g_ObjectList.size(), 3u);
+    ASSERT_NE(g_pResultRed, nullptr);
+    EXPECT_EQ(g_pResultBlue, nullptr);
+    EXPECT_TRUE(g_pResultRed->m_pSolid->m_Faces.empty());
+    EXPECT_EQ(view.m_bPlaying, 0);
+    // Neither a second run nor the merge applies to three units; the pair still moves.
+    StartClipping(&view);
+    EXPECT_EQ(view.m_Frames, 1);
+    const float y = g_pRedUnit->m_Position.y;
+    TimerStep();
+    EXPECT_EQ(g_ObjectList.size(), 3u);
+    EXPECT_NE(g_pRedUnit->m_Position.y, y);
+}
+
+}  // namespace
