@@ -45,6 +45,11 @@ class CPlaneArea : public CPlane {
 public:
     // Draws 15 values from rand() for the random colours.
     CPlaneArea();
+    // A face with the default material that draws nothing from rand(): the clipper's
+    // scratch chord collector, which the random sequence must not notice. Defined with
+    // the clipper (clip3d).
+    struct Scratch {};
+    explicit CPlaneArea(Scratch);
     CPlaneArea(const CPlaneArea&) = delete;
     CPlaneArea& operator=(const CPlaneArea&) = delete;
     // Releases the children still held, the pool and the cached box; never listed vertices.
