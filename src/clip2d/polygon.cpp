@@ -184,27 +184,30 @@ void Polygon_2D::Clear() {
 }
 
 int Vector_2D::InPolygon(const Polygon_2D* polygon) const {
-    const Vector_2D& p = *this;
+    return ClassifyPointInPolygon(*this, polygon) == PolygonSide::Outside ? 0 : 1;
+}
+
+PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
     Vector_2D min(1e11, 1e11);
     Vector_2D max(-1e11, -1e11);
     polygon->GetBounds(min, max, Vector_2D(0.0, 0.0));
     if (max.x < p.x || min.x > p.x || max.y < p.y || min.y > p.y) {
-        return 0;
+        return PolygonSide::Outside;
     }
 
     int count = 0;
     double lastX = 1e11;
     for (const Vector_2D* v : polygon->m_Vertices) {
         if (Distance(*v, p) < VEC_EPSILON_D) {
-            return 1;
+            return PolygonSide::Boundary;
         }
         const Vector_2D* n = polygon->NextVertex(v);
         if (Distance(*n, p) < VEC_EPSILON_D) {
-            return 1;
+            return PolygonSide::Boundary;
         }
         if (std::fabs(p.y - v->y) < VEC_EPSILON_D && std::fabs(p.y - n->y) < VEC_EPSILON_D) {
             if ((v->x < p.x && p.x < n->x) || (n->x < p.x && p.x <= v->x)) {
-                return 1;
+                return PolygonSide::Boundary;
             }
             // A level edge counts as one crossing when the ring carries on through it to
             // the same side it came from, never when it turns back (d1 . d2 < 0).
@@ -220,7 +223,7 @@ int Vector_2D::InPolygon(const Polygon_2D* polygon) const {
         }
         const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
         if (std::fabs(x - p.x) < VEC_EPSILON_D) {
-            return 1;
+            return PolygonSide::Boundary;
         }
         // A ray through a corner meets both edges there; counted once when they follow
         // each other in the ring.
@@ -229,7 +232,7 @@ int Vector_2D::InPolygon(const Polygon_2D* polygon) const {
         }
         lastX = x;
     }
-    return count % 2;
+    return count % 2 == 1 ? PolygonSide::Inside : PolygonSide::Outside;
 }
 
 double BuildRegularPolygon(Polygon_2D* polygon, int n, double side) {

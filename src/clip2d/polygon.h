@@ -86,6 +86,12 @@ private:
     mutable std::shared_ptr<PointStore> m_pStore;
 };
 
+// Where a point lies against a polygon's ring, by the test of Vector_2D::InPolygon (which
+// answers 1 for Inside and Boundary): Boundary when the point is within VEC_EPSILON of a
+// ring point or of an edge crossed by its ray, decided before any parity is counted.
+enum class PolygonSide { Outside, Inside, Boundary };
+PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon);
+
 // Appends a regular n-gon of the given side, centred on the origin, first edge level at
 // the bottom starting at (-side/2, -apothem), counter-clockwise. Returns the apothem.
 // Points are made in the polygon's own store.
