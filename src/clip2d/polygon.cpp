@@ -195,8 +195,13 @@ PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon
         return PolygonSide::Outside;
     }
 
+    // Boundary points (within epsilon of a corner, of a level edge or, along the ray, of
+    // any other edge) are told apart first. Otherwise the parity of the edges crossing the
+    // ray to the left of the point decides, each edge taken half-open (an end exactly
+    // level with the point counts as below it): a corner on the ray then counts once where
+    // the boundary passes through it and zero or two times where it only touches the ray,
+    // wherever the corner stands in the ring.
     int count = 0;
-    double lastX = 1e11;
     for (const Vector_2D* v : polygon->m_Vertices) {
         if (Distance(*v, p) < VEC_EPSILON_D) {
             return PolygonSide::Boundary;
@@ -205,32 +210,24 @@ PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon
         if (Distance(*n, p) < VEC_EPSILON_D) {
             return PolygonSide::Boundary;
         }
-        if (std::fabs(p.y - v->y) < VEC_EPSILON_D && std::fabs(p.y - n->y) < VEC_EPSILON_D) {
+        const bool level =
+            std::fabs(p.y - v->y) < VEC_EPSILON_D && std::fabs(p.y - n->y) < VEC_EPSILON_D;
+        if (level) {
             if ((v->x < p.x && p.x < n->x) || (n->x < p.x && p.x <= v->x)) {
                 return PolygonSide::Boundary;
             }
-            // A level edge counts as one crossing when the ring carries on through it to
-            // the same side it came from, never when it turns back (d1 . d2 < 0).
-            const Vector_2D d1 = *v - *polygon->PrevVertex(v);
-            const Vector_2D d2 = *polygon->NextVertex(n) - *n;
-            if (d1.x * d2.x + d1.y * d2.y >= 0.0 && (p.x > v->x || p.x > n->x)) {
+        } else if (!((p.y < v->y && p.y < n->y) || (p.y > v->y && p.y > n->y))) {
+            const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
+            if (std::fabs(x - p.x) < VEC_EPSILON_D) {
+                return PolygonSide::Boundary;
+            }
+        }
+        if ((v->y > p.y) != (n->y > p.y)) {
+            const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
+            if (x < p.x) {
                 ++count;
             }
-            continue;
         }
-        if ((p.y < v->y && p.y < n->y) || (p.y > v->y && p.y > n->y)) {
-            continue;
-        }
-        const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
-        if (std::fabs(x - p.x) < VEC_EPSILON_D) {
-            return PolygonSide::Boundary;
-        }
-        // A ray through a corner meets both edges there; counted once when they follow
-        // each other in the ring.
-        if (x < p.x && std::fabs(x - lastX) > VEC_EPSILON_D) {
-            ++count;
-        }
-        lastX = x;
     }
     return count % 2 == 1 ? PolygonSide::Inside : PolygonSide::Outside;
 }

@@ -1,1 +1,418 @@
+#include "clip2d/intersect.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clip2d/polygon.h"
+#include "ring_checks.h"
+
+namespace {
+
+using clip2d_test::AddRing;
+using clip2d_test::Coords;
+using clip2d_test::CoordsOf;
+using clip2d_test::Describe;
+using clip2d_test::ExpectRing;
+
+struct Disposer {
+    void operator()(Polygon_2D* p) const {
+        p->Clear();
+        delete p;
+    }
+};
+using PolygonPtr = std::unique_ptr<Polygon_2D, Disposer>;
+
+PolygonPtr MakeRing(const Coords& coords) {
+    PolygonPtr poly(new Polygon_2D());
+    AddRing(*poly, coords);
+    return poly;
+}
+
+PolygonPtr Intersect(const Coords& section, const Coords& face) {
+    PolygonPtr s = MakeRing(section);
+    PolygonPtr f = MakeRing(face);
+    return PolygonPtr(IntersectPolygons(s.get(), f.get()));
+}
+
+std::vector<Vector_2D*> PointsOf(const Polygon_2D& poly) {
+    return {poly.m_Vertices.begin(), poly.m_Vertices.end()};
+}
+
+const Coords kSquare2 = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+
+TEST(IntersectPolygons, OverlappingSquares) {
+    const PolygonPtr r = Intersect({{1, 1}, {3, 1}, {3, 3}, {1, 3}}, kSquare2);
+    ExpectRing(*r, {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, 1e-12);
+    EXPECT_TRUE(r->m_Children.empty());
+}
+
+TEST(IntersectPolygons, Octagon) {
+    const PolygonPtr r = Intersect({{1, -0.4}, {2.4, 1}, {1, 2.4}, {-0.4, 1}}, kSquare2);
+    ExpectRing(*r,
+               {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}},
+               1e-12);
+    EXPECT_TRUE(r->m_Children.empty());
+}
+
+TEST(IntersectPolygons, IdenticalSquares) {
+    const PolygonPtr r = Intersect(kSquare2, kSquare2);
+    ExpectRing(*r, kSquare2, 0);
+    EXPECT_TRUE(r->m_Children.empty());
+}
+
+TEST(IntersectPolygons, FaceStrictlyInsideSectionKeepsTheFacePoints) {
+    PolygonPtr section = MakeRing({{-1, -1}, {3, -1}, {3, 3}, {-1, 3}});
+    PolygonPtr face = MakeRing({{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}});
+    const std::vector<Vector_2D*> facePoints = PointsOf(*face);
+    const PolygonPtr r(IntersectPolygons(section.get(), face.get()));
+    EXPECT_EQ(PointsOf(*r), facePoints);
+    EXPECT_TRUE(r->m_Children.empty());
+    EXPECT_EQ(face->m_bOperand, 1);
+    EXPECT_EQ(section->m_bOperand, 1);
+}
+
+TEST(IntersectPolygons, SectionStrictlyInsideFaceKeepsTheSectionPoints) {
+    PolygonPtr section = MakeRing({{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}});
+    PolygonPtr face = MakeRing(kSquare2);
+    const std::vector<Vector_2D*> sectionPoints = PointsOf(*section);
+    const PolygonPtr r(IntersectPolygons(section.get(), face.get()));
+    EXPECT_EQ(PointsOf(*r), sectionPoints);
+    EXPECT_TRUE(r->m_Children.empty());
+}
+
+TEST(IntersectPolygons, DisjointGivesAnEmptyResult) {
+    const PolygonPtr r = Intersect({{3, 0}, {4, 0}, {4, 1}, {3, 1}}, kSquare2);
+    EXPECT_TRUE(r->m_Vertices.empty());
+    EXPECT_TRUE(r->m_Children.empty());
+}
+
+TEST(IntersectPolygons, CornerTouchLeavesOnePointChains) {
+    const PolygonPtr r = Intersect({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1.5}, {1.5, 2}});
+    ExpectRing(*r, {{1, 1}}, 0);
+    ASSERT_EQ(r->m_Children.size(), 2u);
+    for (const Polygon_2D* child : r->m_Children) {
+        ExpectRing(*child, {{1, 1}}, 0);
+    }
+}
+
+TEST(IntersectPolygons, SharedEdgeGivesTheEdgeAndAOnePointChain) {
+    const PolygonPtr r =
+        Intersect({{1, 0}, {2, 0}, {2, 1}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ExpectRing(*r, {{1, 0}, {1, 1}}, 0);
+    ASSERT_EQ(r->m_Children.size(), 1u);
+    ExpectRing(*r->m_Children.front(), {{1, 0}}, 0);
+}
+
+TEST(IntersectPolygons, CleansUpTheOperandsFirst) {
+    // Collinear and doubled points on both operands change nothing in the result.
+    PolygonPtr section = MakeRing({{1, 1}, {2, 1}, {3, 1}, {3, 3}, {3, 3 + 1e-6}, {1, 3}});
+    PolygonPtr face = MakeRing({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1}});
+    const PolygonPtr r(IntersectPolygons(section.get(), face.get()));
+    ExpectRing(*r, {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, 1e-12);
+    EXPECT_EQ(section->m_Vertices.size(), 4u);
+    EXPECT_EQ(face->m_Vertices.size(), 4u);
+}
+
+TEST(IntersectPolygons, ResultOutlivesTheOperands) {
+    // Under the address checker a result whose store does not keep the operands'
+    // points would read freed memory here.
+    PolygonPtr r;
+    {
+        PolygonPtr section = MakeRing({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+        PolygonPtr face = MakeRing(kSquare2);
+        r.reset(IntersectPolygons(section.get(), face.get()));
+    }
+    ExpectRing(*r, {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, 1e-12);
+}
+
+TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {
+    const std::vector<std::pair<Coords, Coords>> cases = {
+        {{{1, 1}}, kSquare2},
+        {kSquare2, {{1, 1}}},
+        {{}, kSquare2},
+        {kSquare2, {}},
+        {{{1, 1}}, {{1, 1}}},
+        {{}, {}},
+    };
+    for (const auto& [section, face] : cases) {
+        const PolygonPtr r = Intersect(section, face);
+        EXPECT_TRUE(r->m_Vertices.empty()) << Describe(section) << "/ " << Describe(face);
+        EXPECT_TRUE(r->m_Children.empty());
+    }
+
+    // One point object listed twice is still one point.
+    PolygonPtr twice(new Polygon_2D());
+    Vector_2D* p = twice->NewPoint(1, 1);
+    twice->m_Vertices = {p, p};
+    PolygonPtr face = MakeRing(kSquare2);
+    const PolygonPtr r(IntersectPolygons(twice.get(), face.get()));
+    EXPECT_TRUE(r->m_Vertices.empty());
+    EXPECT_TRUE(r->m_Children.empty());
+
+    PolygonPtr other = MakeRing(kSquare2);
+    const PolygonPtr fromNull(IntersectPolygons(nullptr, other.get()));
+    ASSERT_NE(fromNull, nullptr);
+    EXPECT_TRUE(fromNull->m_Vertices.empty());
+}
+
+TEST(IntersectPolygons, TwoPointOperandAlongAnEdge) {
+    // A two-point ring is within the clipper's domain: its two edges are the same segment.
+    const PolygonPtr r = Intersect({{0.5, 1}, {1.5, 1}}, kSquare2);
+    ExpectRing(*r, {{0.5, 1}, {1.5, 1}}, 0);
+}
+
+// The same cases moved about: turned, shifted, rings started elsewhere or reversed,
+// operands swapped. The result must be the same polygon, so the ring is compared as a
+// cycle in either direction.
+struct Motion {
+    double angle;  // radians; multiples of a quarter turn are applied exactly
+    int quarterTurns;
+    double dx, dy;
+    std::size_t sectionStart, faceStart;
+    bool reverseSection, reverseFace, swap;
+};
+
+Coords Move(const Coords& ring, const Motion& m, std::size_t start, bool reverse) {
+    Coords out;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = reverse ? (start + n - i) % n : (start + i) % n;
+        double x = ring[k].first;
+        double y = ring[k].second;
+        for (int q = 0; q < m.quarterTurns; ++q) {
+            const double t = x;
+            x = -y;
+            y = t;
+        }
+        if (m.angle != 0) {
+            const double c = std::cos(m.angle), s = std::sin(m.angle);
+            const double t = c * x - s * y;
+            y = s * x + c * y;
+            x = t;
+        }
+        out.emplace_back(x + m.dx, y + m.dy);
+    }
+    return out;
+}
+
+bool SameCycle(const Coords& a, const Coords& b, double tol) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const std::size_t n = a.size();
+    if (n == 0) {
+        return true;
+    }
+    for (std::size_t shift = 0; shift < n; ++shift) {
+        for (int dir = 0; dir < 2; ++dir) {
+            bool same = true;
+            for (std::size_t i = 0; same && i < n; ++i) {
+                const std::size_t k = dir == 0 ? (shift + i) % n : (shift + n - i) % n;
+                same = std::fabs(a[i].first - b[k].first) <= tol &&
+                       std::fabs(a[i].second - b[k].second) <= tol;
+            }
+            if (same) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct MovedCase {
+    std::string name;
+    Coords section, face, expected;
+    bool exactMotionsOnly;  // operands touch along boundaries: rounding decides
+    // Rings of opposite orientation along the whole boundary: unless the ring starts line
+    // up, the second walk's chain meets neither end of the first and stays as a child.
+    bool oppositeLeavesCopy = false;
+};
+
+TEST(IntersectPolygons, ResultIndependentOfPlacementAndRingStart) {
+    const std::vector<MovedCase> cases = {
+        {"squares", {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, kSquare2,
+         {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, false},
+        {"octagon", {{1, -0.4}, {2.4, 1}, {1, 2.4}, {-0.4, 1}}, kSquare2,
+         {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}}, false},
+        {"identical", kSquare2, kSquare2, kSquare2, true, true},
+        {"inside", {{-1, -1}, {3, -1}, {3, 3}, {-1, 3}},
+         {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}},
+         {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}}, false},
+        {"triangle", {{0, 0}, {4, 0}, {0, 4}}, {{1, 1}, {5, 1}, {1, 5}},
+         {{1, 1}, {3, 1}, {1, 3}}, true},
+    };
+    std::vector<Motion> motions;
+    for (int q = 0; q < 4; ++q) {
+        for (const auto& [dx, dy] : Coords{{0, 0}, {16, -8}, {-0.25, 0.5}}) {
+            for (std::size_t start = 0; start < 4; ++start) {
+                for (int flags = 0; flags < 8; ++flags) {
+                    motions.push_back({0, q, dx, dy, start, 3 - start, (flags & 1) != 0,
+                                       (flags & 2) != 0, (flags & 4) != 0});
+                }
+            }
+        }
+    }
+    const std::size_t exactCount = motions.size();
+    for (double angle : {0.3, 1.1, 2.9, -0.7}) {
+        for (int flags = 0; flags < 8; ++flags) {
+            motions.push_back({angle, 0, 3.7, -1.3, 1, 2, (flags & 1) != 0, (flags & 2) != 0,
+                               (flags & 4) != 0});
+        }
+    }
+
+    for (const MovedCase& c : cases) {
+        for (std::size_t i = 0; i < motions.size(); ++i) {
+            if (c.exactMotionsOnly && i >= exactCount) {
+                break;
+            }
+            const Motion& m = motions[i];
+            const Coords section =
+                Move(c.section, m, m.sectionStart % c.section.size(), m.reverseSection);
+            const Coords face = Move(c.face, m, m.faceStart % c.face.size(), m.reverseFace);
+            const Coords expected = Move(c.expected, m, 0, false);
+            const PolygonPtr r = m.swap ? Intersect(face, section) : Intersect(section, face);
+            const Coords ring = CoordsOf(*r);
+            EXPECT_TRUE(SameCycle(ring, expected, 1e-9))
+                << c.name << " motion " << i << "\nsection " << Describe(section) << "\nface "
+                << Describe(face) << "\nring " << Describe(ring);
+            if (c.oppositeLeavesCopy && m.reverseSection != m.reverseFace) {
+                ASSERT_LE(r->m_Children.size(), 1u) << c.name << " motion " << i;
+                for (const Polygon_2D* copy : r->m_Children) {
+                    EXPECT_TRUE(SameCycle(CoordsOf(*copy), expected, 1e-9));
+                }
+            } else {
+                EXPECT_TRUE(r->m_Children.empty()) << c.name << " motion " << i;
+            }
+        }
+    }
+}
+
+struct FragmentCase {
+    std::string name;
+    Coords subject, clip;
+    std::vector<Coords> fragments;
+};
+
+TEST(CollectInsideFragments, WalksOfTheWorkedCases) {
+    const std::vector<FragmentCase> cases = {
+        {"face of squares", kSquare2, {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
+         {{{2, 1}, {2, 2}, {1, 2}}}},
+        {"section of squares", {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, kSquare2,
+         {{{1, 1}, {2, 1}}, {{1, 2}, {1, 1}}}},
+        {"face of shared edge", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
+         {{{1, 0}, {1, 1}}}},
+        {"section of shared edge", {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{{1, 0}}, {{1, 1}, {1, 0}}}},
+        {"face of corner touch", {{1, 1}, {2, 1.5}, {1.5, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {{{1, 1}}, {{1, 1}}}},
+        {"section of corner touch", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1.5}, {1.5, 2}},
+         {{{1, 1}}}},
+        {"disjoint", {{3, 0}, {4, 0}, {4, 1}}, kSquare2, {}},
+        {"inside", {{0.5, 0.5}, {1, 0.5}, {1, 1}}, kSquare2, {{{0.5, 0.5}, {1, 0.5}, {1, 1}}}},
+    };
+    for (const FragmentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonPtr subject = MakeRing(c.subject);
+        PolygonPtr clip = MakeRing(c.clip);
+        PolygonPtr result(new Polygon_2D());
+        CollectInsideFragments(subject.get(), clip.get(), result.get());
+        ASSERT_EQ(result->m_Children.size(), c.fragments.size());
+        std::size_t i = 0;
+        for (const Polygon_2D* fragment : result->m_Children) {
+            ExpectRing(*fragment, c.fragments[i++], 1e-12);
+            EXPECT_EQ(fragment->Store(), result->Store());
+        }
+        EXPECT_TRUE(result->m_Vertices.empty());
+    }
+}
+
+TEST(CollectInsideFragments, NullClipOrEmptySubjectDoesNothing) {
+    PolygonPtr subject = MakeRing(kSquare2);
+    PolygonPtr empty(new Polygon_2D());
+    PolygonPtr result(new Polygon_2D());
+    CollectInsideFragments(subject.get(), nullptr, result.get());
+    CollectInsideFragments(empty.get(), subject.get(), result.get());
+    EXPECT_TRUE(result->m_Children.empty());
+}
+
+// Builds the owner's children from coordinate chains.
+PolygonPtr Fragments(const std::vector<Coords>& chains) {
+    PolygonPtr owner(new Polygon_2D());
+    for (const Coords& chain : chains) {
+        AddRing(*owner->NewChild(), chain);
+    }
+    return owner;
+}
+
+void ExpectChildren(const Polygon_2D& owner, const std::vector<Coords>& expected) {
+    ASSERT_EQ(owner.m_Children.size(), expected.size());
+    std::size_t i = 0;
+    for (const Polygon_2D* child : owner.m_Children) {
+        ExpectRing(*child, expected[i++], 0);
+    }
+}
+
+TEST(AppendMatchingFragment, AbsorbsOneSiblingForwardOrReversed) {
+    {
+        PolygonPtr owner = Fragments({{{0, 0}, {1, 0}}, {{5, 5}}, {{1, 0}, {1, 1}, {2, 2}}});
+        EXPECT_EQ(AppendMatchingFragment(owner->m_Children.front(), owner.get()), 1);
+        ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {2, 2}}, {{5, 5}}});
+    }
+    {
+        PolygonPtr owner = Fragments({{{0, 0}, {1, 0}}, {{2, 2}, {1, 1}, {1, 0}}});
+        EXPECT_EQ(AppendMatchingFragment(owner->m_Children.front(), owner.get()), 1);
+        ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {2, 2}}});
+    }
+    {
+        // Closing a chain drops the point that comes back onto the first.
+        PolygonPtr owner = Fragments({{{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}, {0, 0}}});
+        EXPECT_EQ(AppendMatchingFragment(owner->m_Children.front(), owner.get()), 1);
+        ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
+    }
+    {
+        // Only the end grows: a sibling meeting the first point is not taken.
+        PolygonPtr owner = Fragments({{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}});
+        EXPECT_EQ(AppendMatchingFragment(owner->m_Children.front(), owner.get()), 0);
+        EXPECT_EQ(owner->m_Children.size(), 2u);
+    }
+    {
+        // Closed chains and single points absorb nothing.
+        PolygonPtr owner = Fragments({{{0, 0}, {1, 0}, {0, 5e-6}}, {{0, 0}, {3, 3}}, {{7, 7}}});
+        EXPECT_EQ(AppendMatchingFragment(owner->m_Children.front(), owner.get()), 0);
+        EXPECT_EQ(AppendMatchingFragment(owner->m_Children.back(), owner.get()), 0);
+        EXPECT_EQ(owner->m_Children.size(), 3u);
+    }
+}
+
+TEST(JoinFragments, ChainsPiecesAndLeavesWhatDoesNotMeet) {
+    PolygonPtr owner = Fragments({{{0, 0}, {1, 0}},
+                                  {{9, 9}},
+                                  {{1, 1}, {1, 0}},
+                                  {{0, 0}, {1, 1}},
+                                  {{5, 5}, {6, 5}}});
+    JoinFragments(owner.get());
+    ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}}, {{9, 9}}, {{5, 5}, {6, 5}}});
+
+    PolygonPtr none(new Polygon_2D());
+    JoinFragments(none.get());
+    EXPECT_TRUE(none->m_Children.empty());
+}
+
+TEST(JoinFragments, StopsAfterAThousandPasses) {
+    // A line of 2101 pieces in order: each pass lets the first absorb the next two, so
+    // the limit leaves 2101 - 2 * 1000 children.
+    std::vector<Coords> chains;
+    for (int i = 0; i < 2101; ++i) {
+        chains.push_back({{i, 0}, {i + 1, 0}});
+    }
+    PolygonPtr owner = Fragments(chains);
+    JoinFragments(owner.get());
+    ASSERT_EQ(owner->m_Children.size(), 101u);
+    EXPECT_EQ(owner->m_Children.front()->m_Vertices.size(), 2002u);
+}
+
+} // namespace

@@ -159,13 +159,15 @@ TEST(InPolygon, UnitSquare) {
                       });
 }
 
-TEST(InPolygon, DiamondCornerCountsOnce) {
-    // The ray meets the corner (0,1) through two edges processed one after the other.
-    // Only this start is tried: started at (0,1) those edges are the last and the first,
-    // and the corner counts twice.
+TEST(InPolygon, CornersOnTheRay) {
+    // The ray of (1.5, 1) passes through the corner (0,1): once, from whichever point the
+    // ring starts, also when the corner's two edges are the ring's last and first.
     ExpectInsideTable({{1, 0}, {2, 1}, {1, 2}, {0, 1}},
-                      {{{1.5, 1}, 1}, {{1, 1}, 1}, {{0.5, 1}, 1}, {{1.9, 1.8}, 0}, {{0.2, 1.7}, 0}},
-                      false);
+                      {{{1.5, 1}, 1}, {{1, 1}, 1}, {{0.5, 1}, 1}, {{1.9, 1.8}, 0}, {{0.2, 1.7}, 0},
+                       {{1.5, 2}, 0}, {{1.5, 0}, 0}, {{0.5, 2}, 0}});
+    // A valley corner that the ray only touches counts zero or two times.
+    ExpectInsideTable({{0, 0}, {4, 0}, {4, 2}, {2, 1}, {0, 2}},
+                      {{{3, 1}, 1}, {{3, 1.9}, 0}, {{1, 1.2}, 1}, {{2, 1.5}, 0}});
 }
 
 TEST(InPolygon, LevelEdgeLeftOfThePoint) {
