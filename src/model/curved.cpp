@@ -1,0 +1,173 @@
+// Sphere, frustum, cone and torus approximated by triangles.
+//
+// Points are computed in double and rounded to float when stored. Angles advance by
+// repeated addition of the step from 0; the loops around an axis run while the angle
+// reached does not exceed kFullTurn, which gives exactly 20 or 50 steps, the last one
+// within 1.1e-7 of 2 pi, so the closing points coincide with those at angle 0 within
+// VEC_EPSILON. Triangle orders give rings counter-clockwise seen from outside.
+//
+// Each cell makes fresh points; they are settled once both of its triangles are filled.
+
+#include <algorithm>
+#include <cmath>
+
+#include "builders.h"
+#include "clip2d/polygon.h"
+#include "face.h"
+#include "solid.h"
+
+namespace {
+
+constexpr double kFullTurn = 6.2831952;
+constexpr double kSphereStep = 0.15707963;
+constexpr double kFrustumStep = 0.125663704;
+constexpr double kConeTorusStep = 0.31415926;
+
+Vector_3D* NewPoint(double x, double y, double z) {
+    return new Vector_3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+// A cap: the polygon lifted with the given frame; the face settles its own points.
+void AppendCap(CPlaneObject* solid, const Polygon_2D& polygon, Vector_3D origin, Vector_3D xAxis,
+               Vector_3D yAxis) {
+    CPlaneArea* face = AppendNewFace(solid);
+    face->BuildFromPolygon(&polygon, origin, xAxis, yAxis);
+    for (const Vector_2D* q : polygon.m_Vertices) {
+        face->m_TexCoords.push_back(*q);
+    }
+}
+
+// Two triangles (p0, p1, p2) and (p0, p2, p3) of one cell, with the corners' texture
+// coordinates t; the four fresh points are settled once both rings are filled.
+void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2, Vector_3D* p3,
+                const Vector_2D (&t)[4]) {
+    CPlaneArea* first = AppendNewFace(solid);
+    first->SetTriangle(p0, p1, p2);
+    first->m_TexCoords.insert(first->m_TexCoords.end(), {t[0], t[1], t[2]});
+    CPlaneArea* second = AppendNewFace(solid);
+    second->SetTriangle(p0, p2, p3);
+    second->m_TexCoords.insert(second->m_TexCoords.end(), {t[0], t[2], t[3]});
+    for (Vector_3D* p : {p0, p1, p2, p3}) {
+        CPlaneArea::SettleNewVertex(p, {first, second});
+    }
+}
+
+} // namespace
+
+void BuildSphere(CPlaneObject* solid, double radius) {
+    if (solid == nullptr) {
+        return;
+    }
+    double prevRingRadius = 0.0;
+    double prevRingZ = radius;
+    double prevPhi = 0.0;
+    for (int band = 1; band <= 20; ++band) {
+        const double phi = prevPhi + kSphereStep;
+        const double ringRadius = radius * std::sin(phi);
+        const double ringZ = radius * std::cos(phi);
+        double prevLambda = 0.0;
+        for (int step = 1; step <= 40; ++step) {
+            const double lambda = prevLambda + kSphereStep;
+            const double c = std::cos(lambda), s = std::sin(lambda);
+            const double cp = std::cos(prevLambda), sp = std::sin(prevLambda);
+            Vector_3D* v1 = NewPoint(ringRadius * c, ringRadius * s, ringZ);
+            Vector_3D* v2 = NewPoint(ringRadius * cp, ringRadius * sp, ringZ);
+            Vector_3D* v3 = NewPoint(prevRingRadius * cp, prevRingRadius * sp, prevRingZ);
+            Vector_3D* v4 = NewPoint(prevRingRadius * c, prevRingRadius * s, prevRingZ);
+            // The vertex set takes the current ring before the triangles offer their corners.
+            solid->AddVertex(v1);
+            solid->AddVertex(v2);
+            solid->AddVertex(v4);
+            AppendCell(
+                solid, v3, v2, v1, v4,
+                {{prevLambda, prevPhi}, {prevLambda, phi}, {lambda, phi}, {lambda, prevPhi}});
+            prevLambda = lambda;
+        }
+        prevRingRadius = ringRadius;
+        prevRingZ = ringZ;
+        prevPhi = phi;
+    }
+}
+
+void BuildTorus(CPlaneObject* solid, double ringRadius, double tubeRadius) {
+    if (solid == nullptr) {
+        return;
+    }
+    const auto point = [=](double theta, double psi) {
+        const double rho = ringRadius + tubeRadius * std::cos(psi);
+        return NewPoint(rho * std::sin(theta), rho * std::cos(theta), tubeRadius * std::sin(psi));
+    };
+    for (double ta = 0.0, tb = kConeTorusStep; tb <= kFullTurn; ta = tb, tb += kConeTorusStep) {
+        for (double pp = 0.0, pc = kConeTorusStep; pc <= kFullTurn; pp = pc, pc += kConeTorusStep) {
+            AppendCell(solid, point(ta, pp), point(ta, pc), point(tb, pc), point(tb, pp),
+                       {{ta, pp}, {ta, pc}, {tb, pc}, {tb, pp}});
+        }
+    }
+}
+
+void BuildCone(CPlaneObject* solid, double radius, double height) {
+    if (solid == nullptr) {
+        return;
+    }
+    const double bottom = -height / 2.0;
+    // One apex object for every side triangle.
+    Vector_3D* apex = NewPoint(0.0, 0.0, height / 2.0);
+    for (double tp = 0.0, tc = kConeTorusStep; tc <= kFullTurn; tp = tc, tc += kConeTorusStep) {
+        Vector_3D* qc = NewPoint(radius * std::sin(tc), radius * std::cos(tc), bottom);
+        Vector_3D* qp = NewPoint(radius * std::sin(tp), radius * std::cos(tp), bottom);
+        CPlaneArea* side = AppendNewFace(solid);
+        side->SetTriangle(apex, qc, qp);
+        side->m_TexCoords.insert(side->m_TexCoords.end(),
+                                 {{0.5 * (tp + tc), 1.0}, {tc, 0.0}, {tp, 0.0}});
+        CPlaneArea::SettleNewVertex(qc, {side});
+        CPlaneArea::SettleNewVertex(qp, {side});
+    }
+    // Settled once, after the last side that may hold it: the solid lists it, or the
+    // first side whose ring took it keeps it, or nobody took it.
+    if (!solid->ListsVertex(apex)) {
+        CPlaneArea* holder = nullptr;
+        for (CPlaneArea* face : solid->m_Faces) {
+            if (holder == nullptr && std::find(face->m_Vertices.begin(), face->m_Vertices.end(),
+                                               apex) != face->m_Vertices.end()) {
+                holder = face;
+            }
+        }
+        if (holder != nullptr) {
+            holder->AdoptVertex(apex);
+        } else {
+            delete apex;
+        }
+    }
+
+    Polygon_2D base;
+    BuildRegularPolygon(&base, 20, 2.0 * radius * std::sin(0.15707963));
+    RotatePolygon(&base, Vector_2D(0.0, 0.0), 0.15707963);
+    AppendCap(solid, base, Vector_3D(0.0f, 0.0f, static_cast<float>(bottom)),
+              Vector_3D(1.0f, 0.0f, 0.0f), Vector_3D(0.0f, -1.0f, 0.0f));
+}
+
+void BuildFrustum(CPlaneObject* solid, double bottomRadius, double topRadius, double height) {
+    if (solid == nullptr) {
+        return;
+    }
+    const double bottom = -height / 2.0;
+    const double top = height / 2.0;
+    for (double ta = 0.0, tb = kFrustumStep; tb <= kFullTurn; ta = tb, tb += kFrustumStep) {
+        Vector_3D* ba = NewPoint(bottomRadius * std::sin(ta), bottomRadius * std::cos(ta), bottom);
+        Vector_3D* tA = NewPoint(topRadius * std::sin(ta), topRadius * std::cos(ta), top);
+        Vector_3D* tB = NewPoint(topRadius * std::sin(tb), topRadius * std::cos(tb), top);
+        Vector_3D* bb = NewPoint(bottomRadius * std::sin(tb), bottomRadius * std::cos(tb), bottom);
+        AppendCell(solid, ba, tA, tB, bb, {{ta, 0.0}, {ta, 1.0}, {tb, 1.0}, {tb, 0.0}});
+    }
+
+    Polygon_2D cap;
+    BuildRegularPolygon(&cap, 50, 2.0 * bottomRadius * std::sin(0.062831852));
+    RotatePolygon(&cap, Vector_2D(0.0, 0.0), 0.062831852);
+    AppendCap(solid, cap, Vector_3D(0.0f, 0.0f, static_cast<float>(bottom)),
+              Vector_3D(-1.0f, 0.0f, 0.0f), Vector_3D(0.0f, 1.0f, 0.0f));
+    cap.Clear();
+    BuildRegularPolygon(&cap, 50, 2.0 * topRadius * std::sin(0.062831852));
+    RotatePolygon(&cap, Vector_2D(0.0, 0.0), 0.062831852);
+    AppendCap(solid, cap, Vector_3D(0.0f, 0.0f, static_cast<float>(top)),
+              Vector_3D(1.0f, 0.0f, 0.0f), Vector_3D(0.0f, 1.0f, 0.0f));
+}

@@ -1,1 +1,306 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "model/builders.h"
+#include "model/face.h"
+#include "model/solid.h"
+#include "support/rand_draws.h"
+#include "support/solid_checks.h"
+
+namespace {
+
+using checks::Vec3d;
+
+const double kPi = std::acos(-1.0);
+const double kSphereStep = 0.15707963;
+const double kFrustumStep = 0.125663704;
+const double kConeTorusStep = 0.31415926;
+
+// Volumes of the tessellations themselves. Each cell of the sphere, frustum and torus
+// is an isosceles trapezoid (its corners sit at two angles symmetric about a bisecting
+// plane), so the sphere is a stack of frustums of regular 40-gonal pyramids, the
+// frustum and cone are a 50-gonal frustum and a 20-gonal pyramid, and each torus
+// sector between two meridians sweeps the regular 20-gon of the tube section through
+// the chord: its volume is sin(step) times the first moment of the section about the
+// axis, sin(step) * ringRadius * area.
+double PolygonArea(int n, double circumradius, double step) {
+    return 0.5 * n * circumradius * circumradius * std::sin(step);
+}
+double FrustumVolume(double height, double a1, double a2) {
+    return height / 3.0 * (a1 + a2 + std::sqrt(a1 * a2));
+}
+double TessellatedSphere(double radius) {
+    double volume = 0.0;
+    double phi = 0.0;
+    for (int band = 1; band <= 20; ++band) {
+        const double next = phi + kSphereStep;
+        volume += FrustumVolume(radius * (std::cos(phi) - std::cos(next)),
+                                PolygonArea(40, radius * std::sin(phi), kSphereStep),
+                                PolygonArea(40, radius * std::sin(next), kSphereStep));
+        phi = next;
+    }
+    return volume;
+}
+double TessellatedFrustum(double r1, double r2, double h) {
+    return FrustumVolume(h, PolygonArea(50, r1, kFrustumStep), PolygonArea(50, r2, kFrustumStep));
+}
+double TessellatedCone(double r, double h) {
+    return h / 3.0 * PolygonArea(20, r, kConeTorusStep);
+}
+double TessellatedTorus(double ring, double tube) {
+    return 20.0 * std::sin(kConeTorusStep) * ring * PolygonArea(20, tube, kConeTorusStep);
+}
+
+void ExpectRingAt(const CPlaneArea& face, const std::vector<Vector_3D>& expected) {
+    ASSERT_EQ(face.m_Vertices.size(), expected.size());
+    auto e = expected.begin();
+    for (const Vector_3D* v : face.m_Vertices) {
+        EXPECT_EQ(v->x, e->x);
+        EXPECT_EQ(v->y, e->y);
+        EXPECT_EQ(v->z, e->z);
+        ++e;
+    }
+}
+
+struct CurvedCase {
+    const char* name;
+    std::function<void(CPlaneObject*)> build;
+    std::size_t faces;
+    std::size_t vertices;
+    double tessellated; // volume of the inscribed tessellation
+    double smooth;      // volume of the smooth solid
+};
+
+std::vector<CurvedCase> Catalogue() {
+    return {
+        {"sphere", [](CPlaneObject* s) { BuildSphere(s, 1.5); }, 1600, 762, TessellatedSphere(1.5),
+         4.0 / 3.0 * kPi * 1.5 * 1.5 * 1.5},
+        {"frustum", [](CPlaneObject* s) { BuildFrustum(s, 1.5, 1.0, 2.0); }, 102, 100,
+         TessellatedFrustum(1.5, 1.0, 2.0), kPi * 2.0 / 3.0 * (1.5 * 1.5 + 1.5 * 1.0 + 1.0 * 1.0)},
+        {"cone", [](CPlaneObject* s) { BuildCone(s, 1.0, 3.0); }, 21, 21, TessellatedCone(1.0, 3.0),
+         kPi * 1.0 * 3.0 / 3.0},
+        {"torus", [](CPlaneObject* s) { BuildTorus(s, 1.0, 0.5); }, 800, 400,
+         TessellatedTorus(1.0, 0.5), 2.0 * kPi * kPi * 1.0 * 0.25},
+    };
+}
+
+TEST(CurvedSolids, CountsAndRandomDraws) {
+    for (const CurvedCase& c : Catalogue()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(DrawsExactly(15 * static_cast<long>(c.faces), [&] {
+            CPlaneObject probe;
+            c.build(&probe);
+        }));
+        CPlaneObject solid;
+        c.build(&solid);
+        EXPECT_EQ(solid.m_Faces.size(), c.faces);
+        EXPECT_EQ(solid.m_Vertices.size(), c.vertices);
+        for (const CPlaneArea* f : solid.m_Faces) {
+            EXPECT_EQ(f->m_pOwner, &solid);
+        }
+    }
+}
+
+// Float coordinates carry a relative error of at most 6e-8, so each origin tetrahedron
+// is off by about 2e-7 of itself; the torus, whose tetrahedra partly cancel, and the
+// 1.1e-7 rad gap left by the closing angle stay well inside 1e-6. The tessellation
+// itself lies 0.4 % (frustum) to 3.2 % (torus) below the smooth solid.
+TEST(CurvedSolids, ClosedSurfacesEnclosingTheTessellatedVolume) {
+    for (const CurvedCase& c : Catalogue()) {
+        SCOPED_TRACE(c.name);
+        CPlaneObject solid;
+        c.build(&solid);
+        EXPECT_TRUE(checks::IsClosedSurface(solid));
+        const double volume = checks::EnclosedVolume(solid);
+        EXPECT_NEAR(volume, c.tessellated, 1e-6 * c.tessellated);
+        EXPECT_LT(volume, c.smooth);
+        EXPECT_GT(volume, 0.95 * c.smooth);
+    }
+}
+
+TEST(BuildSphere, PoleCellsCollapseAndTheRestLieOnTheSphere) {
+    CPlaneObject sphere;
+    BuildSphere(&sphere, 1.5);
+    ASSERT_EQ(sphere.m_Faces.size(), 1600u);
+    int index = 0;
+    int empty = 0;
+    int twoVertex = 0;
+    for (const CPlaneArea* f : sphere.m_Faces) {
+        const bool firstBand = index < 80;
+        const bool lastBand = index >= 1520;
+        const bool secondOfCell = index % 2 == 1;
+        const std::size_t n = f->m_Vertices.size();
+        if (firstBand && secondOfCell) {
+            EXPECT_EQ(n, 0u) << index;
+            ++empty;
+        } else if (lastBand && !secondOfCell) {
+            EXPECT_EQ(n, 2u) << index;
+            ++twoVertex;
+        } else {
+            ASSERT_EQ(n, 3u) << index;
+            for (const Vector_3D* v : f->m_Vertices) {
+                EXPECT_NEAR(checks::Norm(checks::ToD(*v)), 1.5, 3e-7);
+            }
+            EXPECT_GT(checks::Dot(checks::ToD(f->m_Normal), checks::RingCentroid(*f)), 0.0)
+                << index;
+        }
+        ++index;
+    }
+    EXPECT_EQ(empty, 40);
+    EXPECT_EQ(twoVertex, 40);
+}
+
+// The first cell offers its current-ring corners V1, V2 and then V4 (the pole) before
+// its triangles offer theirs, which would list the pole first.
+TEST(BuildSphere, VertexSetStartsWithTheFirstRingThenThePole) {
+    CPlaneObject sphere;
+    BuildSphere(&sphere, 1.5);
+    ASSERT_GE(sphere.m_Vertices.size(), 3u);
+    auto it = sphere.m_Vertices.begin();
+    const double r1 = 1.5 * std::sin(kSphereStep);
+    const float z1 = static_cast<float>(1.5 * std::cos(kSphereStep));
+    const Vector_3D& v1 = **it++;
+    const Vector_3D& v2 = **it++;
+    const Vector_3D& pole = **it;
+    EXPECT_EQ(v1.x, static_cast<float>(r1 * std::cos(kSphereStep)));
+    EXPECT_EQ(v1.y, static_cast<float>(r1 * std::sin(kSphereStep)));
+    EXPECT_EQ(v1.z, z1);
+    EXPECT_EQ(v2.x, static_cast<float>(r1));
+    EXPECT_EQ(v2.y, 0.0f);
+    EXPECT_EQ(v2.z, z1);
+    EXPECT_EQ(pole.x, 0.0f);
+    EXPECT_EQ(pole.y, 0.0f);
+    EXPECT_EQ(pole.z, 1.5f);
+}
+
+TEST(BuildTorus, VerticesOnTheTubeAndNormalsAwayFromTheCore) {
+    CPlaneObject torus;
+    BuildTorus(&torus, 1.0, 0.5);
+    // First triangle P(0, 0), P(0, step), P(step, step), each coordinate rounded once.
+    const double rho = 1.0 + 0.5 * std::cos(kConeTorusStep);
+    const float z = static_cast<float>(0.5 * std::sin(kConeTorusStep));
+    const std::vector<Vector_3D> first = {{0.0f, 1.5f, 0.0f},
+                                          {0.0f, static_cast<float>(rho), z},
+                                          {static_cast<float>(rho * std::sin(kConeTorusStep)),
+                                           static_cast<float>(rho * std::cos(kConeTorusStep)), z}};
+    ExpectRingAt(*torus.m_Faces.front(), first);
+    double outer = 0.0;
+    double inner = 10.0;
+    for (const Vector_3D* v : torus.m_Vertices) {
+        const double axial = std::hypot(static_cast<double>(v->x), static_cast<double>(v->y));
+        EXPECT_NEAR((axial - 1.0) * (axial - 1.0) + double(v->z) * v->z, 0.25, 4e-7);
+        outer = std::max(outer, axial);
+        inner = std::min(inner, axial);
+    }
+    EXPECT_NEAR(outer, 1.5, 2e-7);
+    EXPECT_NEAR(inner, 0.5, 2e-7);
+    for (const CPlaneArea* f : torus.m_Faces) {
+        ASSERT_EQ(f->m_Vertices.size(), 3u);
+        const Vec3d c = checks::RingCentroid(*f);
+        const double axial = std::hypot(c.x, c.y);
+        const Vec3d core{c.x / axial, c.y / axial, 0.0};
+        EXPECT_GT(checks::Dot(checks::ToD(f->m_Normal), c - core), 0.0);
+    }
+}
+
+TEST(BuildCone, OneApexObjectBaseAndFirstSide) {
+    CPlaneObject cone;
+    BuildCone(&cone, 1.0, 3.0);
+    ASSERT_EQ(cone.m_Faces.size(), 21u);
+    const Vector_3D* apex = cone.m_Faces.front()->m_Vertices.front();
+    EXPECT_EQ(apex->x, 0.0f);
+    EXPECT_EQ(apex->y, 0.0f);
+    EXPECT_EQ(apex->z, 1.5f);
+    EXPECT_TRUE(cone.ListsVertex(apex));
+    auto it = cone.m_Faces.begin();
+    for (int i = 0; i < 20; ++i, ++it) {
+        ASSERT_EQ((*it)->m_Vertices.size(), 3u);
+        EXPECT_EQ((*it)->m_Vertices.front(), apex) << i;
+        EXPECT_GT(checks::Dot(checks::ToD((*it)->m_Normal), checks::RingCentroid(**it)), 0.0) << i;
+    }
+
+    const CPlaneArea& first = *cone.m_Faces.front();
+    const Vector_3D& q1 = **std::next(first.m_Vertices.begin());
+    const Vector_3D& q2 = *first.m_Vertices.back();
+    EXPECT_EQ(q1.x, static_cast<float>(std::sin(kConeTorusStep)));
+    EXPECT_EQ(q1.y, static_cast<float>(std::cos(kConeTorusStep)));
+    EXPECT_EQ(q1.z, -1.5f);
+    EXPECT_EQ(q2.x, 0.0f);
+    EXPECT_EQ(q2.y, 1.0f);
+    EXPECT_EQ(q2.z, -1.5f);
+    EXPECT_NEAR(first.m_Normal.x, 0.0, 0.2);
+    EXPECT_GT(first.m_Normal.y, 0.5f);
+    EXPECT_GT(first.m_Normal.z, 0.1f);
+
+    const CPlaneArea& base = *cone.m_Faces.back();
+    ASSERT_EQ(base.m_Vertices.size(), 20u);
+    for (const Vector_3D* v : base.m_Vertices) {
+        EXPECT_EQ(v->z, -1.5f);
+        EXPECT_NEAR(std::hypot(double(v->x), double(v->y)), 1.0, 1e-6);
+    }
+    EXPECT_NEAR(base.m_Normal.x, 0.0, 1e-6);
+    EXPECT_NEAR(base.m_Normal.y, 0.0, 1e-6);
+    EXPECT_NEAR(base.m_Normal.z, -1.0, 1e-6);
+}
+
+TEST(BuildFrustum, CapsAndUpwardLeaningSides) {
+    CPlaneObject frustum;
+    BuildFrustum(&frustum, 1.5, 1.0, 2.0);
+    ASSERT_EQ(frustum.m_Faces.size(), 102u);
+    // First triangle (Ba, Ta, Tb) at angles 0 and one step.
+    const std::vector<Vector_3D> first = {{0.0f, 1.5f, -1.0f},
+                                          {0.0f, 1.0f, 1.0f},
+                                          {static_cast<float>(std::sin(kFrustumStep)),
+                                           static_cast<float>(std::cos(kFrustumStep)), 1.0f}};
+    ExpectRingAt(*frustum.m_Faces.front(), first);
+    auto it = frustum.m_Faces.begin();
+    for (int i = 0; i < 100; ++i, ++it) {
+        ASSERT_EQ((*it)->m_Vertices.size(), 3u);
+        EXPECT_GT((*it)->m_Normal.z, 0.0f) << i;
+        EXPECT_GT(checks::Dot(checks::ToD((*it)->m_Normal), checks::RingCentroid(**it)), 0.0) << i;
+    }
+    const struct {
+        float z;
+        double radius;
+    } caps[2] = {{-1.0f, 1.5}, {1.0f, 1.0}};
+    for (const auto& cap : caps) {
+        SCOPED_TRACE(cap.z);
+        const CPlaneArea& face = **it++;
+        ASSERT_EQ(face.m_Vertices.size(), 50u);
+        for (const Vector_3D* v : face.m_Vertices) {
+            EXPECT_EQ(v->z, cap.z);
+            EXPECT_NEAR(std::hypot(double(v->x), double(v->y)), cap.radius, 1e-6);
+        }
+        EXPECT_NEAR(face.m_Normal.x, 0.0, 1e-6);
+        EXPECT_NEAR(face.m_Normal.y, 0.0, 1e-6);
+        EXPECT_NEAR(face.m_Normal.z, cap.z, 1e-6);
+    }
+}
+
+// Zero sizes make every point coincide: the builders still make their faces, none of
+// them proper, and release every point that nothing took.
+TEST(CurvedSolids, ZeroSizesGiveNoProperFace) {
+    const std::vector<std::pair<const char*, std::function<void(CPlaneObject*)>>> builds = {
+        {"sphere", [](CPlaneObject* s) { BuildSphere(s, 0.0); }},
+        {"frustum", [](CPlaneObject* s) { BuildFrustum(s, 0.0, 0.0, 0.0); }},
+        {"cone", [](CPlaneObject* s) { BuildCone(s, 0.0, 0.0); }},
+        {"needle cone", [](CPlaneObject* s) { BuildCone(s, 0.0, 3.0); }},
+        {"torus", [](CPlaneObject* s) { BuildTorus(s, 0.0, 0.0); }},
+    };
+    for (const auto& [name, build] : builds) {
+        SCOPED_TRACE(name);
+        CPlaneObject solid;
+        build(&solid);
+        EXPECT_FALSE(solid.m_Faces.empty());
+        for (const CPlaneArea* f : solid.m_Faces) {
+            EXPECT_FALSE(checks::IsProperFace(*f));
+        }
+        EXPECT_EQ(checks::EnclosedVolume(solid), 0.0);
+    }
+}
+
+} // namespace
