@@ -1,0 +1,74 @@
+#include "solid.h"
+
+#include <algorithm>
+
+CPlaneObject::CPlaneObject() = default;
+
+CPlaneObject::~CPlaneObject() {
+    Clear();
+}
+
+void CPlaneObject::Clear() {
+    while (!m_Faces.empty()) {
+        CPlaneArea* f = m_Faces.front();
+        m_Faces.pop_front();
+        f->Clear();
+        delete f;
+    }
+    while (!m_Vertices.empty()) {
+        Vector_3D* v = m_Vertices.front();
+        m_Vertices.pop_front();
+        delete v;
+    }
+}
+
+int CPlaneObject::FindVertexIndex(const Vector_3D* p) const {
+    int i = 0;
+    for (const Vector_3D* v : m_Vertices) {
+        if (v == p || Distance(*p, *v) < VEC_EPSILON) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+int CPlaneObject::AddVertex(Vector_3D* v) {
+    if (v == nullptr || ListsVertex(v)) {
+        return 0;
+    }
+    for (const Vector_3D* u : m_Vertices) {
+        if (Distance(*v, *u) < VEC_EPSILON) {
+            return 0;
+        }
+    }
+    m_Vertices.push_back(v);
+    return 1;
+}
+
+bool CPlaneObject::ListsVertex(const Vector_3D* v) const {
+    return std::find(m_Vertices.begin(), m_Vertices.end(), v) != m_Vertices.end();
+}
+
+void CPlaneObject::AppendFaces(const CPlaneObject& src) {
+    // Counted up front so that appending a solid to itself copies each face once.
+    auto s = src.m_Faces.begin();
+    for (std::size_t n = src.m_Faces.size(); n > 0; --n, ++s) {
+        CPlaneArea* f = new CPlaneArea;
+        f->m_Material = m_Material;
+        f->m_pOwner = this;
+        m_Faces.push_back(f);
+        f->CopyFrom(**s);
+    }
+}
+
+void CPlaneObject::SetColor(unsigned long code) {
+    m_Material = g_DefaultMaterial;
+    m_Material.m_Diffuse[0] = static_cast<float>((code & 0xFF) / 255.0);
+    m_Material.m_Diffuse[1] = static_cast<float>(((code >> 8) & 0xFF) / 255.0);
+    m_Material.m_Diffuse[2] = static_cast<float>(((code >> 16) & 0xFF) / 255.0);
+    // Top-level faces only; child faces keep their colours.
+    for (CPlaneArea* f : m_Faces) {
+        f->m_Material = m_Material;
+    }
+}
