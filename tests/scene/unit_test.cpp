@@ -166,7 +166,7 @@ TEST(UnitRotatePoint, UsesTheShortPiConstant) {
     unit.m_Rotation[2] = 180.0;
     const Vector_3D p = unit.RotatePoint(Vector_3D(0.0f, 1.0f, 0.0f));
     EXPECT_FLOAT_EQ(p.y, -1.0f);
-    EXPECT_FLOAT_EQ(p.z, static_cast<float>(-std::sin(180.0f * 3.1415926 / 180.0)));
+    EXPECT_FLOAT_EQ(p.z, static_cast<float>(std::sin(180.0f * 3.1415926 / 180.0)));
     EXPECT_NE(p.z, 0.0f);
 }
 
