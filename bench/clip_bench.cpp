@@ -1,0 +1,169 @@
+// Benchmarks of the catalogue builders and of one clipping run (baking included) for
+// every pair of catalogue codes at one placement, and of the growth of the clipping
+// time with the face count on finer spheres and tori.
+//
+// Every pair is placed alike: red at rest at the origin, blue turned by (37, 23, 61)
+// degrees and moved by (0.3, 0.9, 0.2). Times are wall times of the bake and the clip
+// only; building the units before and deleting the results after are not timed.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fine_shapes.h"
+#include "measure.h"
+#include "model/solid.h"
+#include "scene/clipping.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Shape {
+    int code;
+    const char* name;
+};
+
+const Shape kShapes[] = {{1, "box"},         {2, "sphere"}, {3, "frustum"},    {4, "cone"},
+                         {7, "torus"},       {8, "tetrahedron"}, {9, "cube"},  {10, "octahedron"},
+                         {11, "dodecahedron"}, {12, "icosahedron"}};
+
+void PlaceBlue(CGLObject& blue) {
+    blue.m_Rotation[0] = 37.0;
+    blue.m_Rotation[1] = 23.0;
+    blue.m_Rotation[2] = 61.0;
+    blue.m_Position = Vector_3D(0.3f, 0.9f, 0.2f);
+}
+
+std::unique_ptr<CGLObject> UnitOf(CPlaneObject* solid, unsigned long color) {
+    auto unit = std::make_unique<CGLObject>();
+    unit->m_Kind = "PLANE_OBJ";
+    unit->m_pSolid = solid;
+    solid->SetColor(color);
+    return unit;
+}
+
+// Bakes and clips once per iteration; reports bake and clip times and what came out.
+void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& blue) {
+    double bakeSeconds = 0.0, clipSeconds = 0.0;
+    double resultFaces = 0.0, volume = 0.0, bakedFaces = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        std::unique_ptr<CPlaneObject> bakedRed(red.BakeToWorld());
+        std::unique_ptr<CPlaneObject> bakedBlue(blue.BakeToWorld());
+        const Clock::time_point baked = Clock::now();
+        CPlaneObject out;
+        const ClipOutcome outcome = ClipSolids(*bakedBlue, *bakedRed, out);
+        const Clock::time_point clipped = Clock::now();
+        const double bake = std::chrono::duration<double>(baked - start).count();
+        const double clip = std::chrono::duration<double>(clipped - baked).count();
+        state.SetIterationTime(bake + clip);
+        bakeSeconds += bake;
+        clipSeconds += clip;
+
+        bakedFaces = static_cast<double>(bakedRed->m_Faces.size() + bakedBlue->m_Faces.size()) / 2.0;
+        resultFaces = 0.0;
+        volume = 0.0;
+        if (outcome == ClipOutcome::RedInsideBlue || outcome == ClipOutcome::BlueInsideRed) {
+            volume = measure::EnclosedVolume(out.m_Faces);
+        }
+        for (const CGLObject* unit : {g_pResultRed, g_pResultBlue}) {
+            if (unit != nullptr && unit->m_pSolid != nullptr) {
+                resultFaces += static_cast<double>(unit->m_pSolid->m_Faces.size());
+                volume += measure::EnclosedVolume(unit->m_pSolid->m_Faces);
+            }
+        }
+        ClearScene();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bake_ms"] = 1e3 * bakeSeconds / n;
+    state.counters["clip_ms"] = 1e3 * clipSeconds / n;
+    state.counters["faces"] = bakedFaces;
+    state.counters["result_faces"] = resultFaces;
+    state.counters["volume"] = volume;
+}
+
+void ClipPair(benchmark::State& state, int redCode, int blueCode) {
+    ClearScene();
+    std::srand(1);
+    std::unique_ptr<CGLObject> red(MakeUnitForCode(redCode));
+    red->m_pSolid->SetColor(0x0000FF);
+    std::unique_ptr<CGLObject> blue(MakeUnitForCode(blueCode));
+    blue->m_pSolid->SetColor(0xFF0000);
+    PlaceBlue(*blue);
+    ClipUnits(state, *red, *blue);
+}
+
+void BuildCatalogue(benchmark::State& state, int code) {
+    std::srand(1);
+    double faces = 0.0;
+    for (auto _ : state) {
+        std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));
+        unit->m_pSolid->SetColor(0x0000FF);
+        faces = static_cast<double>(unit->m_pSolid->m_Faces.size());
+        benchmark::DoNotOptimize(unit.get());
+    }
+    state.counters["faces"] = faces;
+}
+
+void Growth(benchmark::State& state, const std::function<void(CPlaneObject*, int)>& build) {
+    ClearScene();
+    std::srand(1);
+    auto* redSolid = new CPlaneObject();
+    auto* blueSolid = new CPlaneObject();
+    build(redSolid, static_cast<int>(state.range(0)));
+    build(blueSolid, static_cast<int>(state.range(0)));
+    std::unique_ptr<CGLObject> red = UnitOf(redSolid, 0x0000FF);
+    std::unique_ptr<CGLObject> blue = UnitOf(blueSolid, 0xFF0000);
+    PlaceBlue(*blue);
+    ClipUnits(state, *red, *blue);
+}
+
+void RegisterAll() {
+    for (const Shape& shape : kShapes) {
+        benchmark::RegisterBenchmark((std::string("Build/") + shape.name).c_str(), BuildCatalogue, shape.code)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const Shape& red : kShapes) {
+        for (const Shape& blue : kShapes) {
+            benchmark::RegisterBenchmark((std::string("ClipPair/") + red.name + "/" + blue.name).c_str(), ClipPair,
+                                         red.code, blue.code)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2);
+        }
+    }
+    // About 400 to 25 000 faces per solid, the face count doubling from one to the next.
+    const auto sphere = [](CPlaneObject* s, int bands) { BuildFineSphere(s, 1.5, bands); };
+    const auto torus = [](CPlaneObject* s, int steps) { BuildFineTorus(s, 1.0, 0.5, steps); };
+    auto* growthSphere = benchmark::RegisterBenchmark("GrowthSphere", Growth, sphere);
+    for (int bands : {10, 14, 20, 28, 40, 56, 79}) {
+        growthSphere->Arg(bands);
+    }
+    auto* growthTorus = benchmark::RegisterBenchmark("GrowthTorus", Growth, torus);
+    for (int steps : {14, 20, 28, 40, 56, 80, 112}) {
+        growthTorus->Arg(steps);
+    }
+    for (auto* growth : {growthSphere, growthTorus}) {
+        growth->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

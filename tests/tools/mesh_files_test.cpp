@@ -1,0 +1,181 @@
+#include "mesh_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "measure.h"
+#include "model/face.h"
+#include "model/solid.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+#include "tool_helpers.h"
+
+using cliptool::BuildIndexedMesh;
+using cliptool::IndexedMesh;
+
+namespace {
+
+// Faces without an owner keep the points they take in their own pools.
+class Faces {
+public:
+    CPlaneArea* Add(std::initializer_list<Vector_3D> ring, Vector_3D normal) {
+        m_Owned.push_back(std::make_unique<CPlaneArea>());
+        CPlaneArea* face = m_Owned.back().get();
+        for (const Vector_3D& p : ring) {
+            face->AddNewVertexAtTail(new Vector_3D(p));
+        }
+        face->m_Normal = normal;
+        m_List.push_back(face);
+        return face;
+    }
+    const std::list<CPlaneArea*>& List() const { return m_List; }
+
+private:
+    std::vector<std::unique_ptr<CPlaneArea>> m_Owned;
+    std::list<CPlaneArea*> m_List;
+};
+
+const Vector_3D kUp(0.0f, 0.0f, 1.0f);
+
+// +1 when the indexed ring turns counter-clockwise about n.
+int Winding(const IndexedMesh& mesh, const IndexedMesh::Face& face, Vector_3D n) {
+    const auto& a = mesh.points[face.ring[0]];
+    const auto& b = mesh.points[face.ring[1]];
+    const auto& c = mesh.points[face.ring[2]];
+    const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+    const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+    const double dot = (uy * vz - uz * vy) * n.x + (uz * vx - ux * vz) * n.y + (ux * vy - uy * vx) * n.z;
+    return dot > 0.0 ? 1 : -1;
+}
+
+}  // namespace
+
+TEST(IndexedMesh, WeldsPointsNearerThanTheToleranceAcrossFaces) {
+    struct Case {
+        float offset;
+        std::size_t points;
+    };
+    // Two triangles of a unit square; the second one's copy of the diagonal is moved.
+    for (const Case c : {Case{0.0f, 4}, Case{0.4e-5f, 4}, Case{0.9e-5f, 4}, Case{2e-5f, 6}}) {
+        Faces faces;
+        faces.Add({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, kUp);
+        faces.Add({{0, c.offset, 0}, {1, 1 + c.offset, 0}, {0, 1, 0}}, kUp);
+        const IndexedMesh mesh = BuildIndexedMesh({{"square", &faces.List()}});
+        EXPECT_EQ(mesh.points.size(), c.points) << c.offset;
+        ASSERT_EQ(mesh.faces.size(), 2u);
+    }
+}
+
+// Near points in neighbouring grid cells, on either side of a cell boundary at 0.
+TEST(IndexedMesh, WeldsAcrossCellBoundaries) {
+    Faces faces;
+    faces.Add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, kUp);
+    faces.Add({{-3e-6f, -3e-6f, -3e-6f}, {0, 0, 1}, {1, 0, 0}}, Vector_3D(0, -1, 0));
+    const IndexedMesh mesh = BuildIndexedMesh({{"g", &faces.List()}});
+    EXPECT_EQ(mesh.points.size(), 4u);
+    EXPECT_EQ(mesh.faces[1].ring[0], mesh.faces[0].ring[0]);
+}
+
+TEST(IndexedMesh, RingsAreWrittenCounterClockwiseAboutTheirNormals) {
+    Faces faces;
+    faces.Add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, kUp);                    // with its normal
+    faces.Add({{0, 0, 2}, {0, 1, 2}, {1.2f, 1.2f, 2}, {1, 0, 2}}, kUp);   // against it
+    const IndexedMesh mesh = BuildIndexedMesh({{"g", &faces.List()}});
+    ASSERT_EQ(mesh.faces.size(), 2u);
+    EXPECT_EQ(Winding(mesh, mesh.faces[0], kUp), 1);
+    EXPECT_EQ(Winding(mesh, mesh.faces[1], kUp), 1);
+    // Reversal keeps the first vertex and the cycle of the others.
+    const std::vector<std::uint32_t> expected = {3, 6, 5, 4};
+    EXPECT_EQ(mesh.faces[1].ring, expected);
+}
+
+TEST(IndexedMesh, SkipsFacesLeftWithFewerThanThreeIndices) {
+    Faces faces;
+    faces.Add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, kUp);
+    // 1.5e-5 apart, so one ring may hold both, but each is within 1e-5 of (0, 0, 0).
+    faces.Add({{-0.75e-5f, 0, 0}, {0.75e-5f, 0, 0}, {0, 0, 1}}, Vector_3D(0, -1, 0));
+    faces.Add({{5, 5, 5}, {6, 5, 5}}, kUp);
+    faces.Add({}, kUp);
+    const IndexedMesh mesh = BuildIndexedMesh({{"g", &faces.List()}});
+    EXPECT_EQ(mesh.faces.size(), 1u);
+}
+
+TEST(IndexedMesh, ObjAndOffText) {
+    Faces first, second;
+    first.Add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, kUp);
+    second.Add({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, kUp);
+    second.Add({{0.5f, 0.25f, 1}, {1, 0, 0}, {0, 1, 0}}, Vector_3D(1, 1, 0.5f));
+    const IndexedMesh mesh = BuildIndexedMesh({{"one", &first.List()}, {"two", &second.List()}});
+
+    const tooltest::ObjMesh obj = tooltest::ReadObj(cliptool::ObjText(mesh, "a comment"));
+    EXPECT_TRUE(obj.problems.empty());
+    EXPECT_EQ(obj.points.size(), 5u);
+    EXPECT_EQ(obj.groups, (std::vector<std::string>{"one", "two"}));
+    ASSERT_EQ(obj.faces.size(), 3u);
+    EXPECT_EQ(obj.faceGroup, (std::vector<std::string>{"one", "two", "two"}));
+    EXPECT_EQ(obj.faces[0], (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(obj.faces[1], (std::vector<std::size_t>{1, 3, 2}));
+    EXPECT_EQ(obj.points[4], (std::array<double, 3>{0.5, 0.25, 1.0}));
+
+    const tooltest::OffMesh off = tooltest::ReadOff(cliptool::OffText(mesh));
+    ASSERT_TRUE(off.ok);
+    EXPECT_EQ(off.points, obj.points);
+    EXPECT_EQ(off.faces, obj.faces);
+}
+
+// Coordinates are written so that they read back as the same floats.
+TEST(IndexedMesh, CoordinatesRoundTrip) {
+    Faces faces;
+    const Vector_3D odd(0.1f, -1.0f / 3.0f, 12345.678f);
+    faces.Add({odd, {1e-7f, 2, 3}, {-4, 5.5f, 6}}, kUp);
+    const tooltest::ObjMesh obj =
+        tooltest::ReadObj(cliptool::ObjText(BuildIndexedMesh({{"g", &faces.List()}}), ""));
+    ASSERT_EQ(obj.points.size(), 3u);
+    EXPECT_EQ(static_cast<float>(obj.points[0][0]), odd.x);
+    EXPECT_EQ(static_cast<float>(obj.points[0][1]), odd.y);
+    EXPECT_EQ(static_cast<float>(obj.points[0][2]), odd.z);
+    EXPECT_EQ(static_cast<float>(obj.points[1][0]), 1e-7f);
+}
+
+// What a mesh library needs of the baked inputs: closed and oriented by index.
+TEST(IndexedMesh, EveryBakedCatalogueSolidIsClosedByIndex) {
+    for (int code : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12}) {
+        std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));
+        ASSERT_NE(unit, nullptr);
+        unit->m_Rotation[0] = 37.0;
+        unit->m_Rotation[1] = 23.0;
+        unit->m_Rotation[2] = 61.0;
+        unit->m_Position = Vector_3D(0.3f, 0.9f, 0.2f);
+        std::unique_ptr<CPlaneObject> baked(unit->BakeToWorld());
+        ASSERT_NE(baked, nullptr);
+        const IndexedMesh mesh = BuildIndexedMesh({{"solid", &baked->m_Faces}});
+        std::vector<std::vector<std::size_t>> rings;
+        std::vector<std::array<double, 3>> points;
+        for (const auto& f : mesh.faces) {
+            rings.emplace_back(f.ring.begin(), f.ring.end());
+        }
+        for (const auto& p : mesh.points) {
+            points.push_back({p[0], p[1], p[2]});
+        }
+        EXPECT_TRUE(tooltest::IsClosedByIndex(rings)) << "code " << code;
+        const double volume = measure::EnclosedVolume(baked->m_Faces);
+        EXPECT_GT(volume, 0.0) << code;
+        EXPECT_NEAR(tooltest::VolumeOf(points, rings), volume, 1e-4 * volume) << "code " << code;
+    }
+}
+
+TEST(WriteFilesAtomically, WritesEveryFileOrNone) {
+    tooltest::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    EXPECT_EQ(cliptool::WriteFilesAtomically({{dir / "a.txt", "alpha"}, {dir / "b.txt", "beta"}}), "");
+    EXPECT_EQ(tooltest::ListNames(dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(tooltest::ReadText(dir / "b.txt"), "beta");
+
+    tooltest::TempDir other;
+    const std::string problem =
+        cliptool::WriteFilesAtomically({{other / "c.txt", "gamma"}, {other / "missing/d.txt", "delta"}});
+    EXPECT_NE(problem.find("missing/d.txt"), std::string::npos) << problem;
+    EXPECT_TRUE(tooltest::ListNames(other.Path()).empty());
+}

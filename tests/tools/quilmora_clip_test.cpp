@@ -1,0 +1,146 @@
+// The tool as a user runs it: a child process, its exit status, its output and files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "json_reader.h"
+#include "tool_helpers.h"
+
+using tooltest::RunTool;
+using tooltest::TempDir;
+
+namespace {
+
+std::size_t CountLines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+TEST(QuilmoraClip, HelpListsEveryOptionAndSucceeds) {
+    TempDir scratch;
+    const tooltest::ToolResult r = RunTool({"--help"}, scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    for (const char* option : {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
+                               "--scene", "--ticks", "--obj", "--off", "--help"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+}
+
+// Every refusal: status 2, one line on stderr, nothing on stdout, no file anywhere.
+TEST(QuilmoraClip, BadInputExitsWithStatusTwoAndWritesNothing) {
+    TempDir scratch;
+    TempDir out;
+    std::ofstream(out / "plain.txt") << "not a directory";
+    const std::string dir = out.Path();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--red", "5", "--blue", "1", "--obj", dir},
+        {"--red", "1", "--blue", "13", "--off", dir},
+        {"--red", "1", "--blue", "2", "--red-rot", "1,2", "--obj", dir},
+        {"--red", "1", "--blue", "2", "--blue-pos", "0,nan,0", "--obj", dir},
+        {"--red", "1", "--blue", "2", "--blue-pos", "0,0,1e39", "--obj", dir},
+        {"--red", "1", "--blue", "2", "--seed", "x", "--obj", dir},
+        {"--scene", "1", "--ticks", "-4", "--obj", dir},
+        {"--scene", "1", "--red", "2", "--obj", dir},
+        {"--red", "1", "--blue", "2", "--obj", dir, "--off", out / "missing"},
+        {"--red", "1", "--blue", "2", "--obj", out / "missing", "--off", dir},
+        {"--red", "1", "--blue", "2", "--obj", out / "plain.txt"},
+        {"--red", "1", "--blue", "2", "--obj", "/proc"},
+        {"--red", "1", "--obj", dir},
+        {"--red", "1", "--blue", "2", "--obj", dir, "--frobnicate"},
+        {"--red", "1", "--blue", "2", "--obj"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const std::string& a : args) {
+            joined += a + " ";
+        }
+        const tooltest::ToolResult r = RunTool(args, scratch);
+        EXPECT_EQ(r.status, 2) << joined;
+        EXPECT_TRUE(r.out.empty()) << joined;
+        EXPECT_EQ(CountLines(r.err), 1u) << joined << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("quilmora-clip: ", 0), 0u) << r.err;
+        EXPECT_EQ(tooltest::ListNames(dir), std::vector<std::string>{"plain.txt"}) << joined;
+    }
+}
+
+TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
+    TempDir scratch;
+    TempDir obj;
+    TempDir off;
+    const tooltest::ToolResult r =
+        RunTool({"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25", "--obj", obj.Path(), "--off", off.Path()},
+                scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty());
+    const std::optional<json::Value> j = json::Parse(r.out);
+    ASSERT_TRUE(j.has_value()) << r.out;
+    EXPECT_EQ((*j)["outcome"].text, "cut");
+    const double volume = (*j)["volume"].number;
+    EXPECT_NEAR(volume, 2.25, 1e-4);
+
+    EXPECT_EQ(tooltest::ListNames(obj.Path()), (std::vector<std::string>{"blue.obj", "red.obj", "result.obj"}));
+    EXPECT_EQ(tooltest::ListNames(off.Path()), (std::vector<std::string>{"blue.off", "red.off", "result.off"}));
+
+    for (const char* name : {"red", "blue"}) {
+        const tooltest::ObjMesh input = tooltest::ReadObj(tooltest::ReadText(obj / (std::string(name) + ".obj")));
+        EXPECT_TRUE(input.problems.empty()) << name;
+        EXPECT_EQ(input.groups, std::vector<std::string>{name});
+        EXPECT_EQ(input.points.size(), 8u);
+        EXPECT_EQ(input.faces.size(), 6u);
+        EXPECT_TRUE(tooltest::IsClosedByIndex(input.faces)) << name;
+        EXPECT_NEAR(tooltest::VolumeOf(input.points, input.faces), 6.0, 1e-5);
+        const tooltest::OffMesh same = tooltest::ReadOff(tooltest::ReadText(off / (std::string(name) + ".off")));
+        ASSERT_TRUE(same.ok) << name;
+        EXPECT_EQ(same.points, input.points);
+        EXPECT_EQ(same.faces, input.faces);
+    }
+
+    const tooltest::ObjMesh result = tooltest::ReadObj(tooltest::ReadText(obj / "result.obj"));
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(result.groups, (std::vector<std::string>{"result_red", "result_blue"}));
+    const json::Value& results = (*j)["results"];
+    ASSERT_EQ(results.items.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto n = std::count(result.faceGroup.begin(), result.faceGroup.end(), result.groups[k]);
+        EXPECT_EQ(static_cast<double>(n), results[k]["faces"].number) << result.groups[k];
+    }
+    // The two halves of the common part meet along its edges: one closed box together.
+    EXPECT_TRUE(tooltest::IsClosedByIndex(result.faces));
+    EXPECT_NEAR(tooltest::VolumeOf(result.points, result.faces), volume, 1e-5);
+    const tooltest::OffMesh resultOff = tooltest::ReadOff(tooltest::ReadText(off / "result.off"));
+    ASSERT_TRUE(resultOff.ok);
+    EXPECT_EQ(resultOff.faces, result.faces);
+}
+
+TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
+    TempDir scratch;
+    TempDir obj;
+    const tooltest::ToolResult r = RunTool({"--red", "2", "--blue", "10", "--obj", obj.Path()}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::optional<json::Value> j = json::Parse(r.out);
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ((*j)["outcome"].text, "blue_inside_red");
+    const tooltest::ObjMesh result = tooltest::ReadObj(tooltest::ReadText(obj / "result.obj"));
+    EXPECT_EQ(result.groups, std::vector<std::string>{"inner_blue"});
+    EXPECT_EQ(result.faces.size(), 8u);
+    EXPECT_TRUE(tooltest::IsClosedByIndex(result.faces));
+    EXPECT_NEAR(tooltest::VolumeOf(result.points, result.faces), (*j)["volume"].number, 1e-5);
+}
+
+TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
+    TempDir scratch;
+    const tooltest::ToolResult a = RunTool({"--scene", "99", "--ticks", "50"}, scratch);
+    const tooltest::ToolResult b = RunTool({"--scene", "99", "--ticks", "50"}, scratch);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::optional<json::Value> ja = json::Parse(a.out);
+    const std::optional<json::Value> jb = json::Parse(b.out);
+    ASSERT_TRUE(ja.has_value() && jb.has_value());
+    EXPECT_EQ((*ja)["mode"].text, "scene");
+    EXPECT_EQ((*ja)["seed"].number, 99.0);
+    EXPECT_EQ((*ja)["outcome"].text, (*jb)["outcome"].text);
+    EXPECT_EQ((*ja)["volume"].number, (*jb)["volume"].number);
+    EXPECT_EQ((*ja)["red"]["position"][1].number, (*jb)["red"]["position"][1].number);
+}

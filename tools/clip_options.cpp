@@ -1,0 +1,230 @@
+#include "clip_options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "scene/scene.h"
+
+namespace cliptool {
+namespace {
+
+// A whole token as an integer in [lo, hi]; no sign other than '-', no blanks.
+bool ParseInteger(const std::string& token, long long lo, long long hi, long long& value) {
+    const char* first = token.data();
+    const char* last = first + token.size();
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (token.empty() || ec != std::errc() || end != last || v < lo || v > hi) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// A whole token as a double that stays finite when rounded to float.
+bool ParseFiniteFloat(const std::string& token, double& value) {
+    const char* first = token.data();
+    const char* last = first + token.size();
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (token.empty() || ec != std::errc() || end != last || !std::isfinite(v) ||
+        !std::isfinite(static_cast<float>(v))) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// "A,B,C" into three finite values.
+bool ParseTriple(const std::string& token, double (&out)[3]) {
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = token.find(',', start);
+        const bool last = i == 2;
+        if (last != (comma == std::string::npos)) {
+            return false;
+        }
+        const std::string part = token.substr(start, last ? std::string::npos : comma - start);
+        if (!ParseFiniteFloat(part, out[i])) {
+            return false;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+std::string CodeList() {
+    std::string list;
+    for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
+        if (i > 0) {
+            list += ' ';
+        }
+        list += std::to_string(g_ShapeCodes[i]);
+    }
+    return list;
+}
+
+}  // namespace
+
+bool IsShapeCode(int code) {
+    for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
+        if (g_ShapeCodes[i] == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    static const std::set<std::string> kValued = {"--red",     "--blue",     "--red-rot", "--blue-rot",
+                                                  "--red-pos", "--blue-pos", "--seed",    "--scene",
+                                                  "--ticks",   "--obj",      "--off"};
+    ParseResult result;
+    Options options;
+    std::set<std::string> seen;
+    const auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            result.options = options;
+            return result;
+        }
+    }
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (kValued.count(name) == 0) {
+            return fail(name.rfind("-", 0) == 0 ? "unknown option '" + name + "' (see --help)"
+                                                : "unexpected argument '" + name + "' (see --help)");
+        }
+        if (!seen.insert(name).second) {
+            return fail(name + " given twice");
+        }
+        if (i + 1 >= args.size()) {
+            return fail(name + " needs a value");
+        }
+        const std::string& value = args[++i];
+        long long integer = 0;
+        if (name == "--red" || name == "--blue") {
+            if (!ParseInteger(value, INT_MIN, INT_MAX, integer) || !IsShapeCode(static_cast<int>(integer))) {
+                return fail(name + ": '" + value + "' is not a shape code (one of " + CodeList() + ")");
+            }
+            (name == "--red" ? options.red : options.blue).code = static_cast<int>(integer);
+        } else if (name == "--red-rot" || name == "--blue-rot") {
+            if (!ParseTriple(value, (name == "--red-rot" ? options.red : options.blue).rotation)) {
+                return fail(name + ": '" + value + "' is not three finite angles A,B,C");
+            }
+        } else if (name == "--red-pos" || name == "--blue-pos") {
+            double p[3];
+            if (!ParseTriple(value, p)) {
+                return fail(name + ": '" + value + "' is not three finite coordinates X,Y,Z");
+            }
+            (name == "--red-pos" ? options.red : options.blue).position =
+                Vector_3D(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        } else if (name == "--seed" || name == "--scene") {
+            if (!ParseInteger(value, 0, UINT_MAX, integer)) {
+                return fail(name + ": '" + value + "' is not a seed (0 to " + std::to_string(UINT_MAX) + ")");
+            }
+            options.seed = static_cast<unsigned>(integer);
+            options.scene = options.scene || name == "--scene";
+        } else if (name == "--ticks") {
+            if (!ParseInteger(value, 0, 100000000, integer)) {
+                return fail("--ticks: '" + value + "' is not a tick count (0 to 100000000)");
+            }
+            options.ticks = static_cast<long>(integer);
+        } else if (value.empty()) {
+            return fail(name + " needs a directory");
+        } else {
+            (name == "--obj" ? options.objDir : options.offDir) = value;
+        }
+    }
+
+    if (options.scene) {
+        for (const char* pairOnly : {"--red", "--blue", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed"}) {
+            if (seen.count(pairOnly) != 0) {
+                return fail(std::string(pairOnly) + " cannot be used with --scene");
+            }
+        }
+    } else {
+        if (seen.count("--ticks") != 0) {
+            return fail("--ticks needs --scene");
+        }
+        if (seen.count("--red") == 0 || seen.count("--blue") == 0) {
+            return fail("give both --red CODE and --blue CODE, or --scene SEED (see --help)");
+        }
+    }
+    for (const std::string* dir : {&options.objDir, &options.offDir}) {
+        if (!dir->empty()) {
+            std::string problem = CheckOutputDirectory(*dir);
+            if (!problem.empty()) {
+                return fail((dir == &options.objDir ? "--obj: " : "--off: ") + problem);
+            }
+        }
+    }
+    result.options = options;
+    return result;
+}
+
+std::string CheckOutputDirectory(const std::string& dir) {
+    struct stat info {};
+    if (stat(dir.c_str(), &info) != 0) {
+        return "directory '" + dir + "' does not exist";
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return "'" + dir + "' is not a directory";
+    }
+    // Permission bits do not bind root; only creating a file tells.
+    std::string probe = dir + "/.quilmora-clip-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        return "cannot write in '" + dir + "': " + std::strerror(errno);
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return {};
+}
+
+std::string HelpText() {
+    return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [--obj DIR] [--off DIR]\n"
+           "       quilmora-clip --scene SEED [--ticks T] [--obj DIR] [--off DIR]\n"
+           "\n"
+           "Runs one clipping of a red and a blue catalogue solid without a window and prints\n"
+           "one JSON object: the outcome, each result unit's faces, vertices and surface area,\n"
+           "the volume both result units enclose together, and the baking and clipping times.\n"
+           "\n"
+           "Options:\n"
+           "  --red CODE         shape code of the red unit: " + CodeList() + "\n"
+           "                     (1 box, 2 sphere, 3 frustum, 4 cone, 7 torus, 8 tetrahedron,\n"
+           "                     9 cube, 10 octahedron, 11 dodecahedron, 12 icosahedron)\n"
+           "  --blue CODE        shape code of the blue unit\n"
+           "  --red-rot A,B,C    rotation of the red unit in degrees (default 0,0,0)\n"
+           "  --blue-rot A,B,C   rotation of the blue unit in degrees (default 0,0,0)\n"
+           "  --red-pos X,Y,Z    position of the red unit (default 0,0,0)\n"
+           "  --blue-pos X,Y,Z   position of the blue unit (default 0,0,0)\n"
+           "  --seed N           seed of the random generator, set before anything is built\n"
+           "                     (default 1)\n"
+           "  --scene SEED       instead of a given pair: seed, reset the scene, run the timer\n"
+           "                     steps, then clip the scene's pair as Start Clipping does\n"
+           "  --ticks T          timer steps before the clipping, with --scene (default 0)\n"
+           "  --obj DIR          write red.obj, blue.obj (baked inputs) and result.obj (one\n"
+           "                     group per result unit) into the existing directory DIR\n"
+           "  --off DIR          write red.off, blue.off and result.off likewise\n"
+           "  -h, --help         show this text and exit\n"
+           "\n"
+           "Bad input (an unknown code, a malformed number, a missing or unwritable directory)\n"
+           "prints one line on stderr and exits with status 2 without writing anything.\n";
+}
+
+}  // namespace cliptool

@@ -1,0 +1,48 @@
+#pragma once
+
+// Command line of quilmora-clip. Every token is parsed strictly: a number must fill its
+// whole token, angles and positions must be finite once rounded to float, and any fault
+// is reported as one line before anything is computed or written.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/vector.h"
+
+namespace cliptool {
+
+struct Placement {
+    int code = 0;
+    double rotation[3] = {0.0, 0.0, 0.0};  // degrees, m_Rotation order
+    Vector_3D position{0.0f, 0.0f, 0.0f};
+};
+
+struct Options {
+    bool help = false;
+    bool scene = false;      // --scene SEED: the scene's own pair after `ticks` timer steps
+    unsigned seed = 1;       // the generator's seed (glibc's own start value by default)
+    long ticks = 0;
+    Placement red;
+    Placement blue;
+    std::string objDir;      // empty: no OBJ files
+    std::string offDir;      // empty: no OFF files
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // set on success
+    std::string error;               // one line without a newline, set on failure
+};
+
+// `args` excludes the program name.
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+std::string HelpText();
+
+// Empty when `dir` is an existing directory in which a file can be created (tried with
+// a probe file that is removed at once), else the reason in one line.
+std::string CheckOutputDirectory(const std::string& dir);
+
+bool IsShapeCode(int code);
+
+}  // namespace cliptool

@@ -1,0 +1,196 @@
+#include "clip_run.h"
+
+#include <chrono>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "measure.h"
+#include "model/solid.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+
+namespace cliptool {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Shortest text that reads back as the same double; JSON has no NaN or infinity.
+std::string Number(double value) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : "null";
+}
+
+std::string Triple(double a, double b, double c) {
+    std::string text = "[";
+    text += Number(a);
+    text += ", ";
+    text += Number(b);
+    text += ", ";
+    text += Number(c);
+    text += ']';
+    return text;
+}
+
+std::string SolidJson(const std::list<CPlaneArea*>& faces, std::size_t vertices) {
+    return "\"faces\": " + std::to_string(faces.size()) + ", \"vertices\": " + std::to_string(vertices) +
+           ", \"surface_area\": " + Number(measure::SurfaceArea(faces));
+}
+
+std::string UnitJson(const CGLObject& unit, int code, const CPlaneObject& baked) {
+    const std::string codeText = code != 0 ? std::to_string(code) : "null";
+    return "{\"code\": " + codeText + ", \"rotation\": " +
+           Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]) +
+           ", \"position\": " + Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z) + ", " +
+           SolidJson(baked.m_Faces, baked.m_Vertices.size()) +
+           ", \"volume\": " + Number(measure::EnclosedVolume(baked.m_Faces)) + "}";
+}
+
+void Place(CGLObject& unit, const Placement& placement, const char* name) {
+    for (int i = 0; i < 3; ++i) {
+        unit.m_Rotation[i] = placement.rotation[i];
+    }
+    unit.m_Position = placement.position;
+    unit.m_Name = name;
+}
+
+}  // namespace
+
+const char* OutcomeName(ClipOutcome outcome) {
+    switch (outcome) {
+    case ClipOutcome::RedInsideBlue: return "red_inside_blue";
+    case ClipOutcome::BlueInsideRed: return "blue_inside_red";
+    case ClipOutcome::CutWithRedPieces: return "cut";
+    case ClipOutcome::CutWithoutRedPieces: return "cut_without_red_pieces";
+    }
+    return "unknown";
+}
+
+ClipRun::ClipRun(const Options& options) : m_Options(options) {
+    ClearScene();
+    std::srand(options.seed);
+    if (options.scene) {
+        ResetScene();
+        for (long i = 0; i < options.ticks; ++i) {
+            TimerStep();
+        }
+        g_pBlueUnit->m_bTransparent = 1;
+        m_pRed = g_pRedUnit;
+        m_pBlue = g_pBlueUnit;
+    } else {
+        m_RedUnit.reset(MakeUnitForCode(options.red.code));
+        m_RedUnit->m_pSolid->SetColor(0x0000FF);
+        m_BlueUnit.reset(MakeUnitForCode(options.blue.code));
+        m_BlueUnit->m_pSolid->SetColor(0xFF0000);
+        Place(*m_RedUnit, options.red, "RED_UNIT");
+        Place(*m_BlueUnit, options.blue, "BLUE_UNIT");
+        m_pRed = m_RedUnit.get();
+        m_pBlue = m_BlueUnit.get();
+    }
+
+    const Clock::time_point start = Clock::now();
+    m_BakedRed.reset(m_pRed->BakeToWorld());
+    m_BakedBlue.reset(m_pBlue->BakeToWorld());
+    const Clock::time_point baked = Clock::now();
+    m_Out = std::make_unique<CPlaneObject>();
+    m_Outcome = ClipSolids(*m_BakedBlue, *m_BakedRed, *m_Out);
+    const Clock::time_point clipped = Clock::now();
+    m_BakeMs = Milliseconds(start, baked);
+    m_ClipMs = Milliseconds(baked, clipped);
+    m_pResultRed = g_pResultRed;
+    m_pResultBlue = g_pResultBlue;
+}
+
+ClipRun::~ClipRun() {
+    // The result units (and a scene run's pair) live in the scene list.
+    ClearScene();
+}
+
+std::vector<MeshGroup> ClipRun::ResultGroups() const {
+    std::vector<MeshGroup> groups;
+    if (m_pResultRed == nullptr && m_pResultBlue == nullptr) {
+        const bool redInner = m_Outcome == ClipOutcome::RedInsideBlue;
+        if (m_Outcome == ClipOutcome::RedInsideBlue || m_Outcome == ClipOutcome::BlueInsideRed) {
+            groups.push_back({redInner ? "inner_red" : "inner_blue", &m_Out->m_Faces});
+        }
+        return groups;
+    }
+    if (m_pResultRed != nullptr && m_pResultRed->m_pSolid != nullptr) {
+        groups.push_back({"result_red", &m_pResultRed->m_pSolid->m_Faces});
+    }
+    if (m_pResultBlue != nullptr && m_pResultBlue->m_pSolid != nullptr) {
+        groups.push_back({"result_blue", &m_pResultBlue->m_pSolid->m_Faces});
+    }
+    return groups;
+}
+
+double ClipRun::CommonVolume() const {
+    double volume = 0.0;
+    for (const MeshGroup& group : ResultGroups()) {
+        volume += measure::EnclosedVolume(*group.faces);
+    }
+    return volume;
+}
+
+std::string ClipRun::Json() const {
+    std::string json = "{\n";
+    json += "  \"mode\": \"" + std::string(m_Options.scene ? "scene" : "pair") + "\",\n";
+    json += "  \"seed\": " + std::to_string(m_Options.seed) + ",\n";
+    json += "  \"ticks\": " + std::to_string(m_Options.scene ? m_Options.ticks : 0) + ",\n";
+    json += "  \"red\": " + UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed) + ",\n";
+    json += "  \"blue\": " + UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue) + ",\n";
+    json += "  \"outcome\": \"" + std::string(OutcomeName(m_Outcome)) + "\",\n";
+    json += "  \"out_faces\": " + std::to_string(m_Out->m_Faces.size()) + ",\n";
+    json += "  \"results\": [";
+    bool first = true;
+    for (const CGLObject* unit : {m_pResultRed, m_pResultBlue}) {
+        if (unit == nullptr || unit->m_pSolid == nullptr) {
+            continue;
+        }
+        const CPlaneObject& solid = *unit->m_pSolid;
+        const bool isFirst = unit == m_pResultRed;
+        json += first ? "\n" : ",\n";
+        json += std::string("    {\"unit\": \"") + (isFirst ? "result_red" : "result_blue") +
+                "\", \"pieces_of\": \"" + (isFirst ? "blue" : "red") + "\", " +
+                SolidJson(solid.m_Faces, solid.m_Vertices.size()) +
+                ", \"volume\": " + Number(measure::EnclosedVolume(solid.m_Faces)) + "}";
+        first = false;
+    }
+    json += first ? "],\n" : "\n  ],\n";
+    json += "  \"volume\": " + Number(CommonVolume()) + ",\n";
+    json += "  \"bake_ms\": " + Number(m_BakeMs) + ",\n";
+    json += "  \"clip_ms\": " + Number(m_ClipMs) + "\n";
+    json += "}\n";
+    return json;
+}
+
+std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
+    const IndexedMesh red = BuildIndexedMesh({{"red", &m_BakedRed->m_Faces}});
+    const IndexedMesh blue = BuildIndexedMesh({{"blue", &m_BakedBlue->m_Faces}});
+    const IndexedMesh result = BuildIndexedMesh(ResultGroups());
+    const std::string about = std::string("quilmora-clip, outcome ") + OutcomeName(m_Outcome) + ": ";
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!m_Options.objDir.empty()) {
+        const std::string& dir = m_Options.objDir;
+        files.emplace_back(dir + "/red.obj", ObjText(red, about + "baked red input"));
+        files.emplace_back(dir + "/blue.obj", ObjText(blue, about + "baked blue input"));
+        files.emplace_back(dir + "/result.obj", ObjText(result, about + "common part, one group per result unit"));
+    }
+    if (!m_Options.offDir.empty()) {
+        const std::string& dir = m_Options.offDir;
+        files.emplace_back(dir + "/red.off", OffText(red));
+        files.emplace_back(dir + "/blue.off", OffText(blue));
+        files.emplace_back(dir + "/result.off", OffText(result));
+    }
+    return files;
+}
+
+}  // namespace cliptool

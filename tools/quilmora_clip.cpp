@@ -1,0 +1,32 @@
+// quilmora-clip: one clipping run without a window, reported as JSON on stdout.
+// Exit status: 0 on success, 2 on bad input or a file that could not be written
+// (nothing is left behind then).
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "clip_options.h"
+#include "clip_run.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const cliptool::ParseResult parsed = cliptool::ParseOptions(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "quilmora-clip: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::fputs(cliptool::HelpText().c_str(), stdout);
+        return 0;
+    }
+
+    const cliptool::ClipRun run(*parsed.options);
+    const std::string problem = cliptool::WriteFilesAtomically(run.Files());
+    if (!problem.empty()) {
+        std::fprintf(stderr, "quilmora-clip: %s\n", problem.c_str());
+        return 2;
+    }
+    std::fputs(run.Json().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
