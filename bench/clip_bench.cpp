@@ -52,7 +52,7 @@ std::unique_ptr<CGLObject> UnitOf(CPlaneObject* solid, unsigned long color) {
 // Bakes and clips once per iteration; reports bake and clip times and what came out.
 void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& blue) {
     double bakeSeconds = 0.0, clipSeconds = 0.0;
-    double resultFaces = 0.0, volume = 0.0, bakedFaces = 0.0;
+    double resultFaces = 0.0, volume = 0.0, redFaces = 0.0, blueFaces = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         std::unique_ptr<CPlaneObject> bakedRed(red.BakeToWorld());
@@ -67,7 +67,8 @@ void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& b
         bakeSeconds += bake;
         clipSeconds += clip;
 
-        bakedFaces = static_cast<double>(bakedRed->m_Faces.size() + bakedBlue->m_Faces.size()) / 2.0;
+        redFaces = static_cast<double>(bakedRed->m_Faces.size());
+        blueFaces = static_cast<double>(bakedBlue->m_Faces.size());
         resultFaces = 0.0;
         volume = 0.0;
         if (outcome == ClipOutcome::RedInsideBlue || outcome == ClipOutcome::BlueInsideRed) {
@@ -84,7 +85,8 @@ void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& b
     const double n = static_cast<double>(state.iterations());
     state.counters["bake_ms"] = 1e3 * bakeSeconds / n;
     state.counters["clip_ms"] = 1e3 * clipSeconds / n;
-    state.counters["faces"] = bakedFaces;
+    state.counters["red_faces"] = redFaces;
+    state.counters["blue_faces"] = blueFaces;
     state.counters["result_faces"] = resultFaces;
     state.counters["volume"] = volume;
 }

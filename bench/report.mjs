@@ -69,10 +69,10 @@ for (const family of ['GrowthSphere', 'GrowthTorus']) {
   if (rows.length === 0) continue;
   console.log(`${family}: the pair clipped at finer steps (faces per baked solid)`);
   table(['step count', 'faces', 'bake ms', 'clip ms', 'total ms', 'result faces'],
-    rows.map((b) => [part(b, 1), b.faces, fixed(b.bake_ms, 1), fixed(b.clip_ms, 1), fixed(ms(b), 1), b.result_faces]));
-  const clipExp = growthExponent(rows.map((b) => [b.faces, b.clip_ms]));
-  const totalExp = growthExponent(rows.map((b) => [b.faces, ms(b)]));
+    rows.map((b) => [part(b, 1), b.red_faces, fixed(b.bake_ms, 1), fixed(b.clip_ms, 1), fixed(ms(b), 1), b.result_faces]));
+  const clipExp = growthExponent(rows.map((b) => [b.red_faces, b.clip_ms]));
+  const totalExp = growthExponent(rows.map((b) => [b.red_faces, ms(b)]));
   console.log(`${family}: fitted growth exponent, clip time ~ faces^${fixed(clipExp, 2)}` +
-    ` (bake and clip: faces^${fixed(totalExp, 2)}), ${rows.length} sizes from ${rows[0].faces} to ${rows[rows.length - 1].faces} faces`);
+    ` (bake and clip: faces^${fixed(totalExp, 2)}), ${rows.length} sizes from ${rows[0].red_faces} to ${rows[rows.length - 1].red_faces} faces`);
   console.log('');
 }
