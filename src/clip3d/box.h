@@ -7,10 +7,10 @@
 #include "model/solid.h"
 
 class CBoxObject : public CPlaneObject {
-public:
+  public:
     CBoxObject();
-    void Reset();                       // back to empty
-    void Extend(const Vector_3D& p);    // min := p when p <= min, max := p when p >= max
+    void Reset();                    // back to empty
+    void Extend(const Vector_3D& p); // min := p when p <= min, max := p when p >= max
     void Merge(const CBoxObject& other);
     bool ContainsPoint(const Vector_3D& p) const;
     bool Intersects(const CBoxObject& other) const;

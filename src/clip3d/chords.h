@@ -1,6 +1,12 @@
 #pragma once
 
 // Chords of a face cut by a plane, and their chaining into a section outline.
+//
+// A chord is a face used only for its ring of at most two points, in the ring order of
+// the face they came from: vertices of that face lying in the plane (|n.p - d| strictly
+// below VEC_EPSILON, referenced, never owned) and new points where an edge crosses the
+// plane (owned by the chord face that takes them). Points are near when strictly closer
+// than VEC_EPSILON.
 
 class CPlaneArea;
 
@@ -9,4 +15,5 @@ class CPlaneArea;
 // by the chord face that takes them.
 void AddPlaneChords(CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section);
 // Joins the chords in chain.m_Children onto chain's ring; chords no join reaches stay.
+// A joined chord is released after the chain has adopted the points it owned.
 void ChainChords(CPlaneArea& chain);

@@ -1,0 +1,182 @@
+#include "clip3d/classify.h"
+
+#include <cmath>
+
+#include "clip2d/polygon.h"
+#include "clip3d/box.h"
+#include "model/face.h"
+#include "model/solid.h"
+
+namespace {
+
+constexpr float kRayHalfLength = 10000.0f;
+
+// Fixed directions tried, in this order, when all three axis rays graze a boundary.
+// Far from every axis and from each other, so a point cannot line all of them up with
+// edges by accident of a regular layout.
+const Vector_3D kSkewDirections[] = {
+    Normalized(Vector_3D(1.0f, 0.7548777f, 0.5698403f)),
+    Normalized(Vector_3D(-0.5698403f, 1.0f, 0.7548777f)),
+    Normalized(Vector_3D(0.7548777f, -0.5698403f, 1.0f)),
+    Normalized(Vector_3D(-1.0f, -0.7548777f, 0.5698403f)),
+    Normalized(Vector_3D(0.5698403f, -1.0f, -0.7548777f)),
+    Normalized(Vector_3D(-0.7548777f, 0.5698403f, -1.0f)),
+};
+
+// A unit vector at right angles to the unit vector u: u x the coordinate axis least
+// aligned with it (the first such axis on a tie), normalised.
+Vector_3D PerpendicularTo(const Vector_3D& u) {
+    const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
+    Vector_3D axis(1.0f, 0.0f, 0.0f);
+    if (ay < ax && ay <= az) {
+        axis = Vector_3D(0.0f, 1.0f, 0.0f);
+    } else if (az < ax && az < ay) {
+        axis = Vector_3D(0.0f, 0.0f, 1.0f);
+    }
+    return Normalized(CrossProduct(u, axis));
+}
+
+// Crossings of the ray P - halfLength dir .. P + halfLength dir strictly in front of P.
+int CountCrossings(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir, float halfLength,
+                   bool& grazing) {
+    const Vector_3D reach = dir * halfLength;
+    CLineSegment ray(p - reach, p + reach);
+    const CBoxObject* rayBox = ray.GetBoundingBox();
+    int count = 0;
+    grazing = false;
+    for (CPlaneArea* face : solid.m_Faces) {
+        if (!face->GetBoundingBox(true)->Intersects(*rayBox)) {
+            continue;
+        }
+        Vector_3D hit;
+        bool onBoundary = false;
+        if (!SegmentCrossesFace(*face, ray, hit, onBoundary)) {
+            continue;
+        }
+        if (DotProduct(hit - p, dir) > 0.0f) {
+            ++count;
+            grazing = grazing || onBoundary;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+bool IsPointInSolid(CPlaneObject& solid, const Vector_3D& p) {
+    const CBoxObject* box = solid.GetBoundingBox();
+    if (!box->ContainsPoint(p)) {
+        return false;
+    }
+    const Vector_3D axes[] = {Vector_3D(1.0f, 0.0f, 0.0f), Vector_3D(0.0f, 1.0f, 0.0f),
+                              Vector_3D(0.0f, 0.0f, 1.0f)};
+    bool decided = false;
+    for (const Vector_3D& axis : axes) {
+        bool grazing = false;
+        const int parity = RayCrossingParity(solid, p, axis, grazing);
+        if (grazing) {
+            continue;
+        }
+        if (parity == 1) {
+            return true;
+        }
+        decided = true;
+    }
+    if (decided) {
+        return false;
+    }
+    // The skew rays only need to leave the box on both sides; a short ray keeps the
+    // rounding of its end points, which moves its line off P, far below the tolerance.
+    const Vector_3D diagonal(static_cast<float>(box->m_MaxX - box->m_MinX),
+                             static_cast<float>(box->m_MaxY - box->m_MinY),
+                             static_cast<float>(box->m_MaxZ - box->m_MinZ));
+    const float halfLength = Length(diagonal) + 1.0f;
+    for (const Vector_3D& dir : kSkewDirections) {
+        bool grazing = false;
+        const int count = CountCrossings(solid, p, dir, halfLength, grazing);
+        if (!grazing) {
+            return count % 2 == 1;
+        }
+    }
+    return false;
+}
+
+bool IsFaceInSolid(CPlaneArea& face, CPlaneObject& solid) {
+    const CBoxObject* solidBox = solid.GetBoundingBox();
+    const CBoxObject* faceBox = face.GetBoundingBox(true);
+    if (!faceBox->Intersects(*solidBox)) {
+        return false;
+    }
+    for (const Vector_3D* v : face.m_Vertices) {
+        if (!IsPointInSolid(solid, *v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir) {
+    bool grazing = false;
+    return RayCrossingParity(solid, p, dir, grazing);
+}
+
+int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
+                      bool& grazing) {
+    return CountCrossings(solid, p, dir, kRayHalfLength, grazing) % 2;
+}
+
+bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit) {
+    bool onBoundary = false;
+    return SegmentCrossesFace(face, segment, hit, onBoundary);
+}
+
+bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit,
+                        bool& onBoundary) {
+    onBoundary = false;
+    if (!SegmentCrossesPlane(segment, face, hit)) {
+        return false;
+    }
+    const Vector_3D u = Normalized(segment.GetDirection());
+    const Vector_3D w = CrossProduct(u, face.m_Normal);
+    // A segment along the normal meets the face head-on; any frame across the segment
+    // serves for the outline test then.
+    const Vector_3D x = Length(w) < VEC_EPSILON ? PerpendicularTo(u) : Normalized(w);
+    const Vector_3D y = CrossProduct(x, u);
+
+    Polygon_2D outline;
+    for (const Vector_3D* v : face.m_Vertices) {
+        const Vector_3D rel = *v - hit;
+        const Vector_2D q(DotProduct(rel, x), DotProduct(rel, y));
+        if (outline.FindVertexAt(q) == nullptr) {
+            outline.AddUniqueVertex(outline.NewPoint(q.x, q.y));
+        }
+    }
+    const PolygonSide side = ClassifyPointInPolygon(Vector_2D(0.0, 0.0), &outline);
+    onBoundary = side == PolygonSide::Boundary;
+    return side != PolygonSide::Outside;
+}
+
+bool SegmentCrossesPlane(const CLineSegment& segment, const CPlaneArea& face, Vector_3D& hit) {
+    const Vector_3D& s = *segment.m_pStart;
+    const Vector_3D& e = *segment.m_pEnd;
+    const Vector_3D& n = face.m_Normal;
+    const float d = face.m_D;
+    const Vector_3D u = Normalized(e - s);
+    const float c = std::fabs(DotProduct(n, u));
+    if (c < VEC_EPSILON) {
+        const float offset = DotProduct(n, s) - d;
+        if (std::fabs(offset) > VEC_EPSILON) {
+            return false;
+        }
+    }
+    const float a = DotProduct(n, s);
+    const float b = DotProduct(n, e);
+    if (a == b) {
+        // Lying in (or parallel to) the plane: the half-open rule below never holds.
+        return false;
+    }
+    const float t = (d - a) / (b - a);
+    hit = s + (e - s) * t;
+    const double da = a, db = b, dd = d;
+    return (da <= dd && dd < db) || (db <= dd && dd < da);
+}

@@ -4,7 +4,13 @@
 //
 // Rays are CLineSegments from P - 10000 dir to P + 10000 dir, centred on the tested
 // point; only crossings strictly in front of P count. Arithmetic is float throughout;
-// the tolerance is VEC_EPSILON.
+// the tolerance is VEC_EPSILON. A plane is crossed under the half-open rule: a segment
+// touching it with one end crosses only when its other end lies on the positive side.
+//
+// A ray whose counted crossing lands on a face's outline boundary (within VEC_EPSILON
+// of an edge or corner) is counted once by every face meeting there, so its parity
+// means nothing: IsPointInSolid then asks the next axis, and after +x, +y, +z a fixed
+// list of skew directions, until a ray misses every boundary.
 
 #include "geometry/segment.h"
 #include "geometry/vector.h"
@@ -15,5 +21,10 @@ class CPlaneObject;
 bool IsPointInSolid(CPlaneObject& solid, const Vector_3D& p);
 bool IsFaceInSolid(CPlaneArea& face, CPlaneObject& solid);
 int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir);
+// As above; grazing tells whether a counted crossing fell on a face's outline boundary.
+int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir, bool& grazing);
 bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit);
+// As above; onBoundary tells whether a crossing lies on the outline's boundary.
+bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit,
+                        bool& onBoundary);
 bool SegmentCrossesPlane(const CLineSegment& segment, const CPlaneArea& face, Vector_3D& hit);

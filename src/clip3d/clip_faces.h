@@ -1,5 +1,9 @@
 #pragma once
 
+// Face cutting: the piece of a face inside a solid (CPlaneArea::ClipBySolid) is the
+// planar intersection of the face and the solid's section in the face's plane, both
+// carried into the face's frame (see section.h), lifted back into space.
+
 class CPlaneObject;
 
 // Appends to destination the piece of each face of source that lies inside clipper,

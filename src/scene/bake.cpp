@@ -1,0 +1,54 @@
+#include "model/face.h"
+#include "model/matrix.h"
+#include "model/solid.h"
+#include "unit.h"
+
+Vector_3D CGLObject::TransformPointToWorld(Vector_3D p) const {
+    const Vector_3D q = RotatePoint(p) + m_Position;
+    return m_pParent != nullptr ? m_pParent->TransformPointToWorld(q) : q;
+}
+
+void CGLObject::GetWorldRotation(float* r) const {
+    float rx[16], ry[16], rz[16], xy[16];
+    MatrixRotateX(rx, static_cast<float>(m_Rotation[2]));
+    MatrixRotateY(ry, static_cast<float>(m_Rotation[1]));
+    MatrixRotateZ(rz, -static_cast<float>(m_Rotation[0]));
+    MatrixMultiply(xy, rx, ry);
+    MatrixMultiply(r, xy, rz);
+    if (m_pParent != nullptr) {
+        // Own rotation first, then each parent's, as for points.
+        float own[16], parent[16];
+        for (int i = 0; i < 16; ++i) {
+            own[i] = r[i];
+        }
+        m_pParent->GetWorldRotation(parent);
+        MatrixMultiply(r, own, parent);
+    }
+}
+
+CPlaneObject* CGLObject::BakeToWorld() const {
+    if (m_pSolid == nullptr) {
+        return nullptr;
+    }
+    auto* world = new CPlaneObject;
+    world->m_pUnit = const_cast<CGLObject*>(this);
+    float rotation[16];
+    GetWorldRotation(rotation);
+    for (const CPlaneArea* f : m_pSolid->m_Faces) {
+        if (f->m_Vertices.size() < 3) {
+            continue;
+        }
+        auto* face = new CPlaneArea;
+        face->m_pOwner = world;
+        world->m_Faces.push_back(face);
+        face->m_Material = f->m_Material;
+        // The translation row is zero, so the normal turns like a direction; it is not
+        // normalised again.
+        face->m_Normal = MatrixTransformPoint(rotation, f->m_Normal);
+        for (const Vector_3D* v : f->m_Vertices) {
+            face->AddNewVertexAtTail(new Vector_3D(TransformPointToWorld(*v)));
+        }
+        face->m_D = DotProduct(face->m_Normal, *face->m_Vertices.front());
+    }
+    return world;
+}

@@ -1,1 +1,139 @@
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "clip2d/polygon.h"
+#include "model/face.h"
+#include "model/solid.h"
+#include "support/near.h"
+#include "support/ring_solids.h"
+
+using ring_solids::Placement;
+
+namespace {
+
+std::vector<Vector_2D> Ring(const Polygon_2D& polygon) {
+    std::vector<Vector_2D> out;
+    for (const Vector_2D* p : polygon.m_Vertices) {
+        out.push_back(*p);
+    }
+    return out;
+}
+
+// The frame of a face from its first two ring vertices: X = (b - a) normalised, Y = X x n.
+void Frame(const CPlaneArea& face, Vector_3D& x, Vector_3D& y) {
+    const Vector_3D a = *face.m_Vertices.front();
+    const Vector_3D b = **std::next(face.m_Vertices.begin());
+    x = Normalized(b - a);
+    y = CrossProduct(x, face.m_Normal);
+}
+
+} // namespace
+
+TEST(LoadFromFace, SquareAboveTheGroundRunsClockwiseInItsFrame) {
+    CPlaneObject solid;
+    CPlaneArea* face = ring_solids::AddFace(solid, {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}});
+    ASSERT_TRUE(VecEq(face->m_Normal, 0, 0, 1));
+    ASSERT_EQ(face->m_D, 1.0f);
+    Vector_3D x, y;
+    Frame(*face, x, y);
+    EXPECT_TRUE(VecEq(x, 1, 0, 0));
+    EXPECT_TRUE(VecEq(y, 0, -1, 0));
+    Polygon_2D polygon;
+    polygon.LoadFromFace(face, x, y);
+    const std::vector<Vector_2D> ring = Ring(polygon);
+    ASSERT_EQ(ring.size(), 4u);
+    const Vector_2D expected[] = {{0, 0}, {2, 0}, {2, -2}, {0, -2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(VecNear(ring[i], expected[i], 0)) << i;
+    }
+    // Lifting back with the same frame rebuilds the face.
+    CPlaneArea lifted;
+    lifted.BuildFromPolygon(&polygon, face->m_Normal * face->m_D, x, y);
+    ASSERT_EQ(lifted.m_Vertices.size(), 4u);
+    auto it = face->m_Vertices.begin();
+    for (const Vector_3D* v : lifted.m_Vertices) {
+        EXPECT_TRUE(VecEq(*v, **it++));
+    }
+}
+
+TEST(LoadFromFace, TurnedFacesRoundTripWithinTolerance) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> angle(0, 360), offset(-3, 3), coord(-1.5, 1.5);
+    for (int run = 0; run < 50; ++run) {
+        CPlaneObject solid;
+        const Placement at{angle(gen),  angle(gen),  angle(gen),
+                           offset(gen), offset(gen), offset(gen)};
+        CPlaneArea* face = ring_solids::AddFace(
+            solid,
+            {{coord(gen), -2, 0}, {2, coord(gen), 0}, {coord(gen), 2, 0}, {-2, coord(gen), 0}}, at);
+        Vector_3D x, y;
+        Frame(*face, x, y);
+        Polygon_2D polygon;
+        polygon.LoadFromFace(face, x, y);
+        ASSERT_EQ(polygon.m_Vertices.size(), 4u);
+        CPlaneArea lifted;
+        lifted.BuildFromPolygon(&polygon, face->m_Normal * face->m_D, x, y);
+        ASSERT_EQ(lifted.m_Vertices.size(), 4u);
+        auto it = face->m_Vertices.begin();
+        for (const Vector_3D* v : lifted.m_Vertices) {
+            EXPECT_LT(Distance(*v, **it++), VEC_EPSILON) << run;
+        }
+    }
+}
+
+TEST(LoadFromFace, PointsCloseInTheFrameAreTakenOnce) {
+    CPlaneArea face;
+    Vector_3D a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), c2(1, 1 + 4e-6f, 0), d(0, 1, 0);
+    face.m_Vertices = {&a, &b, &c, &c2, &d};
+    face.m_Normal = Vector_3D(0, 0, 1);
+    face.m_D = 0;
+    Polygon_2D polygon;
+    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    EXPECT_EQ(polygon.m_Vertices.size(), 4u);
+    // Loading again adds nothing: every point is already there.
+    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    EXPECT_EQ(polygon.m_Vertices.size(), 4u);
+}
+
+TEST(LoadFromFace, ChildFacesBecomeChildPolygonsInTheSameFrame) {
+    CPlaneArea face;
+    Vector_3D a(0, 0, 2), b(4, 0, 2), c(4, 4, 2), d(0, 4, 2), e(1, 1, 2), f(2, 1, 2), g(2, 2, 2);
+    face.m_Vertices = {&a, &b, &c, &d};
+    face.m_Normal = Vector_3D(0, 0, 1);
+    face.m_D = 2;
+    auto* child = new CPlaneArea;
+    child->m_Vertices = {&e, &f, &g};
+    child->m_Normal = Vector_3D(0, 0, 1);
+    child->m_D = 2;
+    face.m_Children.push_back(child);
+    Polygon_2D polygon;
+    polygon.m_bOperand = 1;
+    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    ASSERT_EQ(polygon.m_Children.size(), 1u);
+    const Polygon_2D* inner = polygon.m_Children.front();
+    EXPECT_EQ(inner->m_bOperand, 0);
+    const std::vector<Vector_2D> ring = Ring(*inner);
+    ASSERT_EQ(ring.size(), 3u);
+    EXPECT_TRUE(VecNear(ring[0], Vector_2D(1, -1), 0));
+    EXPECT_TRUE(VecNear(ring[2], Vector_2D(2, -2), 0));
+}
+
+TEST(LoadFromFace, PointsOffThePlaneAreProjectedAndEmptyFacesGiveNothing) {
+    CPlaneArea face;
+    Vector_3D a(0, 0, 0.5f), b(3, 0, -0.25f);
+    face.m_Vertices = {&a, &b};
+    face.m_Normal = Vector_3D(0, 0, 1);
+    face.m_D = 0;
+    Polygon_2D polygon;
+    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    const std::vector<Vector_2D> ring = Ring(polygon);
+    ASSERT_EQ(ring.size(), 2u);
+    EXPECT_TRUE(VecNear(ring[1], Vector_2D(3, 0), 0));
+    CPlaneArea empty;
+    Polygon_2D none;
+    none.LoadFromFace(&empty, Vector_3D(1, 0, 0), Vector_3D(0, 1, 0));
+    EXPECT_TRUE(none.m_Vertices.empty());
+}

@@ -1,1 +1,277 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "clip3d/section.h"
+#include "model/builders.h"
+#include "model/face.h"
+#include "model/solid.h"
+#include "support/near.h"
+#include "support/rand_draws.h"
+#include "support/ring_solids.h"
+#include "support/solid_checks.h"
+
+using ring_solids::Placement;
+
+namespace {
+
+// A free face that stands only for a plane (and, for ClipBySolid, a ring).
+std::unique_ptr<CPlaneArea> PlaneFace(Vector_3D n, float d) {
+    auto face = std::make_unique<CPlaneArea>();
+    face->m_Normal = Normalized(n);
+    face->m_D = d;
+    return face;
+}
+
+// Releases a section unless it is one of the solid's own faces.
+struct SectionHolder {
+    CPlaneObject& solid;
+    CPlaneArea* section;
+    ~SectionHolder() {
+        if (section != nullptr &&
+            std::find(solid.m_Faces.begin(), solid.m_Faces.end(), section) == solid.m_Faces.end()) {
+            section->Clear();
+            delete section;
+        }
+    }
+};
+
+double Area(const CPlaneArea& face) {
+    return checks::Norm(checks::VectorArea(face));
+}
+
+// Every ring point near a point of expected and the other way round; no point twice.
+::testing::AssertionResult SamePointSet(const CPlaneArea& face,
+                                        const std::vector<Vector_3D>& expected, double tol) {
+    if (face.m_Vertices.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << face.m_Vertices.size() << " points, expected " << expected.size();
+    }
+    for (const Vector_3D& e : expected) {
+        const int hits = static_cast<int>(
+            std::count_if(face.m_Vertices.begin(), face.m_Vertices.end(),
+                          [&](const Vector_3D* v) { return VecNear(*v, e, tol); }));
+        if (hits != 1) {
+            return ::testing::AssertionFailure()
+                   << hits << " ring points at (" << e.x << ", " << e.y << ", " << e.z << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool IsVertexOfSomeFace(const CPlaneObject& solid, const Vector_3D* p) {
+    for (const CPlaneArea* f : solid.m_Faces) {
+        if (std::find(f->m_Vertices.begin(), f->m_Vertices.end(), p) != f->m_Vertices.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SectionOfSolid, CubeCutParallelToTwoFacesIsAClosedSquare) {
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0);
+    auto f = PlaneFace(Vector_3D(0, 0, 1), 0.25f);
+    SectionHolder s{cube, SectionOfSolid(cube, *f)};
+    ASSERT_NE(s.section, nullptr);
+    EXPECT_TRUE(SamePointSet(
+        *s.section, {{1, 1, 0.25f}, {-1, 1, 0.25f}, {-1, -1, 0.25f}, {1, -1, 0.25f}}, 1e-6));
+    EXPECT_TRUE(s.section->m_Children.empty());
+    EXPECT_TRUE(VecEq(s.section->m_Normal, f->m_Normal));
+    EXPECT_EQ(s.section->m_D, f->m_D);
+    EXPECT_EQ(s.section->m_pOwner, nullptr);
+    // Chained: consecutive points share a side of the square.
+    std::vector<const Vector_3D*> ring(s.section->m_Vertices.begin(), s.section->m_Vertices.end());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        EXPECT_FLOAT_EQ(Distance(*ring[i], *ring[(i + 1) % ring.size()]), 2.0f);
+    }
+}
+
+TEST(SectionOfSolid, PlaneMissingTheSolidGivesNone) {
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0, Placement{10, 20, 30, 0, 0, 0});
+    for (const auto& [n, d] : std::vector<std::pair<Vector_3D, float>>{
+             {{0, 0, 1}, 5.0f}, {{1, 1, 0}, -3.0f}, {{0.2f, -0.5f, 1}, 2.0f}}) {
+        auto f = PlaneFace(n, d);
+        EXPECT_EQ(SectionOfSolid(cube, *f), nullptr);
+    }
+}
+
+TEST(SectionOfSolid, FirstCoplanarFaceOfTheSolidIsTheSection) {
+    CPlaneObject cube;
+    ring_solids::AddBox(cube, {-1, -1, -1}, {1, 1, 1}, {}, true); // two triangles per side
+    CPlaneArea* firstTop = nullptr;
+    for (CPlaneArea* g : cube.m_Faces) {
+        if (g->m_Normal.z > 0.5f) {
+            firstTop = g;
+            break;
+        }
+    }
+    ASSERT_NE(firstTop, nullptr);
+    auto same = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
+    EXPECT_EQ(SectionOfSolid(cube, *same), firstTop);
+    auto reversed = PlaneFace(Vector_3D(0, 0, -1), -1.0f);
+    EXPECT_EQ(SectionOfSolid(cube, *reversed), firstTop);
+    auto nearly = PlaneFace(Vector_3D(0, 0, 1), 1.000005f);
+    EXPECT_EQ(SectionOfSolid(cube, *nearly), firstTop);
+}
+
+TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
+    // The plane x + y + z = 1 holds three corners of the cube and crosses no edge inside.
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0);
+    const float k = 1.0f / std::sqrt(3.0f);
+    auto f = PlaneFace(Vector_3D(1, 1, 1), k);
+    SectionHolder s{cube, SectionOfSolid(cube, *f)};
+    ASSERT_NE(s.section, nullptr);
+    EXPECT_TRUE(SamePointSet(*s.section, {{1, 1, -1}, {1, -1, 1}, {-1, 1, 1}}, 1e-6));
+    for (const Vector_3D* v : s.section->m_Vertices) {
+        EXPECT_TRUE(IsVertexOfSomeFace(cube, v)); // the solid's own objects, not copies
+    }
+    EXPECT_TRUE(s.section->m_OwnedVertices.empty());
+}
+
+TEST(SectionOfSolid, DiagonalCutOfACubeIsAHexagon) {
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0);
+    auto f = PlaneFace(Vector_3D(1, 1, 1), 0.0f);
+    SectionHolder s{cube, SectionOfSolid(cube, *f)};
+    ASSERT_NE(s.section, nullptr);
+    EXPECT_TRUE(SamePointSet(
+        *s.section, {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}},
+        1e-6));
+    EXPECT_NEAR(Area(*s.section), 3.0 * std::sqrt(3.0), 1e-5);
+}
+
+TEST(SectionOfSolid, SphereSectionIsOneClosedChain) {
+    CPlaneObject sphere;
+    BuildSphere(&sphere, 1.5);
+    auto f = PlaneFace(Vector_3D(0.3f, -0.2f, 1), 0.4f);
+    SectionHolder s{sphere, SectionOfSolid(sphere, *f)};
+    ASSERT_NE(s.section, nullptr);
+    EXPECT_TRUE(s.section->m_Children.empty());
+    const std::vector<const Vector_3D*> ring(s.section->m_Vertices.begin(),
+                                             s.section->m_Vertices.end());
+    ASSERT_GT(ring.size(), 60u);
+    const double r = std::sqrt(1.5 * 1.5 - 0.4 * 0.4);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Vector_3D& p = *ring[i];
+        EXPECT_NEAR(DotProduct(f->m_Normal, p), f->m_D, 1e-5);
+        const Vector_3D c = f->m_Normal * f->m_D;
+        EXPECT_LE(Distance(p, c), r + 1e-4);
+        EXPECT_GT(Distance(p, c), r * 0.98);
+        // Neighbours in the ring are neighbours on the circle: the chain does not jump.
+        EXPECT_LT(Distance(p, *ring[(i + 1) % ring.size()]), 0.25f);
+        EXPECT_GE(Distance(p, *ring[(i + 1) % ring.size()]), VEC_EPSILON);
+    }
+}
+
+TEST(SectionOfSolid, CallsAreIndependentAndDrawOnlyForTheFacesTheyKeep) {
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0);
+    auto low = PlaneFace(Vector_3D(0, 0, 1), 0.25f);
+    auto slant = PlaneFace(Vector_3D(0.1f, 0.2f, 1), -0.3f);
+    std::vector<Vector_3D> first, again;
+    {
+        SectionHolder a{cube, SectionOfSolid(cube, *low)};
+        SectionHolder b{cube, SectionOfSolid(cube, *slant)};
+        for (const Vector_3D* v : a.section->m_Vertices) {
+            first.push_back(*v);
+        }
+        EXPECT_EQ(b.section->m_Vertices.size(), 4u);
+    }
+    SectionHolder c{cube, SectionOfSolid(cube, *low)};
+    for (const Vector_3D* v : c.section->m_Vertices) {
+        again.push_back(*v);
+    }
+    ASSERT_EQ(first.size(), again.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_TRUE(VecEq(first[i], again[i]));
+    }
+    // The section and one chord face for each further side face: 4 faces of 15 draws.
+    // The scratch collector draws nothing.
+    EXPECT_TRUE(DrawsExactly(60, [&] { SectionHolder d{cube, SectionOfSolid(cube, *low)}; }));
+}
+
+TEST(ClipBySolid, FaceWhollyInsideIsReturnedItself) {
+    CPlaneObject cube, other;
+    ring_solids::AddCube(cube, 1.0, Placement{15, 25, 35, 0, 0, 0});
+    CPlaneArea* face =
+        ring_solids::AddFace(other, {{-0.3, -0.3, 0.2}, {0.4, -0.2, 0.1}, {0.1, 0.5, -0.2}});
+    EXPECT_EQ(face->ClipBySolid(cube), face);
+}
+
+TEST(ClipBySolid, FaceWhosePlaneMissesTheSolidGivesNone) {
+    CPlaneObject cube, other;
+    ring_solids::AddCube(cube, 1.0);
+    CPlaneArea* face =
+        ring_solids::AddFace(other, {{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}});
+    EXPECT_EQ(face->ClipBySolid(cube), nullptr);
+    CPlaneArea empty;
+    EXPECT_EQ(empty.ClipBySolid(cube), nullptr);
+}
+
+TEST(ClipBySolid, PiecesOfCrossingAndCoplanarFaces) {
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0);
+    struct Case {
+        const char* what;
+        std::vector<ring_solids::P3> ring;
+        double area;
+        std::vector<Vector_3D> corners;
+    } cases[] = {
+        {"square through the middle",
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+         1.0,
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+        {"face resting on the top face",
+         {{0, 0, 1}, {0, 2, 1}, {2, 2, 1}, {2, 0, 1}},
+         1.0,
+         {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+        {"triangle poking out of a side",
+         {{0, 0, 0.5}, {3, -0.5, 0.5}, {3, 0.5, 0.5}},
+         1.0 / 6.0,
+         {{0, 0, 0.5}, {1, -1.0f / 6, 0.5}, {1, 1.0f / 6, 0.5}}},
+        {"face holding the cube's section",
+         {{-3, -3, 0.5}, {3, -3, 0.5}, {3, 3, 0.5}, {-3, 3, 0.5}},
+         4.0,
+         {{-1, -1, 0.5}, {1, -1, 0.5}, {1, 1, 0.5}, {-1, 1, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        CPlaneObject holder;
+        CPlaneArea* face = nullptr;
+        if (c.ring.size() == 3) {
+            face = ring_solids::AddFace(holder, {c.ring[0], c.ring[1], c.ring[2]});
+        } else {
+            face = ring_solids::AddFace(holder, {c.ring[0], c.ring[1], c.ring[2], c.ring[3]});
+        }
+        std::unique_ptr<CPlaneArea> piece(face->ClipBySolid(cube));
+        ASSERT_NE(piece, nullptr) << c.what;
+        ASSERT_NE(piece.get(), face) << c.what;
+        EXPECT_EQ(piece->m_pOwner, nullptr);
+        EXPECT_NEAR(Area(*piece), c.area, 1e-5) << c.what;
+        EXPECT_TRUE(SamePointSet(*piece, c.corners, 1e-5)) << c.what;
+    }
+}
+
+TEST(ClipBySolid, TiltedFaceAroundTheCubeGetsTheHexagon) {
+    CPlaneObject cube, holder;
+    ring_solids::AddCube(cube, 1.0);
+    // A large square in the plane x + y + z = 0.
+    const Vector_3D n = Normalized(Vector_3D(1, 1, 1));
+    const Vector_3D u = Normalized(Vector_3D(1, -1, 0));
+    const Vector_3D v = CrossProduct(n, u);
+    std::vector<Vector_3D> ring = {u * -4 + v * -4, u * 4 + v * -4, u * 4 + v * 4, u * -4 + v * 4};
+    CPlaneArea* face = ring_solids::AddFace(holder, ring);
+    std::unique_ptr<CPlaneArea> piece(face->ClipBySolid(cube));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NEAR(Area(*piece), 3.0 * std::sqrt(3.0), 1e-4);
+    EXPECT_TRUE(SamePointSet(
+        *piece, {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}}, 1e-5));
+}

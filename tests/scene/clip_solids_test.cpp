@@ -1,1 +1,240 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "model/face.h"
+#include "model/solid.h"
+#include "scene/clipping.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+#include "support/result_checks.h"
+#include "support/ring_solids.h"
+#include "support/scene_guard.h"
+#include "support/solid_checks.h"
+
+using ring_solids::Placement;
+
+namespace {
+
+using ClipSolidsTest = SceneTest;
+
+// A solid of one box (or cube) placed, each face marked in its diffuse green so that
+// result faces can be traced to their source.
+std::unique_ptr<CPlaneObject> Box(ring_solids::P3 lo, ring_solids::P3 hi, const Placement& at,
+                                  float mark) {
+    auto solid = std::make_unique<CPlaneObject>();
+    ring_solids::AddBox(*solid, lo, hi, at);
+    int i = 0;
+    for (CPlaneArea* f : solid->m_Faces) {
+        f->m_Material.m_Diffuse[1] = mark + 0.01f * static_cast<float>(i++);
+    }
+    return solid;
+}
+
+bool SameMaterial(const CMaterial& a, const CMaterial& b) {
+    return std::memcmp(static_cast<const CMaterialColors*>(&a),
+                       static_cast<const CMaterialColors*>(&b), sizeof(CMaterialColors)) == 0;
+}
+
+// The source face whose plane and material a result face carries, or null.
+const CPlaneArea* SourceFace(const CPlaneObject& source, const CPlaneArea& piece) {
+    for (const CPlaneArea* f : source.m_Faces) {
+        if (SameMaterial(f->m_Material, piece.m_Material) && f->m_Normal.x == piece.m_Normal.x &&
+            f->m_Normal.y == piece.m_Normal.y && f->m_Normal.z == piece.m_Normal.z &&
+            f->m_D == piece.m_D) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Problems(const CGLObject* unit, const char* what) {
+    std::vector<std::string> problems;
+    result_checks::CheckResultSolid(unit == nullptr ? nullptr : unit->m_pSolid, what, problems);
+    return problems;
+}
+
+} // namespace
+
+TEST_F(ClipSolidsTest, DisjointSolidsGiveOneEmptyResult) {
+    auto blue = Box({-1, -1, -1}, {1, 1, 1}, {}, 0.1f);
+    auto red = Box({-1, -1, -1}, {1, 1, 1}, Placement{0, 0, 0, 5, 0.5, 0}, 0.5f);
+    CPlaneObject out;
+    EXPECT_EQ(ClipSolids(*blue, *red, out), ClipOutcome::CutWithoutRedPieces);
+    EXPECT_TRUE(out.m_Faces.empty());
+    ASSERT_EQ(g_ObjectList.size(), 1u);
+    CGLObject* unit = g_ObjectList.front();
+    EXPECT_EQ(g_pResultRed, unit);
+    EXPECT_EQ(g_pResultBlue, nullptr);
+    EXPECT_EQ(unit->m_Kind, "PLANE_OBJ");
+    ASSERT_NE(unit->m_pSolid, nullptr);
+    EXPECT_EQ(unit->m_pSolid->m_pUnit, unit);
+    EXPECT_TRUE(unit->m_pSolid->m_Faces.empty());
+}
+
+TEST_F(ClipSolidsTest, ContainmentCopiesTheInnerSolidAndMakesNoUnit) {
+    struct Case {
+        const char* what;
+        bool redInner;
+        ClipOutcome outcome;
+    } cases[] = {
+        {"red inside blue", true, ClipOutcome::RedInsideBlue},
+        {"blue inside red", false, ClipOutcome::BlueInsideRed},
+    };
+    for (const Case& c : cases) {
+        ClearScene();
+        auto big = Box({-2, -2, -2}, {2, 2, 2}, Placement{10, 20, 30, 0, 0, 0}, 0.1f);
+        auto small =
+            Box({-0.5, -0.3, -0.4}, {0.5, 0.3, 0.4}, Placement{40, -10, 5, 0.3, 0.2, -0.1}, 0.5f);
+        CPlaneObject& red = c.redInner ? *small : *big;
+        CPlaneObject& blue = c.redInner ? *big : *small;
+        // A stale result from an earlier run is forgotten.
+        CGLObject stale;
+        g_pResultRed = &stale;
+        g_pResultBlue = &stale;
+        CPlaneObject out;
+        EXPECT_EQ(ClipSolids(blue, red, out), c.outcome) << c.what;
+        EXPECT_TRUE(g_ObjectList.empty()) << c.what;
+        EXPECT_EQ(g_pResultRed, nullptr) << c.what;
+        EXPECT_EQ(g_pResultBlue, nullptr) << c.what;
+        ASSERT_EQ(out.m_Faces.size(), small->m_Faces.size()) << c.what;
+        auto s = small->m_Faces.begin();
+        for (const CPlaneArea* f : out.m_Faces) {
+            EXPECT_TRUE(SameMaterial(f->m_Material, (*s)->m_Material)) << c.what;
+            auto v = (*s)->m_Vertices.begin();
+            for (const Vector_3D* p : f->m_Vertices) {
+                EXPECT_EQ(p->x, (*v)->x);
+                EXPECT_NE(p, *v);
+                ++v;
+            }
+            ++s;
+        }
+    }
+}
+
+TEST_F(ClipSolidsTest, OverlappingBoxesGiveTwoUnitsOfTracedPieces) {
+    auto blue = Box({-1.5, -1, -0.5}, {1.5, 1, 0.5}, Placement{20, -35, 50, 0.2, 0.4, 0}, 0.1f);
+    auto red = Box({-1, -1, -1}, {1, 1, 1}, Placement{-15, 60, 5, -0.3, -0.5, 0.2}, 0.5f);
+    CPlaneObject out;
+    EXPECT_EQ(ClipSolids(*blue, *red, out), ClipOutcome::CutWithRedPieces);
+    ASSERT_EQ(g_ObjectList.size(), 2u);
+    EXPECT_EQ(g_pResultRed, g_ObjectList.front());
+    EXPECT_EQ(g_pResultBlue, g_ObjectList.back());
+    for (const auto& [unit, source, name] : {std::tuple{g_pResultRed, blue.get(), "blue pieces"},
+                                             std::tuple{g_pResultBlue, red.get(), "red pieces"}}) {
+        EXPECT_EQ(unit->m_Kind, "PLANE_OBJ");
+        EXPECT_EQ(unit->m_pSolid->m_pUnit, unit);
+        EXPECT_FALSE(unit->m_pSolid->m_Faces.empty());
+        for (const CPlaneArea* piece : unit->m_pSolid->m_Faces) {
+            EXPECT_NE(SourceFace(*source, *piece), nullptr) << name;
+        }
+        EXPECT_TRUE(Problems(unit, name).empty());
+    }
+    EXPECT_EQ(out.m_Faces.size(), g_pResultRed->m_pSolid->m_Faces.size());
+    std::list<CPlaneArea*> all = g_pResultRed->m_pSolid->m_Faces;
+    all.insert(all.end(), g_pResultBlue->m_pSolid->m_Faces.begin(),
+               g_pResultBlue->m_pSolid->m_Faces.end());
+    EXPECT_TRUE(checks::IsClosedSurface(all));
+    EXPECT_GT(checks::EnclosedVolume(all), 0.1);
+}
+
+TEST_F(ClipSolidsTest, EveryRunStartsWithTheReferencesCleared) {
+    auto blue = Box({-1, -1, -1}, {1, 1, 1}, {}, 0.1f);
+    auto near = Box({-1, -1, -1}, {1, 1, 1}, Placement{10, 10, 10, 0.5, 0.5, 0.5}, 0.5f);
+    auto far = Box({-1, -1, -1}, {1, 1, 1}, Placement{0, 0, 0, 0, 9, 0}, 0.5f);
+    CPlaneObject out1, out2;
+    ClipSolids(*blue, *near, out1);
+    ASSERT_NE(g_pResultBlue, nullptr);
+    CGLObject* firstRed = g_pResultRed;
+    ClipSolids(*blue, *far, out2);
+    EXPECT_EQ(g_pResultBlue, nullptr);
+    EXPECT_NE(g_pResultRed, firstRed);
+    EXPECT_EQ(g_pResultRed, g_ObjectList.back());
+    EXPECT_EQ(g_ObjectList.size(), 3u);
+}
+
+TEST_F(ClipSolidsTest, ResultsOutliveTheBakedSolids) {
+    CGLObject* redUnit = MakeUnitForCode(12);
+    CGLObject* blueUnit = MakeUnitForCode(1);
+    redUnit->m_Rotation[0] = 30;
+    redUnit->m_Position = Vector_3D(0.4f, 0.3f, 0.2f);
+    blueUnit->m_Rotation[2] = 50;
+    std::unique_ptr<CGLObject> redOwner(redUnit), blueOwner(blueUnit);
+    {
+        std::unique_ptr<CPlaneObject> red(redUnit->BakeToWorld());
+        std::unique_ptr<CPlaneObject> blue(blueUnit->BakeToWorld());
+        CPlaneObject out;
+        ASSERT_EQ(ClipSolids(*blue, *red, out), ClipOutcome::CutWithRedPieces);
+    }
+    // The baked solids and out are gone; the sanitizer build sees any stale reference.
+    for (CGLObject* unit : {g_pResultRed, g_pResultBlue}) {
+        const std::vector<std::string> problems = Problems(unit, "result");
+        EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+    }
+    std::list<CPlaneArea*> all = g_pResultRed->m_pSolid->m_Faces;
+    all.insert(all.end(), g_pResultBlue->m_pSolid->m_Faces.begin(),
+               g_pResultBlue->m_pSolid->m_Faces.end());
+    EXPECT_GT(checks::EnclosedVolume(all), 0.1);
+}
+
+// The torus is not convex: sections fall apart into several chains and faces leave it
+// between their corners. Runs against each catalogue shape at random placements must end,
+// release everything and leave results whose faces are sound.
+class TorusAgainstShape : public SceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TorusAgainstShape, RandomPlacementsClipCleanly) {
+    const int code = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The three many-faced shapes cost seconds a run under the sanitizers.
+    const int runs = (code == 2 || code == 3 || code == 7) ? 3 : 10;
+#else
+    const int runs = (code == 2 || code == 7) ? 15 : 30;
+#endif
+    std::mt19937 gen(static_cast<unsigned>(2024 + code));
+    std::uniform_real_distribution<double> angle(0.0, 360.0), offset(-1.6, 1.6);
+    int cuts = 0;
+    for (int run = 0; run < runs; ++run) {
+        ClearScene();
+        std::srand(static_cast<unsigned>(code * 1000 + run));
+        std::unique_ptr<CGLObject> torus(MakeUnitForCode(7)), other(MakeUnitForCode(code));
+        for (int i = 0; i < 3; ++i) {
+            torus->m_Rotation[i] = angle(gen);
+            other->m_Rotation[i] = angle(gen);
+        }
+        other->m_Position =
+            Vector_3D(static_cast<float>(offset(gen)), static_cast<float>(offset(gen)),
+                      static_cast<float>(offset(gen)));
+        std::unique_ptr<CPlaneObject> t(torus->BakeToWorld()), o(other->BakeToWorld());
+        CPlaneObject out;
+        // The torus takes either part in turn.
+        const ClipOutcome outcome =
+            run % 2 == 0 ? ClipSolids(*o, *t, out) : ClipSolids(*t, *o, out);
+        if (outcome != ClipOutcome::CutWithRedPieces &&
+            outcome != ClipOutcome::CutWithoutRedPieces) {
+            continue;
+        }
+        ++cuts;
+        for (CGLObject* unit : {g_pResultRed, g_pResultBlue}) {
+            if (unit != nullptr) {
+                const std::vector<std::string> problems = Problems(unit, "result");
+                EXPECT_TRUE(problems.empty()) << "run " << run << ": " << problems.front();
+            }
+        }
+    }
+    EXPECT_GT(cuts, runs / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, TorusAgainstShape,
+                         ::testing::Values(1, 2, 3, 4, 7, 8, 9, 10, 11, 12),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "code" + std::to_string(info.param);
+                         });
