@@ -1,0 +1,18 @@
+#pragma once
+
+// Process-wide setup shared by main() and the GUI tests.
+
+class QString;
+
+// The GL surface every window asks for: RGBA with 24 colour bits, 32 depth bits (the
+// driver may give fewer), double-buffered, compatibility profile for the fixed-function
+// pipeline. Must run before the QApplication is constructed.
+void SetDefaultSurfaceFormat();
+
+// Application and organisation names, desktop file name and window icon.
+void SetApplicationIdentity();
+
+// The fixed seed of the hidden QUILMORA_SEED variable, for reproducible screenshots.
+// Returns false (with a message on stderr) when the variable is set but is not a whole
+// number from 0 to 4294967295.
+bool ApplySeedFromEnvironment();

@@ -1,0 +1,236 @@
+#include "childview.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "dlghelp.h"
+#include "draw.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+
+CChildView* g_pView = nullptr;
+float g_NearPlane = 1.0f;
+float g_FarPlane = 20.0f;
+
+std::optional<unsigned> CChildView::s_FixedSeed;
+
+void SeedRandomFromClock() {
+    if (CChildView::s_FixedSeed) {
+        std::srand(*CChildView::s_FixedSeed);
+    } else {
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+    }
+}
+
+CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(1, 1);
+    g_pView = this;
+    SeedRandomFromClock();
+    InstallQuadricRelease();
+    // InitGL runs from initializeGL, once Qt has made the context current.
+    m_Timer.start(50, this);
+    m_pHelpDlg = new CDlgHelp(this);
+}
+
+CChildView::~CChildView() {
+    m_Timer.stop();
+    delete m_pHelpDlg;
+    m_pHelpDlg = nullptr;
+    if (g_pView == this) {
+        g_pView = nullptr;
+    }
+}
+
+void CChildView::initializeGL() {
+    InitGL();
+    m_bGLReady = true;
+}
+
+void CChildView::InitGL() {
+    const QRect clientRect(0, 0, width(), height());
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+
+    const double aspect =
+        clientRect.height() != 0 ? static_cast<double>(clientRect.width()) / static_cast<double>(clientRect.height()) : 1.0;
+    g_NearPlane = 1.0f;
+    g_FarPlane = 20.0f;
+    m_Distance = 10.5f;
+
+    SeedRandomFromClock();
+
+    // Given with the identity modelview, the light stays fixed relative to the viewer:
+    // left of and behind the camera.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat position[4] = {-20.0f, 0.0f, 20.0f, 1.0f};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glEnable(GL_LIGHT1);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, aspect, g_NearPlane, g_FarPlane);
+    glMatrixMode(GL_MODELVIEW);
+
+    glShadeModel(GL_SMOOTH);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+
+    glClearColor(1.0f, 0.96f, 0.866f, 1.0f);
+    glClearDepth(1.0);
+}
+
+void CChildView::resizeGL(int w, int h) {
+    const qreal ratio = devicePixelRatioF();
+    OnSize(qRound(w * ratio), qRound(h * ratio));
+}
+
+void CChildView::OnSize(int cx, int cy) {
+    if (!m_bGLReady) {
+        return;
+    }
+    if (cy == 0) {
+        cy = 1;
+    }
+    glViewport(0, 0, cx, cy);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, static_cast<double>(cx) / static_cast<double>(cy), g_NearPlane, g_FarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void CChildView::paintGL() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glTranslatef(0.0f, 0.0f, -m_Distance);
+    glRotatef(m_RotX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_RotY, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_RotZ, 0.0f, 0.0f, 1.0f);
+    for (CGLObject* unit : g_ObjectList) {
+        unit->Draw();
+    }
+    glFinish();
+}
+
+void CChildView::RenderScene() {
+    // Synchronous: the frame is drawn and on screen when this returns.
+    repaint();
+}
+
+void CChildView::PauseBeforeClipping() { QThread::msleep(500); }
+
+void CChildView::paintEvent(QPaintEvent* event) {
+    QOpenGLWidget::paintEvent(event);
+    if (!m_bGLReady && !m_bFailureChecked && isVisible() && !size().isEmpty()) {
+        m_bFailureChecked = true;
+        // Not from inside a paint: the message box runs its own event loop.
+        QTimer::singleShot(0, this, &CChildView::ReportContextFailure);
+    }
+}
+
+void CChildView::ReportContextFailure() {
+    if (m_bGLReady) {
+        return;
+    }
+    // Qt only warns when the widget's context cannot be made or made current; a probe
+    // with the same format tells the two apart.
+    QOpenGLContext probe;
+    probe.setFormat(format());
+    const QString text = probe.create() ? QStringLiteral("SetPixelFormat failed") : QStringLiteral("ChoosePixelFormat failed");
+    QMessageBox::warning(this, QStringLiteral("Quilmora"), text);
+}
+
+void CChildView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_Timer.timerId()) {
+        QOpenGLWidget::timerEvent(event);
+        return;
+    }
+    if (m_bPlaying) {
+        TimerStep();
+        RenderScene();
+    }
+}
+
+void CChildView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_LastMouse = event->position().toPoint();
+    } else if (event->button() == Qt::RightButton) {
+        OnDefaultView();
+    }
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+void CChildView::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        const QPoint now = event->position().toPoint();
+        const int dx = now.x() - m_LastMouse.x();
+        const int dy = now.y() - m_LastMouse.y();
+        m_LastMouse = now;
+        // One degree per pixel: across the screen turns about the vertical axis.
+        m_RotY += static_cast<float>(dx);
+        m_RotX += static_cast<float>(dy);
+        RenderScene();
+    }
+    QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void CChildView::OnPlayStop() {
+    if (g_ObjectList.empty()) {
+        ResetScene();
+        RenderScene();
+        m_bPlaying = 1;
+    } else {
+        m_bPlaying = m_bPlaying ? 0 : 1;
+    }
+    NotifyPlaying();
+}
+
+void CChildView::OnResetScene() {
+    ResetScene();
+    RenderScene();
+    NotifyPlaying();
+}
+
+void CChildView::OnStartClipping() {
+    StartClipping(this);
+    NotifyPlaying();
+}
+
+void CChildView::OnNextScene() {
+    if (!m_bPlaying) {
+        TimerStep();
+        RenderScene();
+    }
+    NotifyPlaying();
+}
+
+void CChildView::OnHelp() {
+    m_pHelpDlg->show();
+    m_pHelpDlg->raise();
+    m_pHelpDlg->activateWindow();
+}
+
+void CChildView::OnDefaultView() {
+    m_RotX = 0.0f;
+    m_RotY = 0.0f;
+    RenderScene();
+}
+
+void CChildView::NotifyPlaying() { emit PlayingChanged(m_bPlaying != 0); }

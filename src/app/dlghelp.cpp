@@ -1,0 +1,209 @@
+#include "dlghelp.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "childview.h"
+#include "dialog_units.h"
+
+const char* const g_HelpRows[] = {
+    "Ctrl + P    :Play / Stop",
+    "Alt + F4    :Exit",
+    "Space Bar   :Reset Scene",
+    "Enter       :Start Clipping",
+    "F1          :This Help",
+    "-->         :Next Scene(if Stopped)",
+    "Mouse Move + L Button :Rotate Scene",
+    "Mouse R Button :Default Scene pos",
+    "",
+};
+
+namespace {
+
+constexpr std::size_t kRowBuffer = 256;
+
+void TrimTrailingSpaces(std::string& s) {
+    while (!s.empty() && s.back() == ' ') {
+        s.pop_back();
+    }
+}
+
+}  // namespace
+
+HelpRow SplitHelpRow(const std::string& text) {
+    // The row is read from a buffer of 256 characters; what does not fit is dropped.
+    const std::string row = text.substr(0, kRowBuffer - 1);
+    // The key is the first token between colons (leading colons are skipped).
+    const std::size_t start = row.find_first_not_of(':');
+    std::string key;
+    if (start != std::string::npos) {
+        const std::size_t end = row.find(':', start);
+        key = row.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    // The action starts one past the key's length, counted from the row's start.
+    const std::size_t actionStart = key.size() + 1;
+    HelpRow result;
+    result.action = actionStart < row.size() ? row.substr(actionStart) : std::string();
+    result.key = key;
+    TrimTrailingSpaces(result.key);
+    TrimTrailingSpaces(result.action);
+    return result;
+}
+
+CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Help Dialog"));
+    const DialogUnits du(this);
+
+    // Created in tab order: OK first, so that it has the focus when the dialog opens
+    // and Enter does nothing until a row is chosen.
+    m_btnOK = new QPushButton(QStringLiteral("ОК"), this);
+    m_btnOK->setObjectName(QStringLiteral("okButton"));
+    m_btnOK->setDefault(true);
+    m_btnOK->setGeometry(du.Rect(80, 156, 50, 14));
+
+    m_btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_btnCancel->setObjectName(QStringLiteral("cancelButton"));
+    m_btnCancel->setGeometry(du.Rect(133, 156, 50, 14));
+    m_btnCancel->setAutoDefault(false);
+    m_btnCancel->hide();
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* title = new QLabel(QStringLiteral("Quilmora Help"), this);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setGeometry(du.Rect(49, 9, 165, 14));
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("iconLabel"));
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/quilmora-32.png")).pixmap(32, 32));
+    icon->setGeometry(du.X(17), du.Y(9), 32, 32);
+
+    m_List = new QTableWidget(this);
+    m_List->setObjectName(QStringLiteral("helpList"));
+    m_List->setGeometry(du.Rect(14, 33, 203, 120));
+    m_List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_List->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_List->setWordWrap(false);
+    m_List->verticalHeader()->hide();
+    m_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_List->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    m_List->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_List->horizontalHeader()->setStretchLastSection(false);
+    m_List->horizontalHeader()->setSectionsClickable(false);
+    m_List->horizontalHeader()->setHighlightSections(false);
+    // The chosen row stays marked while the focus is elsewhere.
+    QPalette palette = m_List->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.brush(QPalette::Active, QPalette::HighlightedText));
+    m_List->setPalette(palette);
+
+    resize(du.X(225), du.Y(179));
+    move(du.X(0), du.Y(40));
+
+    OnInitDialog();
+
+    connect(m_btnOK, &QPushButton::clicked, this, &CDlgHelp::ExecuteSelected);
+    connect(m_List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                // Every change reports a row: the one selected, else the one left.
+                if (!selected.indexes().isEmpty()) {
+                    OnItemChanged(selected.indexes().first().row());
+                } else if (!deselected.indexes().isEmpty()) {
+                    OnItemChanged(deselected.indexes().first().row());
+                }
+            });
+    connect(m_List, &QTableWidget::cellDoubleClicked, this, [this](int, int) { ExecuteSelected(); });
+}
+
+void CDlgHelp::OnInitDialog() {
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quilmora-16.png")));
+
+    m_List->setColumnCount(2);
+    m_List->setHorizontalHeaderLabels({QStringLiteral("Control"), QStringLiteral("Action performed")});
+    m_List->horizontalHeader()->resizeSection(0, 140);
+    m_List->horizontalHeader()->resizeSection(1, m_List->width() - 145);
+    m_List->setShowGrid(true);
+
+    for (int i = 0; g_HelpRows[i][0] != '\0'; ++i) {
+        const HelpRow row = SplitHelpRow(g_HelpRows[i]);
+        m_List->insertRow(i);
+        auto* key = new QTableWidgetItem(QString::fromStdString(row.key));
+        auto* action = new QTableWidgetItem(QString::fromStdString(row.action));
+        key->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        action->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        m_List->setItem(i, 0, key);
+        m_List->setItem(i, 1, action);
+    }
+
+    FitListToRows();
+}
+
+void CDlgHelp::FitListToRows() {
+    const int n = m_List->rowCount();
+    if (n == 0) {
+        return;
+    }
+    const int rowHeight = m_List->rowHeight(0);
+    const QRect list = m_List->geometry();
+    m_List->setGeometry(list.x(), list.y(), list.width(), rowHeight * (n + 2));
+
+    const QRect ok = m_btnOK->geometry();
+    const QRect fitted = m_List->geometry();
+    m_btnOK->setGeometry(ok.x(), fitted.y() + fitted.height() + 3, ok.width(), ok.height());
+
+    const QRect okNow = m_btnOK->geometry();
+    setFixedSize(width(), okNow.y() + okNow.height() + 10);
+}
+
+void CDlgHelp::OnItemChanged(int row) {
+    m_nSelected = row;
+    m_btnOK->setEnabled(m_nSelected >= 0);
+}
+
+void CDlgHelp::ExecuteSelected() {
+    if (m_nSelected < 0) {
+        return;
+    }
+    const QTableWidgetItem* item = m_List->item(m_nSelected, 0);
+    if (item == nullptr) {
+        return;
+    }
+    const QString key = item->text();
+    if (key == QLatin1String("Alt + F4")) {
+        // At once, as the row says: no shutdown of the windows, no prompt.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    CChildView* view = g_pView;
+    if (view == nullptr) {
+        return;
+    }
+    if (key == QLatin1String("Ctrl + P")) {
+        view->OnPlayStop();
+    } else if (key == QLatin1String("Space Bar")) {
+        view->OnResetScene();
+    } else if (key == QLatin1String("Enter")) {
+        view->OnStartClipping();
+    } else if (key == QLatin1String("-->")) {
+        view->OnNextScene();
+    } else if (key == QLatin1String("Mouse Move + L Button")) {
+        // Sign first, then magnitude, for each angle: whole degrees, 15 to 29 either way.
+        const int signY = 1 - 2 * (std::rand() % 2);
+        const int magnitudeY = std::rand();
+        view->m_RotY = static_cast<float>(signY * (magnitudeY % 15 + 15));
+        const int signX = 1 - 2 * (std::rand() % 2);
+        const int magnitudeX = std::rand();
+        view->m_RotX = static_cast<float>(signX * (magnitudeX % 15 + 15));
+        view->RenderScene();
+    } else if (key == QLatin1String("Mouse R Button")) {
+        view->OnDefaultView();
+    }
+}

@@ -1,0 +1,207 @@
+#include "mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "aboutdlg.h"
+#include "childview.h"
+#include "dlghelp.h"
+#include "lock_keys.h"
+
+CMainFrame::CMainFrame(CChildView* view) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowTitle(QStringLiteral("Quilmora"));
+    setWindowIcon(QApplication::windowIcon());
+
+    m_wndView = view != nullptr ? view : new CChildView();
+    m_wndView->setObjectName(QStringLiteral("view"));
+    setCentralWidget(m_wndView);
+    setFocusProxy(m_wndView);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+
+    connect(m_wndView, &CChildView::PlayingChanged, m_pPlayStop, &QAction::setChecked);
+    m_pPlayStop->setChecked(m_wndView->m_bPlaying != 0);
+    m_wndView->setFocus();
+}
+
+QAction* CMainFrame::NewAction(const QString& name, const QString& text, const QString& prompt) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    // A prompt is "status tip\ntooltip".
+    if (!prompt.isEmpty()) {
+        const qsizetype split = prompt.indexOf(QLatin1Char('\n'));
+        action->setStatusTip(prompt.left(split));
+        if (split >= 0) {
+            action->setToolTip(prompt.mid(split + 1));
+        }
+    }
+    // Added to the window itself as well, so the shortcut works while a bar is hidden.
+    addAction(action);
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    m_pPlayStop = NewAction(QStringLiteral("actionPlayStop"), QStringLiteral("&Play"));
+    m_pPlayStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_pPlayStop->setCheckable(true);
+    m_pPlayStop->setIcon(QIcon(QStringLiteral(":/icons/play-stop.png")));
+    connect(m_pPlayStop, &QAction::triggered, m_wndView, &CChildView::OnPlayStop);
+
+    m_pExit = NewAction(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
+                        QStringLiteral("Quit the application; prompts to save documents\nExit"));
+    m_pExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    m_pExit->setMenuRole(QAction::QuitRole);
+    connect(m_pExit, &QAction::triggered, this, &QWidget::close);
+
+    m_pResetScene = NewAction(QStringLiteral("actionResetScene"), QStringLiteral("Reset Scene"));
+    m_pResetScene->setShortcut(QKeySequence(Qt::Key_Space));
+    connect(m_pResetScene, &QAction::triggered, m_wndView, &CChildView::OnResetScene);
+
+    // Enter means the keypad key and the main Return key alike; the first one names the
+    // item in the menu.
+    m_pStartClipping = NewAction(QStringLiteral("actionStartClipping"), QStringLiteral("Start Clipping"));
+    m_pStartClipping->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+    connect(m_pStartClipping, &QAction::triggered, m_wndView, &CChildView::OnStartClipping);
+
+    m_pNextScene = NewAction(QStringLiteral("actionNextScene"), QStringLiteral("Next Scene"));
+    m_pNextScene->setShortcut(QKeySequence(Qt::Key_Right));
+    connect(m_pNextScene, &QAction::triggered, m_wndView, &CChildView::OnNextScene);
+
+    m_pViewToolBar = NewAction(QStringLiteral("actionViewToolBar"), QStringLiteral("&Toolbar"),
+                               QStringLiteral("Show or hide the toolbar\nToggle ToolBar"));
+    m_pViewToolBar->setCheckable(true);
+    m_pViewToolBar->setChecked(true);
+
+    m_pViewStatusBar = NewAction(QStringLiteral("actionViewStatusBar"), QStringLiteral("&Status Bar"),
+                                 QStringLiteral("Show or hide the status bar\nToggle Status Bar"));
+    m_pViewStatusBar->setCheckable(true);
+    m_pViewStatusBar->setChecked(true);
+
+    m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),
+                        QStringLiteral("Display help for current task or command\nHelp"));
+    m_pHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    m_pHelp->setIcon(QIcon(QStringLiteral(":/icons/help.png")));
+    connect(m_pHelp, &QAction::triggered, m_wndView, &CChildView::OnHelp);
+
+    m_pAbout = NewAction(QStringLiteral("actionAbout"), QStringLiteral("&About Quilmora..."),
+                         QStringLiteral("Display program information, version number and copyright\nAbout"));
+    m_pAbout->setMenuRole(QAction::AboutRole);
+    connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    file->addAction(m_pPlayStop);
+    file->addSeparator();
+    file->addAction(m_pExit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    edit->addAction(m_pResetScene);
+    edit->addAction(m_pStartClipping);
+    edit->addSeparator();
+    edit->addAction(m_pNextScene);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    view->addAction(m_pViewToolBar);
+    view->addAction(m_pViewStatusBar);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    help->addAction(m_pHelp);
+    help->addAction(m_pAbout);
+}
+
+void CMainFrame::CreateToolBar() {
+    m_wndToolBar = addToolBar(QStringLiteral("Standard"));
+    m_wndToolBar->setObjectName(QStringLiteral("toolBar"));
+    m_wndToolBar->setIconSize(QSize(16, 15));
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndToolBar->addAction(m_pPlayStop);
+    m_wndToolBar->addAction(m_pHelp);
+
+    connect(m_pViewToolBar, &QAction::toggled, m_wndToolBar, &QWidget::setVisible);
+    // Hidden from the window's own context menu: the View item follows.
+    connect(m_wndToolBar, &QToolBar::visibilityChanged, m_pViewToolBar, [this](bool visible) {
+        if (!isHidden()) {
+            m_pViewToolBar->setChecked(visible);
+        }
+    });
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    // A normal widget: status tips cover it for a while, then it shows again.
+    m_pIdleText = new QLabel(QStringLiteral("For Help Press F1"), bar);
+    m_pIdleText->setObjectName(QStringLiteral("idleText"));
+    bar->addWidget(m_pIdleText, 1);
+
+    const auto indicator = [bar](const QString& name, const QString& text) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 12);
+        label->setProperty("indicatorText", text);
+        bar->addPermanentWidget(label);
+        return label;
+    };
+    m_pCaps = indicator(QStringLiteral("indicatorCaps"), QStringLiteral("CAP"));
+    m_pNum = indicator(QStringLiteral("indicatorNum"), QStringLiteral("NUM"));
+    m_pScroll = indicator(QStringLiteral("indicatorScroll"), QStringLiteral("SCRL"));
+
+    connect(m_pViewStatusBar, &QAction::toggled, bar, &QWidget::setVisible);
+
+    // The lock keys can change in any window; their state is read a few times a second.
+    connect(&m_LockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockIndicators);
+    m_LockTimer.start(250);
+    UpdateLockIndicators();
+}
+
+void CMainFrame::UpdateLockIndicators() {
+    const LockKeyState state = QueryLockKeys();
+    const auto show = [](QLabel* label, bool on) {
+        label->setText(on ? label->property("indicatorText").toString() : QString());
+    };
+    show(m_pCaps, state.caps);
+    show(m_pNum, state.num);
+    show(m_pScroll, state.scroll);
+}
+
+void CMainFrame::ShowMaximised() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        const QSize normal = available.size() * 2 / 3;
+        setGeometry(QRect(available.topLeft(), normal).translated((available.width() - normal.width()) / 2,
+                                                                  (available.height() - normal.height()) / 2));
+    }
+    showMaximized();
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The help dialog must not keep the program alive once the main window is gone.
+    if (m_wndView->HelpDialog() != nullptr) {
+        m_wndView->HelpDialog()->hide();
+    }
+    QMainWindow::closeEvent(event);
+}

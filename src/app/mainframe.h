@@ -1,0 +1,59 @@
+#pragma once
+
+// The main window: menu, toolbar, status bar and the view as its only client. Menu
+// items, shortcuts and toolbar buttons are actions connected to the view's commands;
+// the shortcuts belong to the whole window, so they work whichever child has the focus.
+
+#include <QMainWindow>
+#include <QTimer>
+
+class CChildView;
+class QAction;
+class QLabel;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The view may be given (tests hand in a subclass); by default the frame makes one.
+    explicit CMainFrame(CChildView* view = nullptr);
+
+    CChildView* View() const { return m_wndView; }
+    QToolBar* ToolBar() const { return m_wndToolBar; }
+
+    // Maximised; a window manager that restores the window gets two thirds of the screen.
+    void ShowMaximised();
+
+public slots:
+    void OnAppAbout();
+    void UpdateLockIndicators();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* NewAction(const QString& name, const QString& text, const QString& prompt = QString());
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+
+    QToolBar* m_wndToolBar = nullptr;
+    CChildView* m_wndView = nullptr;
+    QLabel* m_pIdleText = nullptr;
+    QLabel* m_pCaps = nullptr;
+    QLabel* m_pNum = nullptr;
+    QLabel* m_pScroll = nullptr;
+    QTimer m_LockTimer;
+
+    QAction* m_pPlayStop = nullptr;
+    QAction* m_pExit = nullptr;
+    QAction* m_pResetScene = nullptr;
+    QAction* m_pStartClipping = nullptr;
+    QAction* m_pNextScene = nullptr;
+    QAction* m_pViewToolBar = nullptr;
+    QAction* m_pViewStatusBar = nullptr;
+    QAction* m_pHelp = nullptr;
+    QAction* m_pAbout = nullptr;
+};

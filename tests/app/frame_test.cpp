@@ -1,0 +1,243 @@
+// The main window: title, menus, toolbar, status bar, About box, and the program's own
+// view (with its real wait before a clipping run).
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/dlghelp.h"
+#include "app/mainframe.h"
+#include "gui_support.h"
+
+namespace {
+
+struct MenuItem {
+    const char* text;  // nullptr for a separator
+    QKeySequence shortcut;
+};
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CMainFrame> m_Frame;
+
+    QAction* Action(const char* name) const { return m_Frame->findChild<QAction*>(QLatin1String(name)); }
+    QLabel* Label(const char* name) const { return m_Frame->findChild<QLabel*>(QLatin1String(name)); }
+
+    void CheckMenu(int index, const char* title, const std::vector<MenuItem>& items) {
+        const QList<QAction*> top = m_Frame->menuBar()->actions();
+        QVERIFY(index < top.size());
+        QCOMPARE(top[index]->text(), QString::fromLatin1(title));
+        const QList<QAction*> actions = top[index]->menu()->actions();
+        QCOMPARE(actions.size(), qsizetype(items.size()));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QAction* action = actions[qsizetype(i)];
+            if (items[i].text == nullptr) {
+                QVERIFY(action->isSeparator());
+                continue;
+            }
+            QCOMPARE(action->text(), QString::fromLatin1(items[i].text));
+            QCOMPARE(action->shortcut(), items[i].shortcut);
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        m_Frame = std::make_unique<CMainFrame>();
+        m_Frame->ShowMaximised();
+        m_Frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_Frame.get()));
+        QTRY_VERIFY(m_Frame->View()->IsGLReady());
+    }
+
+    void cleanupTestCase() {
+        ClearScene();
+        m_Frame.reset();
+    }
+
+    void init() { ClearScene(); }
+
+    void applicationAndWindowNames() {
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Quilmora"));
+        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Quilmora"));
+        QCOMPARE(QApplication::organizationName(), QStringLiteral("Local AppWizard-Generated Applications"));
+        QCOMPARE(m_Frame->windowTitle(), QStringLiteral("Quilmora"));
+        QVERIFY(m_Frame->windowState() & Qt::WindowMaximized);
+        QVERIFY(!m_Frame->windowIcon().isNull());
+        QCOMPARE(m_Frame->centralWidget(), static_cast<QWidget*>(m_Frame->View()));
+        QCOMPARE(g_pView, m_Frame->View());
+    }
+
+    void menusHoldTheItemsInOrder() {
+        QCOMPARE(m_Frame->menuBar()->actions().size(), 4);
+        CheckMenu(0, "&File", {{"&Play", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                               {nullptr, {}},
+                               {"E&xit", QKeySequence(Qt::ALT | Qt::Key_F4)}});
+        CheckMenu(1, "&Edit", {{"Reset Scene", QKeySequence(Qt::Key_Space)},
+                               {"Start Clipping", QKeySequence(Qt::Key_Enter)},
+                               {nullptr, {}},
+                               {"Next Scene", QKeySequence(Qt::Key_Right)}});
+        CheckMenu(2, "&View", {{"&Toolbar", {}}, {"&Status Bar", {}}});
+        CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
+        QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
+    }
+
+    void frameworkCommandsHaveTheirPrompts() {
+        const struct {
+            const char* action;
+            const char* statusTip;
+            const char* toolTip;
+        } prompts[] = {
+            {"actionExit", "Quit the application; prompts to save documents", "Exit"},
+            {"actionViewToolBar", "Show or hide the toolbar", "Toggle ToolBar"},
+            {"actionViewStatusBar", "Show or hide the status bar", "Toggle Status Bar"},
+            {"actionHelp", "Display help for current task or command", "Help"},
+            {"actionAbout", "Display program information, version number and copyright", "About"},
+        };
+        for (const auto& p : prompts) {
+            QCOMPARE(Action(p.action)->statusTip(), QString::fromLatin1(p.statusTip));
+            QCOMPARE(Action(p.action)->toolTip(), QString::fromLatin1(p.toolTip));
+        }
+        for (const char* scene : {"actionPlayStop", "actionResetScene", "actionStartClipping", "actionNextScene"}) {
+            QVERIFY(Action(scene)->statusTip().isEmpty());
+        }
+        // A status tip covers the idle text for a while.
+        QStatusTipEvent tip(QStringLiteral("Show or hide the toolbar"));
+        QApplication::sendEvent(m_Frame.get(), &tip);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(), QStringLiteral("Show or hide the toolbar"));
+        QStatusTipEvent none{QString()};
+        QApplication::sendEvent(m_Frame.get(), &none);
+        QCOMPARE(Label("idleText")->text(), QStringLiteral("For Help Press F1"));
+    }
+
+    void toolbarHasPlayStopAndHelp() {
+        QToolBar* bar = m_Frame->ToolBar();
+        QCOMPARE(m_Frame->toolBarArea(bar), Qt::TopToolBarArea);
+        const QList<QAction*> actions = bar->actions();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions[0], Action("actionPlayStop"));
+        QCOMPARE(actions[1], Action("actionHelp"));
+        for (QAction* action : actions) {
+            QVERIFY(!action->icon().isNull());
+        }
+        auto* play = qobject_cast<QToolButton*>(bar->widgetForAction(actions[0]));
+        QVERIFY(play != nullptr);
+        QVERIFY(play->isCheckable());
+        QCOMPARE(play->isChecked(), m_Frame->View()->m_bPlaying != 0);
+        QTest::mouseClick(play, Qt::LeftButton);  // builds a pair, plays
+        QCOMPARE(int(g_ObjectList.size()), 2);
+        QVERIFY(play->isChecked());
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(m_Frame->View()->m_bPlaying, 0);
+        QVERIFY(!play->isChecked());
+        QTest::mouseClick(play, Qt::LeftButton);
+        QVERIFY(play->isChecked());
+    }
+
+    void viewMenuHidesAndShowsTheBars() {
+        QVERIFY(m_Frame->ToolBar()->isVisible());
+        QVERIFY(m_Frame->statusBar()->isVisible());
+        Action("actionViewToolBar")->trigger();
+        QVERIFY(!m_Frame->ToolBar()->isVisible());
+        QVERIFY(!Action("actionViewToolBar")->isChecked());
+        Action("actionViewStatusBar")->trigger();
+        QVERIFY(!m_Frame->statusBar()->isVisible());
+        // The shortcuts do not depend on the bars.
+        m_Frame->View()->setFocus();
+        QTest::keyClick(m_Frame->View(), Qt::Key_Space);
+        QCOMPARE(int(g_ObjectList.size()), 2);
+        Action("actionViewToolBar")->trigger();
+        Action("actionViewStatusBar")->trigger();
+        QVERIFY(m_Frame->ToolBar()->isVisible());
+        QVERIFY(m_Frame->statusBar()->isVisible());
+        QVERIFY(Action("actionViewToolBar")->isChecked());
+        QVERIFY(Action("actionViewStatusBar")->isChecked());
+    }
+
+    void statusBarShowsIdleTextAndLockKeys() {
+        QCOMPARE(Label("idleText")->text(), QStringLiteral("For Help Press F1"));
+        const char* names[] = {"indicatorCaps", "indicatorNum", "indicatorScroll"};
+        for (const char* name : names) {
+            QVERIFY(Label(name) != nullptr);
+            QVERIFY(Label(name)->isVisible());
+        }
+        QCOMPARE(Label("indicatorCaps")->x() < Label("indicatorNum")->x(), true);
+        QCOMPARE(Label("indicatorNum")->x() < Label("indicatorScroll")->x(), true);
+
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) {
+            QSKIP("xdotool is needed to press a lock key on the X server");
+        }
+        const bool capsWasOn = !Label("indicatorCaps")->text().isEmpty();
+        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Caps_Lock")}), 0);
+        QTRY_COMPARE(Label("indicatorCaps")->text(), capsWasOn ? QString() : QStringLiteral("CAP"));
+        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Caps_Lock")}), 0);
+        QTRY_COMPARE(Label("indicatorCaps")->text(), capsWasOn ? QStringLiteral("CAP") : QString());
+    }
+
+    void aboutBoxIsModal() {
+        QString title;
+        QString text;
+        bool modal = false;
+        bool hasIcon = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            modal = box->isModal();
+            const auto* version = box->findChild<QLabel*>(QStringLiteral("versionLabel"));
+            text = version != nullptr ? version->text() : QString();
+            const auto* icon = box->findChild<QLabel*>(QStringLiteral("iconLabel"));
+            hasIcon = icon != nullptr && !icon->pixmap().isNull();
+            auto* ok = box->findChild<QPushButton*>(QStringLiteral("okButton"));
+            QVERIFY(ok != nullptr);
+            QCOMPARE(ok->text(), QStringLiteral("OK"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Action("actionAbout")->trigger();
+        QCOMPARE(title, QStringLiteral("About Quilmora"));
+        QVERIFY(modal);
+        QVERIFY(hasIcon);
+        QCOMPARE(text, QStringLiteral("Quilmora, Version 1.0"));
+    }
+
+    // The program's own view waits before the run and keeps the flag.
+    void startClippingWithTheRealWait() {
+        CChildView* view = m_Frame->View();
+        std::srand(21u);
+        ResetScene();
+        g_pRedUnit->m_Position = Vector_3D(0.0f, -0.2f, 0.0f);
+        g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.2f, 0.0f);
+        view->m_bPlaying = 1;
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->m_bPlaying, 1);
+        QCOMPARE(g_pBlueUnit->m_bTransparent, 1);
+        QVERIFY(g_ObjectList.size() >= 2 && g_ObjectList.size() <= 4);
+        QVERIFY(Action("actionPlayStop")->isChecked());
+    }
+
+    void exitClosesTheWindow() {
+        Action("actionExit")->trigger();
+        QVERIFY(!m_Frame->isVisible());
+        QVERIFY(!m_Frame->View()->HelpDialog()->isVisible());
+    }
+};
+
+QUILMORA_GUI_TEST_MAIN(FrameTest)
+#include "frame_test.moc"

@@ -1,0 +1,125 @@
+#pragma once
+
+// Shared pieces of the GUI tests: the program's own start-up around QTest, a view that
+// records what a clipping run asks of it, and pixel classifiers for read-back frames.
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QTest>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/childview.h"
+#include "model/solid.h"
+#include "scene/clipping.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+
+// Mesa unloads its DRI driver when the X connection closes, before LeakSanitizer looks;
+// what the driver keeps for good would then be reported from an unknown module, past any
+// suppression. Pinned, the driver stays loaded and lsan.supp can name it.
+inline void PinGLDriver() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && std::strstr(name, "/dri/") != nullptr && std::strstr(name, "_dri.so") != nullptr) {
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) {
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+// The surface format before the QApplication, the names and images after it, as main()
+// does; then the test object.
+#define QUILMORA_GUI_TEST_MAIN(TestObject)                      \
+    int main(int argc, char* argv[]) {                          \
+        SetDefaultSurfaceFormat();                              \
+        QApplication app(argc, argv);                           \
+        SetApplicationIdentity();                               \
+        int status = 0;                                         \
+        {                                                       \
+            TestObject test;                                    \
+            status = QTest::qExec(&test, argc, argv);           \
+        }                                                       \
+        ClearScene();                                           \
+        PinGLDriver();                                          \
+        return status;                                          \
+    }
+
+// Skips the 500 ms wait of a clipping run and keeps the frame shown before it.
+class RecordingView : public CChildView {
+public:
+    void RenderScene() override {
+        ++frames;
+        CChildView::RenderScene();
+    }
+    void PauseBeforeClipping() override {
+        ++pauses;
+        framesBeforePause = frames;
+        playingAtPause = m_bPlaying;
+        blueTransparentAtPause = g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 1;
+        frameAtPause = grabFramebuffer();
+    }
+
+    int frames = 0;
+    int pauses = 0;
+    int framesBeforePause = -1;
+    int playingAtPause = -1;
+    bool blueTransparentAtPause = false;
+    QImage frameAtPause;
+};
+
+// A lit red face is clearly red; unlit faces are grey (emission and ambient only) and
+// count as neither colour, nor does the warm off-white background.
+inline bool IsRed(QRgb p) { return qRed(p) > 120 && qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60; }
+inline bool IsBlue(QRgb p) { return qBlue(p) > 120 && qBlue(p) > qRed(p) + 60 && qBlue(p) > qGreen(p) + 60; }
+
+struct PixelSet {
+    int count = 0;
+    double sumX = 0.0;
+    double sumY = 0.0;
+    int minX = 1 << 30;
+    int maxX = -1;
+    double CentreX() const { return count > 0 ? sumX / count : -1.0; }
+    double CentreY() const { return count > 0 ? sumY / count : -1.0; }
+};
+
+template <typename Pred>
+PixelSet Collect(const QImage& image, Pred pred) {
+    PixelSet set;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (pred(line[x])) {
+                ++set.count;
+                set.sumX += x;
+                set.sumY += y;
+                set.minX = std::min(set.minX, x);
+                set.maxX = std::max(set.maxX, x);
+            }
+        }
+    }
+    return set;
+}
+
+// A unit of the catalogue, coloured as the scene colours its pair, put at (x, y, z) with
+// no rotation and no motion.
+inline CGLObject* PlaceUnit(int code, unsigned long colour, float x, float y, float z) {
+    CGLObject* unit = MakeUnitForCode(code);
+    unit->m_pSolid->SetColor(colour);
+    unit->m_Position = Vector_3D(x, y, z);
+    return unit;
+}

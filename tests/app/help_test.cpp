@@ -1,0 +1,269 @@
+// The help dialog: its rows and geometry, and the commands its rows carry out.
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/dlghelp.h"
+#include "app/mainframe.h"
+#include "gui_support.h"
+
+class HelpTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingView* m_View = nullptr;
+    std::unique_ptr<CMainFrame> m_Frame;
+
+    CDlgHelp* Dialog() const { return m_View->HelpDialog(); }
+
+    QPoint CellCentre(int row, int column) const {
+        QTableWidget* list = Dialog()->m_List;
+        return list->visualRect(list->model()->index(row, column)).center();
+    }
+
+    void ClickRow(int row) {
+        QTest::mouseClick(Dialog()->m_List->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(row, 0));
+        QCOMPARE(Dialog()->m_nSelected, row);
+    }
+
+    void ShowHelp() {
+        m_Frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_Frame.get()));
+        m_View->setFocus();
+        QTest::keyClick(m_View, Qt::Key_F1);
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog()));
+    }
+
+private slots:
+    void initTestCase() {
+        m_View = new RecordingView();
+        m_Frame = std::make_unique<CMainFrame>(m_View);
+        m_Frame->resize(800, 640);
+        m_Frame->show();
+        m_Frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_Frame.get()));
+        QTRY_VERIFY(m_View->IsGLReady());
+    }
+
+    void cleanupTestCase() {
+        ClearScene();
+        m_Frame.reset();
+    }
+
+    void init() {
+        ClearScene();
+        m_View->m_bPlaying = 0;
+    }
+
+    void dialogIsMadeHidden() {
+        QVERIFY(Dialog() != nullptr);
+        QVERIFY(!Dialog()->isVisible());
+        QVERIFY(!Dialog()->isModal());
+        QCOMPARE(Dialog()->m_nSelected, -1);
+    }
+
+    void f1ShowsTheHelpDialog() {
+        ShowHelp();
+        QVERIFY(Dialog()->isVisible());
+        QCOMPARE(Dialog()->windowTitle(), QStringLiteral("Help Dialog"));
+        const auto* title = Dialog()->findChild<QLabel*>(QStringLiteral("titleLabel"));
+        QVERIFY(title != nullptr);
+        QCOMPARE(title->text(), QStringLiteral("Quilmora Help"));
+        const auto* icon = Dialog()->findChild<QLabel*>(QStringLiteral("iconLabel"));
+        QVERIFY(icon != nullptr);
+        QVERIFY(!icon->pixmap().isNull());
+        QVERIFY(!Dialog()->windowIcon().isNull());
+    }
+
+    void okWithNoRowChosenDoesNothing() {
+        ShowHelp();
+        QCOMPARE(Dialog()->m_nSelected, -1);
+        QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
+        QTest::keyClick(Dialog(), Qt::Key_Return);
+        QVERIFY(g_ObjectList.empty());
+        QCOMPARE(m_View->m_bPlaying, 0);
+        QVERIFY(Dialog()->isVisible());
+    }
+
+    void rowsAreSplitAtTheColon() {
+        const struct {
+            const char* key;
+            const char* action;
+        } expected[] = {
+            {"Ctrl + P", "Play / Stop"},
+            {"Alt + F4", "Exit"},
+            {"Space Bar", "Reset Scene"},
+            {"Enter", "Start Clipping"},
+            {"F1", "This Help"},
+            {"-->", "Next Scene(if Stopped)"},
+            {"Mouse Move + L Button", "Rotate Scene"},
+            {"Mouse R Button", "Default Scene pos"},
+        };
+        QTableWidget* list = Dialog()->m_List;
+        QCOMPARE(list->rowCount(), 8);
+        QCOMPARE(list->columnCount(), 2);
+        for (int row = 0; row < 8; ++row) {
+            QCOMPARE(list->item(row, 0)->text(), QString::fromLatin1(expected[row].key));
+            QCOMPARE(list->item(row, 1)->text(), QString::fromLatin1(expected[row].action));
+        }
+        QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Control"));
+        QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("Action performed"));
+        QVERIFY(list->showGrid());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void splitRuleOnOddRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("spaces before and after") << "A   :  b  " << "A" << "  b";
+        QTest::newRow("no colon") << "Lonely   " << "Lonely" << "";
+        QTest::newRow("nothing after the colon") << "Key :" << "Key" << "";
+        QTest::newRow("second colon kept") << "K:a:b" << "K" << "a:b";
+        QTest::newRow("only spaces") << "   " << "" << "";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+
+    void splitRuleOnOddRows() {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, action);
+        const HelpRow row = SplitHelpRow(text.toStdString());
+        QCOMPARE(QString::fromStdString(row.key), key);
+        QCOMPARE(QString::fromStdString(row.action), action);
+    }
+
+    void geometryFitsTheRows() {
+        ShowHelp();
+        QTableWidget* list = Dialog()->m_List;
+        const int rowHeight = list->rowHeight(0);
+        QVERIFY(rowHeight > 0);
+        QCOMPARE(list->height(), rowHeight * 10);
+        QCOMPARE(list->horizontalHeader()->sectionSize(0), 140);
+        QCOMPARE(list->horizontalHeader()->sectionSize(1), list->width() - 145);
+        const QRect ok = Dialog()->m_btnOK->geometry();
+        QCOMPARE(ok.top(), list->geometry().top() + list->height() + 3);
+        QCOMPARE(Dialog()->height(), ok.top() + ok.height() + 10);
+        QCOMPARE(Dialog()->m_btnOK->text(), QString::fromUtf8("\u041e\u041a"));
+        QVERIFY(Dialog()->m_btnOK->isDefault());
+        QCOMPARE(Dialog()->m_btnCancel->text(), QString::fromUtf8("\u041e\u0442\u043c\u0435\u043d\u0430"));
+        QVERIFY(!Dialog()->m_btnCancel->isVisible());
+        // Every row is visible without scrolling.
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 1))));
+        }
+    }
+
+    void doubleClickOnSpaceBarBuildsAFreshPair() {
+        ShowHelp();
+        std::srand(17u);
+        ResetScene();
+        g_pRedUnit->m_Name = "marked";
+        g_pRedUnit->m_Position.y = 1.0f;
+        const int frames = m_View->frames;
+        // A double click is a press and release, then the double-click event, in one cell.
+        QWidget* viewport = Dialog()->m_List->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(2, 1));
+        QCOMPARE(Dialog()->m_nSelected, 2);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(2, 1));
+        QCOMPARE(int(g_ObjectList.size()), 2);
+        QCOMPARE(g_pRedUnit->m_Name, std::string("RED_UNIT"));
+        QCOMPARE(g_pRedUnit->m_Position.y, -3.0f);
+        QVERIFY(m_View->frames > frames);
+        QVERIFY(Dialog()->isVisible());
+    }
+
+    void okCarriesOutTheChosenRow() {
+        ShowHelp();
+        ClickRow(0);  // Ctrl + P on an empty scene: a pair, playing
+        m_View->m_bPlaying = 0;
+        QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
+        QCOMPARE(int(g_ObjectList.size()), 2);
+        QCOMPARE(m_View->m_bPlaying, 1);
+        QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
+        QCOMPARE(m_View->m_bPlaying, 0);
+        QVERIFY(!m_Frame->findChild<QAction*>(QStringLiteral("actionPlayStop"))->isChecked());
+
+        ClickRow(5);  // --> steps only while paused
+        const float y = g_pRedUnit->m_Position.y;
+        QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
+        QCOMPARE(g_pRedUnit->m_Position.y, y + g_pRedUnit->m_Velocity.y);
+        m_View->m_bPlaying = 1;
+        const float playingY = g_pRedUnit->m_Position.y;
+        QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
+        QCOMPARE(g_pRedUnit->m_Position.y, playingY);
+        m_View->m_bPlaying = 0;
+
+        ClickRow(4);  // F1: nothing
+        const Vector_3D before = g_pRedUnit->m_Position;
+        QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
+        QCOMPARE(g_pRedUnit->m_Position.y, before.y);
+        QCOMPARE(int(g_ObjectList.size()), 2);
+
+        ClickRow(3);  // Enter: a clipping run
+        m_View->pauses = 0;
+        QTest::keyClick(Dialog(), Qt::Key_Return);
+        QCOMPARE(m_View->pauses, 1);
+        QCOMPARE(g_pBlueUnit->m_bTransparent, 1);
+        QCOMPARE(m_View->m_bPlaying, 0);
+        QVERIFY(Dialog()->isVisible());
+    }
+
+    void rotateRowDrawsSignThenMagnitude_data() {
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed : {1u, 2u, 99u, 12345u}) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+
+    void rotateRowDrawsSignThenMagnitude() {
+        QFETCH(unsigned, seed);
+        ShowHelp();
+        ClickRow(6);
+        std::srand(seed);
+        const int signY = 1 - 2 * (std::rand() % 2);
+        const int magnitudeY = std::rand() % 15 + 15;
+        const int signX = 1 - 2 * (std::rand() % 2);
+        const int magnitudeX = std::rand() % 15 + 15;
+        const int next = std::rand();
+        std::srand(seed);
+        const int frames = m_View->frames;
+        Dialog()->ExecuteSelected();
+        QCOMPARE(m_View->m_RotY, float(signY * magnitudeY));
+        QCOMPARE(m_View->m_RotX, float(signX * magnitudeX));
+        QCOMPARE(std::rand(), next);
+        QVERIFY(m_View->frames > frames);
+
+        ClickRow(7);  // Mouse R Button: the default view
+        Dialog()->ExecuteSelected();
+        QCOMPARE(m_View->m_RotX, 0.0f);
+        QCOMPARE(m_View->m_RotY, 0.0f);
+    }
+
+    void escapeHidesAndF1ShowsTheSameDialog() {
+        ShowHelp();
+        ClickRow(3);
+        CDlgHelp* before = Dialog();
+        QTest::keyClick(Dialog(), Qt::Key_Escape);
+        QVERIFY(!Dialog()->isVisible());
+        ShowHelp();
+        QCOMPARE(Dialog(), before);
+        QCOMPARE(Dialog()->m_nSelected, 3);
+        QCOMPARE(Dialog()->m_List->currentRow(), 3);
+        QCOMPARE(Dialog()->m_List->rowCount(), 8);
+        Dialog()->close();
+        QVERIFY(!Dialog()->isVisible());
+        ShowHelp();
+        QCOMPARE(Dialog()->m_nSelected, 3);
+        QVERIFY(Dialog()->m_List->selectionModel()->isRowSelected(3, QModelIndex()));
+    }
+};
+
+QUILMORA_GUI_TEST_MAIN(HelpTest)
+#include "help_test.moc"
