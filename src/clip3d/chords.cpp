@@ -53,7 +53,13 @@ void AddPlaneChords(CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section) {
         if (s == nullptr) {
             continue;
         }
+        // An s within the tolerance of the plane lies in it: it enters the chord itself
+        // when the walk reaches it, and its edge adds no crossing point of its own (along
+        // a grazing edge that point would land well away from s and break the chain).
         const float ds = DotProduct(n, *s) - d;
+        if (std::fabs(ds) < VEC_EPSILON) {
+            continue;
+        }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
             const float k = dr / (ds - dr);
             current = ChordForNextPoint(current, section);

@@ -156,25 +156,21 @@ TEST(AddPlaneChords, QuadCrossedTwiceAndSlicedThroughTwoCorners) {
     EXPECT_TRUE(cut.m_OwnedVertices.empty());
 }
 
-TEST(AddPlaneChords, EdgeCrossingTestsTheSignOfAnEndWithinTolerance) {
-    // The far end s of an edge counts as crossed by its sign alone: an s within the
-    // tolerance above the plane still gives its edge a crossing point, besides s itself
-    // when the walk reaches it. Along a grazing edge that point lies well away from s.
-    Points p;
-    GroundPlane ground;
-    CPlaneArea g, section;
-    Vector_3D* touching = p(0, 0, 5e-6f);
-    Fill(g, {p(-1, 0, -0.01f), touching, p(-1, 1, -0.01f)});
-    AddPlaneChords(g, ground.f, section);
-    ASSERT_EQ(section.m_Vertices.size(), 2u);
-    EXPECT_TRUE(VecNear(*section.m_Vertices.front(), Vector_3D(-0.0005f, 0, 0), 1e-6));
-    EXPECT_EQ(section.m_Vertices.back(), touching);
-    // Exactly on the plane, the same face touches it in its vertex alone.
-    CPlaneArea h, single;
-    Vector_3D* on = p(0, 0, 0);
-    Fill(h, {p(-1, 0, -0.01f), on, p(-1, 1, -0.01f)});
-    AddPlaneChords(h, ground.f, single);
-    EXPECT_EQ(single.m_Vertices, (std::list<Vector_3D*>{on}));
+TEST(AddPlaneChords, AnEdgeEndWithinToleranceLiesInThePlane) {
+    // A far end s within the tolerance of the plane counts as lying in it, whichever side
+    // it is on: its edges add no crossing point (along a grazing edge one would land well
+    // away from s), and s itself enters the chord when the walk reaches it.
+    for (float z : {5e-6f, 0.0f, -5e-6f}) {
+        SCOPED_TRACE(z);
+        Points p;
+        GroundPlane ground;
+        CPlaneArea g, section;
+        Vector_3D* touching = p(0, 0, z);
+        Fill(g, {p(-1, 0, -0.01f), touching, p(-1, 1, -0.01f)});
+        AddPlaneChords(g, ground.f, section);
+        EXPECT_EQ(section.m_Vertices, (std::list<Vector_3D*>{touching}));
+        EXPECT_TRUE(section.m_Children.empty());
+    }
 }
 
 TEST(RemoveNearDuplicates, SweepsOnlyConsecutiveNearPoints) {
