@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fine_shapes.h"
-#include "measure.h"
+#include "model/measure.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"

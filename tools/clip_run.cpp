@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "measure.h"
+#include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"

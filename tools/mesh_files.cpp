@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "geometry/tolerance.h"
-#include "measure.h"
+#include "model/measure.h"
 #include "model/face.h"
 
 namespace cliptool {

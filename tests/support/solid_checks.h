@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "model/face.h"
+#include "model/measure.h"
 #include "model/solid.h"
 
 namespace checks {
@@ -55,7 +56,7 @@ inline double Norm(const Vec3d& a) {
 }
 
 inline bool IsProperFace(const CPlaneArea& face) {
-    return face.m_Vertices.size() >= 3;
+    return measure::IsProperFace(face);
 }
 
 // Half the sum of the fan triangles' cross products: the ring's own vector area.
@@ -75,12 +76,6 @@ inline Vec3d VectorArea(const CPlaneArea& face) {
     return sum * 0.5;
 }
 
-// +1 when the ring winds with its face's normal (or the normal is zero), -1 against it.
-inline double RingSign(const CPlaneArea& face) {
-    const Vec3d n = ToD(face.m_Normal);
-    return Dot(VectorArea(face), n) < 0.0 ? -1.0 : 1.0;
-}
-
 inline Vec3d RingCentroid(const CPlaneArea& face) {
     Vec3d sum;
     for (const Vector_3D* v : face.m_Vertices) {
@@ -90,37 +85,17 @@ inline Vec3d RingCentroid(const CPlaneArea& face) {
                                    : sum * (1.0 / static_cast<double>(face.m_Vertices.size()));
 }
 
-// Divergence theorem: the sum over the fan triangles of the signed tetrahedra they span
-// with the origin, each ring signed by RingSign.
+// The volume and area of the model's own measures (divergence theorem, each ring read
+// as oriented by its face's normal).
 inline double EnclosedVolume(const std::list<CPlaneArea*>& faces) {
-    double volume = 0.0;
-    for (const CPlaneArea* face : faces) {
-        if (!IsProperFace(*face)) {
-            continue;
-        }
-        auto it = face->m_Vertices.begin();
-        const Vec3d v0 = ToD(**it++);
-        Vec3d prev = ToD(**it++);
-        double ring = 0.0;
-        for (; it != face->m_Vertices.end(); ++it) {
-            const Vec3d next = ToD(**it);
-            ring += Dot(v0, Cross(prev, next));
-            prev = next;
-        }
-        volume += RingSign(*face) * ring / 6.0;
-    }
-    return volume;
+    return measure::EnclosedVolume(faces);
 }
 inline double EnclosedVolume(const CPlaneObject& solid) {
     return EnclosedVolume(solid.m_Faces);
 }
 
 inline double SurfaceArea(const std::list<CPlaneArea*>& faces) {
-    double area = 0.0;
-    for (const CPlaneArea* face : faces) {
-        area += Norm(VectorArea(*face));
-    }
-    return area;
+    return measure::SurfaceArea(faces);
 }
 inline double SurfaceArea(const CPlaneObject& solid) {
     return SurfaceArea(solid.m_Faces);

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "json_reader.h"
-#include "measure.h"
+#include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "measure.h"
+#include "model/measure.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/scene.h"

@@ -1,4 +1,4 @@
-#include "measure.h"
+#include "model/measure.h"
 
 #include <gtest/gtest.h>
 
