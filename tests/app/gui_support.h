@@ -12,11 +12,13 @@
 #include <link.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/childview.h"
+#include "app/mainframe.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
@@ -122,4 +124,16 @@ inline CGLObject* PlaceUnit(int code, unsigned long colour, float x, float y, fl
     unit->m_pSolid->SetColor(colour);
     unit->m_Position = Vector_3D(x, y, z);
     return unit;
+}
+
+// The main frame of the GUI tests around a recording view: 800 x 640, shown, active, with
+// its GL context ready.
+inline bool OpenTestFrame(std::unique_ptr<CMainFrame>& frame, RecordingView*& view) {
+    view = new RecordingView();
+    frame = std::make_unique<CMainFrame>(view);
+    frame->resize(800, 640);
+    frame->show();
+    frame->activateWindow();
+    return QTest::qWaitForWindowActive(frame.get()) &&
+           QTest::qWaitFor([view] { return view->IsGLReady(); });
 }

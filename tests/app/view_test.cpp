@@ -74,13 +74,7 @@ private:
 
 private slots:
     void initTestCase() {
-        m_View = new RecordingView();
-        m_Frame = std::make_unique<CMainFrame>(m_View);
-        m_Frame->resize(800, 640);
-        m_Frame->show();
-        m_Frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_Frame.get()));
-        QTRY_VERIFY(m_View->IsGLReady());
+        QVERIFY(OpenTestFrame(m_Frame, m_View));
         m_View->m_bPlaying = 0;
     }
 
