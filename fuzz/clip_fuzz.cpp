@@ -23,24 +23,9 @@
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/result_checks.h"
+#include "byte_reader.h"
 
 namespace {
-
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
-    uint8_t Byte() {
-        if (m_Size == 0) {
-            return 0;
-        }
-        --m_Size;
-        return *m_Data++;
-    }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-};
 
 int CodeCount() {
     int n = 0;
@@ -61,9 +46,9 @@ void Place(CGLObject* unit, ByteReader& in) {
     for (double& angle : unit->m_Rotation) {
         angle = Angle(in.Byte());
     }
-    unit->m_Position.x = static_cast<int8_t>(in.Byte()) / 32.0f;
-    unit->m_Position.y = static_cast<int8_t>(in.Byte()) / 32.0f;
-    unit->m_Position.z = static_cast<int8_t>(in.Byte()) / 32.0f;
+    unit->m_Position.x = in.Signed() / 32.0f;
+    unit->m_Position.y = in.Signed() / 32.0f;
+    unit->m_Position.z = in.Signed() / 32.0f;
 }
 
 }  // namespace
