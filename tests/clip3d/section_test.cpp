@@ -9,6 +9,7 @@
 #include "clip3d/section.h"
 #include "model/builders.h"
 #include "model/face.h"
+#include "model/measure.h"
 #include "model/solid.h"
 #include "support/near.h"
 #include "support/rand_draws.h"
@@ -41,7 +42,7 @@ struct SectionHolder {
 };
 
 double Area(const CPlaneArea& face) {
-    return checks::Norm(checks::VectorArea(face));
+    return measure::SurfaceArea({const_cast<CPlaneArea*>(&face)});
 }
 
 // Every ring point near a point of expected and the other way round; no point twice.

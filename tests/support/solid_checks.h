@@ -59,23 +59,6 @@ inline bool IsProperFace(const CPlaneArea& face) {
     return measure::IsProperFace(face);
 }
 
-// Half the sum of the fan triangles' cross products: the ring's own vector area.
-inline Vec3d VectorArea(const CPlaneArea& face) {
-    Vec3d sum;
-    if (!IsProperFace(face)) {
-        return sum;
-    }
-    auto it = face.m_Vertices.begin();
-    const Vec3d v0 = ToD(**it++);
-    Vec3d prev = ToD(**it++);
-    for (; it != face.m_Vertices.end(); ++it) {
-        const Vec3d next = ToD(**it);
-        sum = sum + Cross(prev - v0, next - v0);
-        prev = next;
-    }
-    return sum * 0.5;
-}
-
 inline Vec3d RingCentroid(const CPlaneArea& face) {
     Vec3d sum;
     for (const Vector_3D* v : face.m_Vertices) {
