@@ -30,9 +30,10 @@ struct Shape {
     const char* name;
 };
 
-const Shape kShapes[] = {{1, "box"},         {2, "sphere"}, {3, "frustum"},    {4, "cone"},
-                         {7, "torus"},       {8, "tetrahedron"}, {9, "cube"},  {10, "octahedron"},
-                         {11, "dodecahedron"}, {12, "icosahedron"}};
+const Shape kShapes[] = {{1, "box"},         {2, "sphere"},      {3, "frustum"},
+                         {4, "cone"},        {7, "torus"},       {8, "tetrahedron"},
+                         {9, "cube"},        {10, "octahedron"}, {11, "dodecahedron"},
+                         {12, "icosahedron"}};
 
 void PlaceBlue(CGLObject& blue) {
     blue.m_Rotation[0] = 37.0;
@@ -129,13 +130,15 @@ void Growth(benchmark::State& state, const std::function<void(CPlaneObject*, int
 
 void RegisterAll() {
     for (const Shape& shape : kShapes) {
-        benchmark::RegisterBenchmark((std::string("Build/") + shape.name).c_str(), BuildCatalogue, shape.code)
+        benchmark::RegisterBenchmark((std::string("Build/") + shape.name).c_str(), BuildCatalogue,
+                                     shape.code)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const Shape& red : kShapes) {
         for (const Shape& blue : kShapes) {
-            benchmark::RegisterBenchmark((std::string("ClipPair/") + red.name + "/" + blue.name).c_str(), ClipPair,
-                                         red.code, blue.code)
+            benchmark::RegisterBenchmark(
+                (std::string("ClipPair/") + red.name + "/" + blue.name).c_str(), ClipPair, red.code,
+                blue.code)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.2);
@@ -157,7 +160,7 @@ void RegisterAll() {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     RegisterAll();

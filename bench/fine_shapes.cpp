@@ -23,7 +23,7 @@ void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2
     }
 }
 
-}  // namespace
+} // namespace
 
 void BuildFineSphere(CPlaneObject* solid, double radius, int bands) {
     const double step = std::numbers::pi / bands;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class ByteReader {
-public:
+  public:
     ByteReader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
     uint8_t Byte() {
         if (m_Size == 0) {
@@ -23,7 +23,7 @@ public:
         return static_cast<int16_t>(lo | (hi << 8));
     }
 
-private:
+  private:
     const uint8_t* m_Data;
     size_t m_Size;
 };

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "byte_reader.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/result_checks.h"
-#include "byte_reader.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void Place(CGLObject* unit, ByteReader& in) {
     unit->m_Position.z = in.Signed() / 32.0f;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader in(data, size);

@@ -17,13 +17,15 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "byte_reader.h"
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
-#include "byte_reader.h"
 
 namespace {
 
-void AddPoint(Polygon_2D* polygon, double x, double y) { polygon->AddUniqueVertex(polygon->NewPoint(x, y)); }
+void AddPoint(Polygon_2D* polygon, double x, double y) {
+    polygon->AddUniqueVertex(polygon->NewPoint(x, y));
+}
 
 void FillRing(Polygon_2D* polygon, ByteReader& in) {
     const int count = 2 + in.Byte() % 40;
@@ -56,7 +58,8 @@ void FillRing(Polygon_2D* polygon, ByteReader& in) {
             const uint8_t b = in.Byte();
             const uint8_t nudge = in.Byte();
             const double unit = VEC_EPSILON_D / 10.0;
-            AddPoint(polygon, b % 4 + ((nudge & 7) - 4) * unit, (b / 4) % 4 + (((nudge >> 3) & 7) - 4) * unit);
+            AddPoint(polygon, b % 4 + ((nudge & 7) - 4) * unit,
+                     (b / 4) % 4 + (((nudge >> 3) & 7) - 4) * unit);
             break;
         }
         default:
@@ -74,9 +77,13 @@ struct Box {
         minY = std::fmin(minY, p.y);
         maxY = std::fmax(maxY, p.y);
     }
-    double Extent() const { return std::fmax(std::fmax(std::fabs(minX), std::fabs(maxX)), std::fmax(std::fabs(minY), std::fabs(maxY))); }
+    double Extent() const {
+        return std::fmax(std::fmax(std::fabs(minX), std::fabs(maxX)),
+                         std::fmax(std::fabs(minY), std::fabs(maxY)));
+    }
     bool Holds(const Vector_2D& p, double slack) const {
-        return p.x >= minX - slack && p.x <= maxX + slack && p.y >= minY - slack && p.y <= maxY + slack;
+        return p.x >= minX - slack && p.x <= maxX + slack && p.y >= minY - slack &&
+               p.y <= maxY + slack;
     }
 };
 
@@ -120,7 +127,7 @@ void CheckRingDistinct(const Polygon_2D* polygon) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader in(data, size);

@@ -72,7 +72,7 @@ std::string CodeList() {
     return list;
 }
 
-}  // namespace
+} // namespace
 
 bool IsShapeCode(int code) {
     for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
@@ -84,9 +84,9 @@ bool IsShapeCode(int code) {
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
-    static const std::set<std::string> kValued = {"--red",     "--blue",     "--red-rot", "--blue-rot",
-                                                  "--red-pos", "--blue-pos", "--seed",    "--scene",
-                                                  "--ticks",   "--obj",      "--off"};
+    static const std::set<std::string> kValued = {
+        "--red",  "--blue",  "--red-rot", "--blue-rot", "--red-pos", "--blue-pos",
+        "--seed", "--scene", "--ticks",   "--obj",      "--off"};
     ParseResult result;
     Options options;
     std::set<std::string> seen;
@@ -106,8 +106,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         if (kValued.count(name) == 0) {
-            return fail(name.rfind("-", 0) == 0 ? "unknown option '" + name + "' (see --help)"
-                                                : "unexpected argument '" + name + "' (see --help)");
+            return fail(name.rfind("-", 0) == 0
+                            ? "unknown option '" + name + "' (see --help)"
+                            : "unexpected argument '" + name + "' (see --help)");
         }
         if (!seen.insert(name).second) {
             return fail(name + " given twice");
@@ -118,8 +119,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         const std::string& value = args[++i];
         long long integer = 0;
         if (name == "--red" || name == "--blue") {
-            if (!ParseInteger(value, INT_MIN, INT_MAX, integer) || !IsShapeCode(static_cast<int>(integer))) {
-                return fail(name + ": '" + value + "' is not a shape code (one of " + CodeList() + ")");
+            if (!ParseInteger(value, INT_MIN, INT_MAX, integer) ||
+                !IsShapeCode(static_cast<int>(integer))) {
+                return fail(name + ": '" + value + "' is not a shape code (one of " + CodeList() +
+                            ")");
             }
             (name == "--red" ? options.red : options.blue).code = static_cast<int>(integer);
         } else if (name == "--red-rot" || name == "--blue-rot") {
@@ -131,11 +134,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!ParseTriple(value, p)) {
                 return fail(name + ": '" + value + "' is not three finite coordinates X,Y,Z");
             }
-            (name == "--red-pos" ? options.red : options.blue).position =
-                Vector_3D(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+            (name == "--red-pos" ? options.red : options.blue).position = Vector_3D(
+                static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
         } else if (name == "--seed" || name == "--scene") {
             if (!ParseInteger(value, 0, UINT_MAX, integer)) {
-                return fail(name + ": '" + value + "' is not a seed (0 to " + std::to_string(UINT_MAX) + ")");
+                return fail(name + ": '" + value + "' is not a seed (0 to " +
+                            std::to_string(UINT_MAX) + ")");
             }
             options.seed = static_cast<unsigned>(integer);
             options.scene = options.scene || name == "--scene";
@@ -152,7 +156,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (options.scene) {
-        for (const char* pairOnly : {"--red", "--blue", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed"}) {
+        for (const char* pairOnly :
+             {"--red", "--blue", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed"}) {
             if (seen.count(pairOnly) != 0) {
                 return fail(std::string(pairOnly) + " cannot be used with --scene");
             }
@@ -197,7 +202,8 @@ std::string CheckOutputDirectory(const std::string& dir) {
 }
 
 std::string HelpText() {
-    return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [--obj DIR] [--off DIR]\n"
+    return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [--obj DIR] [--off "
+           "DIR]\n"
            "       quilmora-clip --scene SEED [--ticks T] [--obj DIR] [--off DIR]\n"
            "\n"
            "Runs one clipping of a red and a blue catalogue solid without a window and prints\n"
@@ -205,7 +211,9 @@ std::string HelpText() {
            "the volume both result units enclose together, and the baking and clipping times.\n"
            "\n"
            "Options:\n"
-           "  --red CODE         shape code of the red unit: " + CodeList() + "\n"
+           "  --red CODE         shape code of the red unit: " +
+           CodeList() +
+           "\n"
            "                     (1 box, 2 sphere, 3 frustum, 4 cone, 7 torus, 8 tetrahedron,\n"
            "                     9 cube, 10 octahedron, 11 dodecahedron, 12 icosahedron)\n"
            "  --blue CODE        shape code of the blue unit\n"
@@ -227,4 +235,4 @@ std::string HelpText() {
            "prints one line on stderr and exits with status 2 without writing anything.\n";
 }
 
-}  // namespace cliptool
+} // namespace cliptool

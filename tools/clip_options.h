@@ -14,24 +14,24 @@ namespace cliptool {
 
 struct Placement {
     int code = 0;
-    double rotation[3] = {0.0, 0.0, 0.0};  // degrees, m_Rotation order
+    double rotation[3] = {0.0, 0.0, 0.0}; // degrees, m_Rotation order
     Vector_3D position{0.0f, 0.0f, 0.0f};
 };
 
 struct Options {
     bool help = false;
-    bool scene = false;      // --scene SEED: the scene's own pair after `ticks` timer steps
-    unsigned seed = 1;       // the generator's seed (glibc's own start value by default)
+    bool scene = false; // --scene SEED: the scene's own pair after `ticks` timer steps
+    unsigned seed = 1;  // the generator's seed (glibc's own start value by default)
     long ticks = 0;
     Placement red;
     Placement blue;
-    std::string objDir;      // empty: no OBJ files
-    std::string offDir;      // empty: no OFF files
+    std::string objDir; // empty: no OBJ files
+    std::string offDir; // empty: no OFF files
 };
 
 struct ParseResult {
-    std::optional<Options> options;  // set on success
-    std::string error;               // one line without a newline, set on failure
+    std::optional<Options> options; // set on success
+    std::string error;              // one line without a newline, set on failure
 };
 
 // `args` excludes the program name.
@@ -45,4 +45,4 @@ std::string CheckOutputDirectory(const std::string& dir);
 
 bool IsShapeCode(int code);
 
-}  // namespace cliptool
+} // namespace cliptool

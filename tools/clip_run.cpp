@@ -1,7 +1,7 @@
 #include "clip_run.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,16 +41,17 @@ std::string Triple(double a, double b, double c) {
 }
 
 std::string SolidJson(const std::list<CPlaneArea*>& faces, std::size_t vertices) {
-    return "\"faces\": " + std::to_string(faces.size()) + ", \"vertices\": " + std::to_string(vertices) +
+    return "\"faces\": " + std::to_string(faces.size()) +
+           ", \"vertices\": " + std::to_string(vertices) +
            ", \"surface_area\": " + Number(measure::SurfaceArea(faces));
 }
 
 std::string UnitJson(const CGLObject& unit, int code, const CPlaneObject& baked) {
     const std::string codeText = code != 0 ? std::to_string(code) : "null";
-    return "{\"code\": " + codeText + ", \"rotation\": " +
-           Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]) +
-           ", \"position\": " + Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z) + ", " +
-           SolidJson(baked.m_Faces, baked.m_Vertices.size()) +
+    return "{\"code\": " + codeText +
+           ", \"rotation\": " + Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]) +
+           ", \"position\": " + Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z) +
+           ", " + SolidJson(baked.m_Faces, baked.m_Vertices.size()) +
            ", \"volume\": " + Number(measure::EnclosedVolume(baked.m_Faces)) + "}";
 }
 
@@ -62,14 +63,18 @@ void Place(CGLObject& unit, const Placement& placement, const char* name) {
     unit.m_Name = name;
 }
 
-}  // namespace
+} // namespace
 
 const char* OutcomeName(ClipOutcome outcome) {
     switch (outcome) {
-    case ClipOutcome::RedInsideBlue: return "red_inside_blue";
-    case ClipOutcome::BlueInsideRed: return "blue_inside_red";
-    case ClipOutcome::CutWithRedPieces: return "cut";
-    case ClipOutcome::CutWithoutRedPieces: return "cut_without_red_pieces";
+    case ClipOutcome::RedInsideBlue:
+        return "red_inside_blue";
+    case ClipOutcome::BlueInsideRed:
+        return "blue_inside_red";
+    case ClipOutcome::CutWithRedPieces:
+        return "cut";
+    case ClipOutcome::CutWithoutRedPieces:
+        return "cut_without_red_pieces";
     }
     return "unknown";
 }
@@ -145,8 +150,11 @@ std::string ClipRun::Json() const {
     json += "  \"mode\": \"" + std::string(m_Options.scene ? "scene" : "pair") + "\",\n";
     json += "  \"seed\": " + std::to_string(m_Options.seed) + ",\n";
     json += "  \"ticks\": " + std::to_string(m_Options.scene ? m_Options.ticks : 0) + ",\n";
-    json += "  \"red\": " + UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed) + ",\n";
-    json += "  \"blue\": " + UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue) + ",\n";
+    json +=
+        "  \"red\": " + UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed) +
+        ",\n";
+    json += "  \"blue\": " +
+            UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue) + ",\n";
     json += "  \"outcome\": \"" + std::string(OutcomeName(m_Outcome)) + "\",\n";
     json += "  \"out_faces\": " + std::to_string(m_Out->m_Faces.size()) + ",\n";
     json += "  \"results\": [";
@@ -176,13 +184,15 @@ std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
     const IndexedMesh red = BuildIndexedMesh({{"red", &m_BakedRed->m_Faces}});
     const IndexedMesh blue = BuildIndexedMesh({{"blue", &m_BakedBlue->m_Faces}});
     const IndexedMesh result = BuildIndexedMesh(ResultGroups());
-    const std::string about = std::string("quilmora-clip, outcome ") + OutcomeName(m_Outcome) + ": ";
+    const std::string about =
+        std::string("quilmora-clip, outcome ") + OutcomeName(m_Outcome) + ": ";
     std::vector<std::pair<std::string, std::string>> files;
     if (!m_Options.objDir.empty()) {
         const std::string& dir = m_Options.objDir;
         files.emplace_back(dir + "/red.obj", ObjText(red, about + "baked red input"));
         files.emplace_back(dir + "/blue.obj", ObjText(blue, about + "baked blue input"));
-        files.emplace_back(dir + "/result.obj", ObjText(result, about + "common part, one group per result unit"));
+        files.emplace_back(dir + "/result.obj",
+                           ObjText(result, about + "common part, one group per result unit"));
     }
     if (!m_Options.offDir.empty()) {
         const std::string& dir = m_Options.offDir;
@@ -193,4 +203,4 @@ std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
     return files;
 }
 
-}  // namespace cliptool
+} // namespace cliptool

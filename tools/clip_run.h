@@ -23,7 +23,7 @@ class CPlaneObject;
 namespace cliptool {
 
 class ClipRun {
-public:
+  public:
     explicit ClipRun(const Options& options);
     ~ClipRun();
     ClipRun(const ClipRun&) = delete;
@@ -41,11 +41,11 @@ public:
     const CPlaneObject& BakedBlue() const { return *m_BakedBlue; }
     const CPlaneObject& Out() const { return *m_Out; }
 
-private:
+  private:
     std::vector<MeshGroup> ResultGroups() const;
 
     Options m_Options;
-    std::unique_ptr<CGLObject> m_RedUnit;   // pair runs only; the scene owns its own pair
+    std::unique_ptr<CGLObject> m_RedUnit; // pair runs only; the scene owns its own pair
     std::unique_ptr<CGLObject> m_BlueUnit;
     const CGLObject* m_pRed = nullptr;
     const CGLObject* m_pBlue = nullptr;
@@ -61,4 +61,4 @@ private:
 
 const char* OutcomeName(ClipOutcome outcome);
 
-}  // namespace cliptool
+} // namespace cliptool

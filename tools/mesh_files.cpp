@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "geometry/tolerance.h"
-#include "model/measure.h"
 #include "model/face.h"
+#include "model/measure.h"
 
 namespace cliptool {
 namespace {
@@ -35,7 +35,7 @@ struct CellHash {
 
 // Points of one cell edge VEC_EPSILON: a near point lies in the same or a neighbouring cell.
 class Welder {
-public:
+  public:
     explicit Welder(std::vector<std::array<float, 3>>& points) : m_Points(points) {}
 
     std::uint32_t IndexOf(const Vector_3D& v) {
@@ -61,9 +61,11 @@ public:
         return index;
     }
 
-private:
+  private:
     static CellKey Key(const Vector_3D& v) {
-        const auto cell = [](float c) { return static_cast<long long>(std::floor(c / VEC_EPSILON_D)); };
+        const auto cell = [](float c) {
+            return static_cast<long long>(std::floor(c / VEC_EPSILON_D));
+        };
         return {cell(v.x), cell(v.y), cell(v.z)};
     }
     static bool IsNear(const std::array<float, 3>& p, const Vector_3D& v) {
@@ -113,7 +115,7 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups) {
     IndexedMesh mesh;
@@ -202,7 +204,8 @@ std::string WriteFilesAtomically(const std::vector<std::pair<std::string, std::s
     if (problem.empty()) {
         for (; renamed < files.size(); ++renamed) {
             if (std::rename(temporaries[renamed].c_str(), files[renamed].first.c_str()) != 0) {
-                problem = "cannot rename into '" + files[renamed].first + "': " + std::strerror(errno);
+                problem =
+                    "cannot rename into '" + files[renamed].first + "': " + std::strerror(errno);
                 break;
             }
         }
@@ -215,4 +218,4 @@ std::string WriteFilesAtomically(const std::vector<std::pair<std::string, std::s
     return problem;
 }
 
-}  // namespace cliptool
+} // namespace cliptool

@@ -28,7 +28,7 @@ struct MeshGroup {
 struct IndexedMesh {
     struct Face {
         std::size_t group;
-        std::vector<std::uint32_t> ring;  // 0-based indices into points
+        std::vector<std::uint32_t> ring; // 0-based indices into points
     };
     std::vector<std::string> groups;
     std::vector<std::array<float, 3>> points;
@@ -47,4 +47,4 @@ std::string OffText(const IndexedMesh& mesh);
 // line); files renamed before the failure are removed too. Empty on success.
 std::string WriteFilesAtomically(const std::vector<std::pair<std::string, std::string>>& files);
 
-}  // namespace cliptool
+} // namespace cliptool

@@ -50,8 +50,10 @@ bool ApplySeedFromEnvironment() {
     bool ok = false;
     const qulonglong value = text.trimmed().toULongLong(&ok);
     if (!ok || value > 4294967295ULL) {
-        std::fprintf(stderr, "quilmora: QUILMORA_SEED must be a whole number from 0 to 4294967295, not \"%s\"\n",
-                     text.toLocal8Bit().constData());
+        std::fprintf(
+            stderr,
+            "quilmora: QUILMORA_SEED must be a whole number from 0 to 4294967295, not \"%s\"\n",
+            text.toLocal8Bit().constData());
         return false;
     }
     CChildView::s_FixedSeed = static_cast<unsigned>(value);

@@ -62,8 +62,9 @@ void CChildView::InitGL() {
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
 
-    const double aspect =
-        clientRect.height() != 0 ? static_cast<double>(clientRect.width()) / static_cast<double>(clientRect.height()) : 1.0;
+    const double aspect = clientRect.height() != 0 ? static_cast<double>(clientRect.width()) /
+                                                         static_cast<double>(clientRect.height())
+                                                   : 1.0;
     g_NearPlane = 1.0f;
     g_FarPlane = 20.0f;
     m_Distance = 10.5f;
@@ -110,7 +111,8 @@ void CChildView::OnSize(int cx, int cy) {
     glViewport(0, 0, cx, cy);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(30.0, static_cast<double>(cx) / static_cast<double>(cy), g_NearPlane, g_FarPlane);
+    gluPerspective(30.0, static_cast<double>(cx) / static_cast<double>(cy), g_NearPlane,
+                   g_FarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -134,7 +136,9 @@ void CChildView::RenderScene() {
     repaint();
 }
 
-void CChildView::PauseBeforeClipping() { QThread::msleep(500); }
+void CChildView::PauseBeforeClipping() {
+    QThread::msleep(500);
+}
 
 void CChildView::paintEvent(QPaintEvent* event) {
     QOpenGLWidget::paintEvent(event);
@@ -153,7 +157,8 @@ void CChildView::ReportContextFailure() {
     // with the same format tells the two apart.
     QOpenGLContext probe;
     probe.setFormat(format());
-    const QString text = probe.create() ? QStringLiteral("SetPixelFormat failed") : QStringLiteral("ChoosePixelFormat failed");
+    const QString text = probe.create() ? QStringLiteral("SetPixelFormat failed")
+                                        : QStringLiteral("ChoosePixelFormat failed");
     QMessageBox::warning(this, QStringLiteral("Quilmora"), text);
 }
 
@@ -233,4 +238,6 @@ void CChildView::OnDefaultView() {
     RenderScene();
 }
 
-void CChildView::NotifyPlaying() { emit PlayingChanged(m_bPlaying != 0); }
+void CChildView::NotifyPlaying() {
+    emit PlayingChanged(m_bPlaying != 0);
+}

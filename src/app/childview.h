@@ -21,7 +21,7 @@ class CDlgHelp;
 class CChildView : public QOpenGLWidget, public CSceneView {
     Q_OBJECT
 
-public:
+  public:
     explicit CChildView(QWidget* parent = nullptr);
     ~CChildView() override;
 
@@ -37,14 +37,14 @@ public:
     // Set from QUILMORA_SEED: rand() is seeded with it instead of the clock.
     static std::optional<unsigned> s_FixedSeed;
 
-    CDlgHelp* m_pHelpDlg = nullptr;  // owned
+    CDlgHelp* m_pHelpDlg = nullptr; // owned
     QPoint m_LastMouse{0, 0};
     float m_RotY = 0.0f;
     float m_RotX = 0.0f;
     float m_RotZ = 0.0f;
     float m_Distance = 10.5f;
 
-public slots:
+  public slots:
     void OnPlayStop();
     void OnResetScene();
     void OnStartClipping();
@@ -53,11 +53,11 @@ public slots:
     // The right-button handling: the view angles back to the default view.
     void OnDefaultView();
 
-signals:
+  signals:
     // After every command and tick; the Play/Stop action follows it.
     void PlayingChanged(bool playing);
 
-protected:
+  protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -66,7 +66,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void InitGL();
     void ReportContextFailure();
     void NotifyPlaying();

@@ -10,7 +10,7 @@
 #include <QtMath>
 
 class DialogUnits {
-public:
+  public:
     explicit DialogUnits(const QWidget* dialog) {
         const QFontMetrics metrics(dialog->font());
         m_X = metrics.averageCharWidth() / 4.0;
@@ -21,7 +21,7 @@ public:
     int Y(int units) const { return qRound(units * m_Y); }
     QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
 
-private:
+  private:
     double m_X = 1.0;
     double m_Y = 1.0;
 };

@@ -35,7 +35,7 @@ void TrimTrailingSpaces(std::string& s) {
     }
 }
 
-}  // namespace
+} // namespace
 
 HelpRow SplitHelpRow(const std::string& text) {
     // The row is read from a buffer of 256 characters; what does not fit is dropped.
@@ -100,7 +100,8 @@ CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
     m_List->horizontalHeader()->setHighlightSections(false);
     // The chosen row stays marked while the focus is elsewhere.
     QPalette palette = m_List->palette();
-    palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     palette.brush(QPalette::Active, QPalette::Highlight));
     palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
                      palette.brush(QPalette::Active, QPalette::HighlightedText));
     m_List->setPalette(palette);
@@ -120,14 +121,16 @@ CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
                     OnItemChanged(deselected.indexes().first().row());
                 }
             });
-    connect(m_List, &QTableWidget::cellDoubleClicked, this, [this](int, int) { ExecuteSelected(); });
+    connect(m_List, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { ExecuteSelected(); });
 }
 
 void CDlgHelp::OnInitDialog() {
     setWindowIcon(QIcon(QStringLiteral(":/icons/quilmora-16.png")));
 
     m_List->setColumnCount(2);
-    m_List->setHorizontalHeaderLabels({QStringLiteral("Control"), QStringLiteral("Action performed")});
+    m_List->setHorizontalHeaderLabels(
+        {QStringLiteral("Control"), QStringLiteral("Action performed")});
     m_List->horizontalHeader()->resizeSection(0, 140);
     m_List->horizontalHeader()->resizeSection(1, m_List->width() - 145);
     m_List->setShowGrid(true);

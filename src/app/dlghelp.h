@@ -26,18 +26,18 @@ HelpRow SplitHelpRow(const std::string& text);
 class CDlgHelp : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CDlgHelp(QWidget* parent = nullptr);
 
     int m_nSelected = -1;
     QPushButton* m_btnOK = nullptr;
-    QPushButton* m_btnCancel = nullptr;  // hidden; Escape and the close box cancel
+    QPushButton* m_btnCancel = nullptr; // hidden; Escape and the close box cancel
     QTableWidget* m_List = nullptr;
 
-public slots:
+  public slots:
     void ExecuteSelected();
 
-private:
+  private:
     void OnInitDialog();
     void FitListToRows();
     void OnItemChanged(int row);

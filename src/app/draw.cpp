@@ -17,11 +17,15 @@ void SetMaterial(GLenum side, const CMaterialColors& m) {
     glMaterialfv(side, GL_EMISSION, m.m_Emission);
 }
 
-void ReleaseQuadric(GLUquadric* quadric) { gluDeleteQuadric(quadric); }
+void ReleaseQuadric(GLUquadric* quadric) {
+    gluDeleteQuadric(quadric);
+}
 
-}  // namespace
+} // namespace
 
-void InstallQuadricRelease() { CGLObject::s_ReleaseQuadric = &ReleaseQuadric; }
+void InstallQuadricRelease() {
+    CGLObject::s_ReleaseQuadric = &ReleaseQuadric;
+}
 
 void CGLObject::Draw() {
     glMatrixMode(GL_MODELVIEW);
@@ -38,7 +42,8 @@ void CGLObject::Draw() {
     glRotatef(static_cast<float>(m_Rotation[0]), 0.0f, 1.0f, 0.0f);
     glRotatef(static_cast<float>(m_Rotation[1]), 1.0f, 0.0f, 0.0f);
     glRotatef(static_cast<float>(m_Rotation[2]), 0.0f, 0.0f, 1.0f);
-    glScalef(static_cast<float>(m_Scale[1]), static_cast<float>(m_Scale[2]), static_cast<float>(m_Scale[0]));
+    glScalef(static_cast<float>(m_Scale[1]), static_cast<float>(m_Scale[2]),
+             static_cast<float>(m_Scale[0]));
     if (m_bDrawGeometry) {
         DrawGeometry();
     }
@@ -68,7 +73,7 @@ void CGLObject::DrawGeometry() {
         return;
     }
     if (m_pQuadric == nullptr) {
-        return;  // out of memory in GLU: nothing to draw with
+        return; // out of memory in GLU: nothing to draw with
     }
     if (m_Kind == "UFO_OBJ" || m_Kind == "SPHERE_OBJ" || m_Kind == "TEA_POT") {
         gluSphere(m_pQuadric, m_Size.x, 20, 20);

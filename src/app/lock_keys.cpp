@@ -25,13 +25,14 @@ bool IndicatorOn(Display* display, const char* name) {
     return on != False;
 }
 
-}  // namespace
+} // namespace
 #endif
 
 LockKeyState QueryLockKeys() {
     LockKeyState state;
 #ifdef QUILMORA_HAVE_XKB
-    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 =
+        qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 != nullptr ? x11->display() : nullptr;
     if (display != nullptr) {
         state.caps = IndicatorOn(display, "Caps Lock");

@@ -72,7 +72,8 @@ void CMainFrame::CreateActions() {
 
     // Enter means the keypad key and the main Return key alike; the first one names the
     // item in the menu.
-    m_pStartClipping = NewAction(QStringLiteral("actionStartClipping"), QStringLiteral("Start Clipping"));
+    m_pStartClipping =
+        NewAction(QStringLiteral("actionStartClipping"), QStringLiteral("Start Clipping"));
     m_pStartClipping->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     connect(m_pStartClipping, &QAction::triggered, m_wndView, &CChildView::OnStartClipping);
 
@@ -85,8 +86,9 @@ void CMainFrame::CreateActions() {
     m_pViewToolBar->setCheckable(true);
     m_pViewToolBar->setChecked(true);
 
-    m_pViewStatusBar = NewAction(QStringLiteral("actionViewStatusBar"), QStringLiteral("&Status Bar"),
-                                 QStringLiteral("Show or hide the status bar\nToggle Status Bar"));
+    m_pViewStatusBar =
+        NewAction(QStringLiteral("actionViewStatusBar"), QStringLiteral("&Status Bar"),
+                  QStringLiteral("Show or hide the status bar\nToggle Status Bar"));
     m_pViewStatusBar->setCheckable(true);
     m_pViewStatusBar->setChecked(true);
 
@@ -96,8 +98,9 @@ void CMainFrame::CreateActions() {
     m_pHelp->setIcon(QIcon(QStringLiteral(":/icons/help.png")));
     connect(m_pHelp, &QAction::triggered, m_wndView, &CChildView::OnHelp);
 
-    m_pAbout = NewAction(QStringLiteral("actionAbout"), QStringLiteral("&About Quilmora..."),
-                         QStringLiteral("Display program information, version number and copyright\nAbout"));
+    m_pAbout = NewAction(
+        QStringLiteral("actionAbout"), QStringLiteral("&About Quilmora..."),
+        QStringLiteral("Display program information, version number and copyright\nAbout"));
     m_pAbout->setMenuRole(QAction::AboutRole);
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
 }
@@ -187,8 +190,9 @@ void CMainFrame::ShowMaximised() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         const QSize normal = available.size() * 2 / 3;
-        setGeometry(QRect(available.topLeft(), normal).translated((available.width() - normal.width()) / 2,
-                                                                  (available.height() - normal.height()) / 2));
+        setGeometry(QRect(available.topLeft(), normal)
+                        .translated((available.width() - normal.width()) / 2,
+                                    (available.height() - normal.height()) / 2));
     }
     showMaximized();
 }

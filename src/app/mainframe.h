@@ -15,7 +15,7 @@ class QToolBar;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     // The view may be given (tests hand in a subclass); by default the frame makes one.
     explicit CMainFrame(CChildView* view = nullptr);
 
@@ -25,14 +25,14 @@ public:
     // Maximised; a window manager that restores the window gets two thirds of the screen.
     void ShowMaximised();
 
-public slots:
+  public slots:
     void OnAppAbout();
     void UpdateLockIndicators();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QAction* NewAction(const QString& name, const QString& text, const QString& prompt = QString());
     void CreateActions();
     void CreateMenus();

@@ -17,7 +17,7 @@ const SystemColour kSystemColours[12] = {
     {236, 166, 202, 240}, {247, 255, 251, 240}, {164, 160, 160, 164}, {91, 128, 128, 128},
 };
 
-}  // namespace
+} // namespace
 
 unsigned char ComponentFromIndex(int i, int bits, int shift) {
     if (shift < 0 || shift > 30) {
@@ -25,10 +25,14 @@ unsigned char ComponentFromIndex(int i, int bits, int shift) {
     }
     const unsigned v = static_cast<unsigned>(i) >> shift;
     switch (bits) {
-    case 1: return kRamp1[v & 1];
-    case 2: return kRamp2[v & 3];
-    case 3: return kRamp3[v & 7];
-    default: return 0;
+    case 1:
+        return kRamp1[v & 1];
+    case 2:
+        return kRamp2[v & 3];
+    case 3:
+        return kRamp3[v & 7];
+    default:
+        return 0;
     }
 }
 

@@ -18,7 +18,9 @@ bool InRangeFromFirstEnd(double v, double first, double second) {
     return std::min(first, second) <= v && v <= std::max(first, second);
 }
 
-double Dot(const Vector_2D& a, const Vector_2D& b) { return a.x * b.x + a.y * b.y; }
+double Dot(const Vector_2D& a, const Vector_2D& b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 } // namespace
 
@@ -80,7 +82,8 @@ int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, 
     return std::fabs(s1 - s0) < VEC_EPSILON_D ? 0 : 1;
 }
 
-void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, Polygon_2D* out) {
+void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to,
+                      Polygon_2D* out) {
     // A ring of fewer than two points has no edge to cross.
     if (clip->m_Vertices.size() < 2) {
         return;

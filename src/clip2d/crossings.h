@@ -17,4 +17,5 @@ int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, 
 // Appends to out's ring the crossings of from->to with clip's boundary, ordered from
 // `from` towards `to`. Crossing points are made in out's point store and record the clip
 // edge they lie on.
-void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, Polygon_2D* out);
+void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to,
+                      Polygon_2D* out);

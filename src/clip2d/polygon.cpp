@@ -9,7 +9,9 @@ namespace {
 
 using Ring = std::list<Vector_2D*>;
 
-double Cross(const Vector_2D& a, const Vector_2D& b) { return a.x * b.y - a.y * b.x; }
+double Cross(const Vector_2D& a, const Vector_2D& b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 // Unlinks the first list entry holding p.
 void Unlink(Ring& ring, const Vector_2D* p) {
@@ -50,7 +52,9 @@ Polygon_2D::Polygon_2D() = default;
 
 Polygon_2D::Polygon_2D(std::shared_ptr<PointStore> store) : m_pStore(std::move(store)) {}
 
-Polygon_2D::~Polygon_2D() { Clear(); }
+Polygon_2D::~Polygon_2D() {
+    Clear();
+}
 
 std::shared_ptr<PointStore> Polygon_2D::Store() const {
     if (!m_pStore) {
@@ -59,9 +63,13 @@ std::shared_ptr<PointStore> Polygon_2D::Store() const {
     return m_pStore;
 }
 
-Vector_2D* Polygon_2D::NewPoint(double x, double y) { return Store()->Make(x, y); }
+Vector_2D* Polygon_2D::NewPoint(double x, double y) {
+    return Store()->Make(x, y);
+}
 
-void Polygon_2D::KeepPointsOf(const Polygon_2D& other) { Store()->Keep(other.Store()); }
+void Polygon_2D::KeepPointsOf(const Polygon_2D& other) {
+    Store()->Keep(other.Store());
+}
 
 Polygon_2D* Polygon_2D::NewChild() {
     auto* child = new Polygon_2D(Store());

@@ -27,18 +27,18 @@ class CPlaneArea;
 struct Vector_3D;
 
 class PointStore {
-public:
+  public:
     Vector_2D* Make(double x, double y);
     void Keep(std::shared_ptr<PointStore> other);
     std::size_t size() const { return m_Points.size(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<Vector_2D>> m_Points;
     std::vector<std::shared_ptr<PointStore>> m_Kept;
 };
 
 class Polygon_2D {
-public:
+  public:
     Polygon_2D();
     // A polygon whose new points go into an existing store (scratch rings of the clipper).
     explicit Polygon_2D(std::shared_ptr<PointStore> store);
@@ -79,10 +79,10 @@ public:
     Vector_2D m_Position{0.0, 0.0};
     int m_bOperand = 0;
     std::string m_Name = "polyName";
-    std::list<Vector_2D*> m_Vertices;   // references, never owned
-    std::list<Polygon_2D*> m_Children;  // owned
+    std::list<Vector_2D*> m_Vertices;  // references, never owned
+    std::list<Polygon_2D*> m_Children; // owned
 
-private:
+  private:
     mutable std::shared_ptr<PointStore> m_pStore;
 };
 

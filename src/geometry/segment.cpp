@@ -8,4 +8,6 @@ CLineSegment::~CLineSegment() {
     delete m_pEnd;
 }
 
-Vector_3D CLineSegment::GetDirection() const { return *m_pEnd - *m_pStart; }
+Vector_3D CLineSegment::GetDirection() const {
+    return *m_pEnd - *m_pStart;
+}

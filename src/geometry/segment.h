@@ -10,13 +10,13 @@ class CBoxObject;
 // (end - start), computed once; the end points are private copies that never change,
 // which is what makes the cached direction and box safe.
 class CLineSegment : public Vector_3D {
-public:
+  public:
     CLineSegment(Vector_3D start, Vector_3D end);
     CLineSegment(const CLineSegment&) = delete;
     CLineSegment& operator=(const CLineSegment&) = delete;
     ~CLineSegment();
 
-    Vector_3D GetDirection() const;  // *m_pEnd - *m_pStart, recomputed each call
+    Vector_3D GetDirection() const; // *m_pEnd - *m_pStart, recomputed each call
     // The cached box over both end points, made on the first call (defined in clip3d).
     CBoxObject* GetBoundingBox();
 

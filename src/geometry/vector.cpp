@@ -10,11 +10,17 @@ Vector_3D operator-(const Vector_3D& a, const Vector_3D& b) {
     return Vector_3D(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
-Vector_3D operator*(const Vector_3D& v, float s) { return Vector_3D(v.x * s, v.y * s, v.z * s); }
+Vector_3D operator*(const Vector_3D& v, float s) {
+    return Vector_3D(v.x * s, v.y * s, v.z * s);
+}
 
-Vector_3D operator/(const Vector_3D& v, float s) { return Vector_3D(v.x / s, v.y / s, v.z / s); }
+Vector_3D operator/(const Vector_3D& v, float s) {
+    return Vector_3D(v.x / s, v.y / s, v.z / s);
+}
 
-float DotProduct(const Vector_3D& a, const Vector_3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float DotProduct(const Vector_3D& a, const Vector_3D& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vector_3D CrossProduct(const Vector_3D& a, const Vector_3D& b) {
     return Vector_3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
@@ -33,17 +39,29 @@ Vector_3D Normalized(const Vector_3D& v) {
     return Vector_3D(0.0f, 0.0f, 0.0f);
 }
 
-float Distance(const Vector_3D& a, const Vector_3D& b) { return Length(a - b); }
+float Distance(const Vector_3D& a, const Vector_3D& b) {
+    return Length(a - b);
+}
 
-Vector_2D operator+(const Vector_2D& a, const Vector_2D& b) { return Vector_2D(a.x + b.x, a.y + b.y); }
+Vector_2D operator+(const Vector_2D& a, const Vector_2D& b) {
+    return Vector_2D(a.x + b.x, a.y + b.y);
+}
 
-Vector_2D operator-(const Vector_2D& a, const Vector_2D& b) { return Vector_2D(a.x - b.x, a.y - b.y); }
+Vector_2D operator-(const Vector_2D& a, const Vector_2D& b) {
+    return Vector_2D(a.x - b.x, a.y - b.y);
+}
 
-Vector_2D operator*(const Vector_2D& v, double s) { return Vector_2D(v.x * s, v.y * s); }
+Vector_2D operator*(const Vector_2D& v, double s) {
+    return Vector_2D(v.x * s, v.y * s);
+}
 
-Vector_2D operator/(const Vector_2D& v, double s) { return Vector_2D(v.x / s, v.y / s); }
+Vector_2D operator/(const Vector_2D& v, double s) {
+    return Vector_2D(v.x / s, v.y / s);
+}
 
-double Length(const Vector_2D& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double Length(const Vector_2D& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 Vector_2D Normalized(const Vector_2D& v) {
     const double len = Length(v);
@@ -53,4 +71,6 @@ Vector_2D Normalized(const Vector_2D& v) {
     return Vector_2D(0.0, 0.0);
 }
 
-double Distance(const Vector_2D& a, const Vector_2D& b) { return Length(a - b); }
+double Distance(const Vector_2D& a, const Vector_2D& b) {
+    return Length(a - b);
+}

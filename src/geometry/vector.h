@@ -24,10 +24,10 @@ struct Vector_3D {
 Vector_3D operator+(const Vector_3D& a, const Vector_3D& b);
 Vector_3D operator-(const Vector_3D& a, const Vector_3D& b);
 Vector_3D operator*(const Vector_3D& v, float s);
-Vector_3D operator/(const Vector_3D& v, float s);  // no guard against s == 0
+Vector_3D operator/(const Vector_3D& v, float s); // no guard against s == 0
 
 float DotProduct(const Vector_3D& a, const Vector_3D& b);
-Vector_3D CrossProduct(const Vector_3D& a, const Vector_3D& b);  // right-handed a x b
+Vector_3D CrossProduct(const Vector_3D& a, const Vector_3D& b); // right-handed a x b
 // Sum of squares rounded to float, root taken in double, rounded to float.
 float Length(const Vector_3D& v);
 // v / Length(v) when the length is strictly greater than VEC_EPSILON, else (0, 0, 0).
@@ -60,7 +60,7 @@ struct Vector_2D {
 Vector_2D operator+(const Vector_2D& a, const Vector_2D& b);
 Vector_2D operator-(const Vector_2D& a, const Vector_2D& b);
 Vector_2D operator*(const Vector_2D& v, double s);
-Vector_2D operator/(const Vector_2D& v, double s);  // no guard against s == 0
+Vector_2D operator/(const Vector_2D& v, double s); // no guard against s == 0
 double Length(const Vector_2D& v);
 // v / Length(v) when the length is strictly greater than VEC_EPSILON (as double), else (0, 0).
 Vector_2D Normalized(const Vector_2D& v);

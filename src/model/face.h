@@ -31,7 +31,7 @@ class CBoxObject;
 class Polygon_2D;
 
 class CPlane {
-public:
+  public:
     virtual ~CPlane() = default;
     // 1 when both planes are one (normals parallel within VEC_EPSILON, constants equal
     // within VEC_EPSILON; a plane and its reverse are the same plane), else 0.
@@ -42,7 +42,7 @@ public:
 };
 
 class CPlaneArea : public CPlane {
-public:
+  public:
     // Draws 15 values from rand() for the random colours.
     CPlaneArea();
     // A face with the default material that draws nothing from rand(): the clipper's
@@ -76,7 +76,8 @@ public:
     Vector_3D* PrevVertex(const Vector_3D* p) const;
     int HasEdge(const Vector_3D* a, const Vector_3D* b) const;
     void SetTriangle(Vector_3D* p0, Vector_3D* p1, Vector_3D* p2);
-    void BuildFromPolygon(const Polygon_2D* poly, Vector_3D origin, Vector_3D xAxis, Vector_3D yAxis);
+    void BuildFromPolygon(const Polygon_2D* poly, Vector_3D origin, Vector_3D xAxis,
+                          Vector_3D yAxis);
     // Folds copies of poly across every unshared edge (regular polyhedra). In fold.cpp.
     void FoldPolyhedron(const Polygon_2D* poly, double apothem, double inradius, double dihedral);
 
@@ -85,11 +86,11 @@ public:
     CPlaneArea* ClipBySolid(CPlaneObject& solid);
     void RemoveNearDuplicates();
 
-    CPlaneObject* m_pOwner = nullptr;       // non-owning
-    std::list<Vector_3D*> m_Vertices;       // the ring; see ownership above
-    std::list<CPlaneArea*> m_Children;      // owned
-    std::vector<Vector_2D> m_TexCoords;     // filled by builders, never read
+    CPlaneObject* m_pOwner = nullptr;   // non-owning
+    std::list<Vector_3D*> m_Vertices;   // the ring; see ownership above
+    std::list<CPlaneArea*> m_Children;  // owned
+    std::vector<Vector_2D> m_TexCoords; // filled by builders, never read
     CMaterial m_Material;
-    std::shared_ptr<CBoxObject> m_pBox;     // owned cache (shared_ptr: incomplete type here)
+    std::shared_ptr<CBoxObject> m_pBox; // owned cache (shared_ptr: incomplete type here)
     std::vector<std::unique_ptr<Vector_3D>> m_OwnedVertices;
 };

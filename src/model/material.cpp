@@ -18,7 +18,9 @@ CMaterial& CMaterial::operator=(const CMaterialColors& colors) {
 }
 
 namespace {
-float RandomShade() { return static_cast<float>(std::rand() % 100) * 0.0075f; }
+float RandomShade() {
+    return static_cast<float>(std::rand() % 100) * 0.0075f;
+}
 
 void RandomRgb(float* rgba) {
     // Separate statements: the draws must happen in red, green, blue order.
@@ -26,7 +28,7 @@ void RandomRgb(float* rgba) {
     rgba[1] = RandomShade();
     rgba[2] = RandomShade();
 }
-}  // namespace
+} // namespace
 
 void CMaterial::Randomize() {
     RandomRgb(m_Emission);

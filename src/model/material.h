@@ -14,11 +14,11 @@ struct CMaterialColors {
 extern const CMaterialColors g_DefaultMaterial;
 
 class CMaterial : public CMaterialColors {
-public:
-    CMaterial();  // the default block
+  public:
+    CMaterial(); // the default block
     CMaterial(const CMaterial&) = default;
     CMaterial& operator=(const CMaterial&) = default;
-    CMaterial& operator=(const CMaterialColors& colors);  // copies all 17 values
+    CMaterial& operator=(const CMaterialColors& colors); // copies all 17 values
 
     // Fifteen draws of (rand() % 100) * 0.0075f, in the order emission rgb, ambient rgb,
     // diffuse rgb, specular rgb, emission rgb again. Alphas and shininess stay.

@@ -11,10 +11,18 @@ struct Vec3d {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
-Vec3d ToD(const Vector_3D& v) { return {v.x, v.y, v.z}; }
-Vec3d operator-(const Vec3d& a, const Vec3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3d operator+(const Vec3d& a, const Vec3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double Dot(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3d ToD(const Vector_3D& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3d operator-(const Vec3d& a, const Vec3d& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3d operator+(const Vec3d& a, const Vec3d& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+double Dot(const Vec3d& a, const Vec3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3d Cross(const Vec3d& a, const Vec3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -36,9 +44,11 @@ Vec3d DoubleVectorArea(const CPlaneArea& face) {
     return sum;
 }
 
-}  // namespace
+} // namespace
 
-bool IsProperFace(const CPlaneArea& face) { return face.m_Vertices.size() >= 3; }
+bool IsProperFace(const CPlaneArea& face) {
+    return face.m_Vertices.size() >= 3;
+}
 
 int RingSign(const CPlaneArea& face) {
     return Dot(DoubleVectorArea(face), ToD(face.m_Normal)) < 0.0 ? -1 : 1;
@@ -73,4 +83,4 @@ double SurfaceArea(const std::list<CPlaneArea*>& faces) {
     return area;
 }
 
-}  // namespace measure
+} // namespace measure

@@ -22,4 +22,4 @@ int RingSign(const CPlaneArea& face);
 double EnclosedVolume(const std::list<CPlaneArea*>& faces);
 double SurfaceArea(const std::list<CPlaneArea*>& faces);
 
-}  // namespace measure
+} // namespace measure

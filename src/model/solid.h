@@ -18,27 +18,27 @@ class CGLObject;
 class CBoxObject;
 
 class CPlaneObject {
-public:
+  public:
     CPlaneObject();
     // The box of sizes sx, sy, sz centred on the origin: 8 vertices, 6 faces (builders).
     CPlaneObject(float sx, float sy, float sz);
     CPlaneObject(const CPlaneObject&) = delete;
     CPlaneObject& operator=(const CPlaneObject&) = delete;
-    virtual ~CPlaneObject();  // releases whatever Clear would
+    virtual ~CPlaneObject(); // releases whatever Clear would
 
     void Clear();
     int FindVertexIndex(const Vector_3D* p) const;
-    int AddVertex(Vector_3D* v);  // 1: appended and now owned; 0: refused, caller keeps it
-    bool ListsVertex(const Vector_3D* v) const;  // v itself is in m_Vertices
+    int AddVertex(Vector_3D* v); // 1: appended and now owned; 0: refused, caller keeps it
+    bool ListsVertex(const Vector_3D* v) const; // v itself is in m_Vertices
     void AppendFaces(const CPlaneObject& src);
     void SetColor(unsigned long code);
 
     // Defined with the clipper (clip3d): the box over m_Vertices, recomputed every call.
     CBoxObject* GetBoundingBox();
 
-    std::list<Vector_3D*> m_Vertices;  // owned
-    std::list<CPlaneArea*> m_Faces;    // owned
+    std::list<Vector_3D*> m_Vertices; // owned
+    std::list<CPlaneArea*> m_Faces;   // owned
     CMaterial m_Material;
-    CGLObject* m_pUnit = nullptr;      // non-owning back-link
+    CGLObject* m_pUnit = nullptr; // non-owning back-link
     std::shared_ptr<CBoxObject> m_pBox;
 };

@@ -6,10 +6,10 @@ class CPlaneObject;
 
 // What a clipping run needs of the window that shows the scene.
 class CSceneView {
-public:
+  public:
     virtual ~CSceneView() = default;
-    virtual void RenderScene() = 0;        // draw and present one frame now
-    virtual void PauseBeforeClipping();    // the blocking 500 ms wait on the window thread
+    virtual void RenderScene() = 0;     // draw and present one frame now
+    virtual void PauseBeforeClipping(); // the blocking 500 ms wait on the window thread
 
     int m_bPlaying = 1;
 };
@@ -17,7 +17,7 @@ public:
 // A view without a window: runs as Start Clipping makes them, without drawing or waiting
 // (tests, tools, soak runs).
 class CHeadlessView : public CSceneView {
-public:
+  public:
     void RenderScene() override { ++m_Frames; }
     void PauseBeforeClipping() override {}
 

@@ -35,22 +35,43 @@ void DeleteAllUnits() {
         DeleteUnit(unit);
     }
 }
-}  // namespace
+} // namespace
 
 CGLObject* MakeUnitForCode(int code) {
     CPlaneObject* solid = nullptr;
     switch (code) {
-    case 1: solid = new CPlaneObject(3.0f, 2.0f, 1.0f); break;
-    case 2: BuildSphere(solid = new CPlaneObject(), 1.5); break;
-    case 3: BuildFrustum(solid = new CPlaneObject(), 1.5, 1.0, 2.0); break;
-    case 4: BuildCone(solid = new CPlaneObject(), 1.0, 3.0); break;
-    case 7: BuildTorus(solid = new CPlaneObject(), 1.0, 0.5); break;
-    case 8: BuildRegularPolyhedron(solid = new CPlaneObject(), 8, 3.0); break;
-    case 9: BuildRegularPolyhedron(solid = new CPlaneObject(), 9, 2.0); break;
-    case 10: BuildRegularPolyhedron(solid = new CPlaneObject(), 10, 2.0); break;
-    case 11: BuildRegularPolyhedron(solid = new CPlaneObject(), 11, 1.25); break;
-    case 12: BuildRegularPolyhedron(solid = new CPlaneObject(), 12, 1.5); break;
-    default: return nullptr;
+    case 1:
+        solid = new CPlaneObject(3.0f, 2.0f, 1.0f);
+        break;
+    case 2:
+        BuildSphere(solid = new CPlaneObject(), 1.5);
+        break;
+    case 3:
+        BuildFrustum(solid = new CPlaneObject(), 1.5, 1.0, 2.0);
+        break;
+    case 4:
+        BuildCone(solid = new CPlaneObject(), 1.0, 3.0);
+        break;
+    case 7:
+        BuildTorus(solid = new CPlaneObject(), 1.0, 0.5);
+        break;
+    case 8:
+        BuildRegularPolyhedron(solid = new CPlaneObject(), 8, 3.0);
+        break;
+    case 9:
+        BuildRegularPolyhedron(solid = new CPlaneObject(), 9, 2.0);
+        break;
+    case 10:
+        BuildRegularPolyhedron(solid = new CPlaneObject(), 10, 2.0);
+        break;
+    case 11:
+        BuildRegularPolyhedron(solid = new CPlaneObject(), 11, 1.25);
+        break;
+    case 12:
+        BuildRegularPolyhedron(solid = new CPlaneObject(), 12, 1.5);
+        break;
+    default:
+        return nullptr;
     }
     CGLObject* unit = new CGLObject();
     unit->m_Kind = "PLANE_OBJ";
@@ -134,12 +155,13 @@ void MergeResults() {
     g_ObjectList.pop_back();
     DeleteUnit(tail);
 }
-}  // namespace
+} // namespace
 
 void TimerStep() {
     // A merge needs the clipped state: the pair, then the two results, in that order.
     if (g_ObjectList.size() == 4 && g_pResultRed != nullptr && g_pResultBlue != nullptr &&
-        *std::next(g_ObjectList.begin(), 2) == g_pResultRed && g_ObjectList.back() == g_pResultBlue) {
+        *std::next(g_ObjectList.begin(), 2) == g_pResultRed &&
+        g_ObjectList.back() == g_pResultBlue) {
         const float d = Distance(g_pResultRed->m_Position, g_TargetRed);
         if (d < VEC_EPSILON) {
             MergeResults();

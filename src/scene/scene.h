@@ -13,8 +13,8 @@
 
 class CGLObject;
 
-extern std::list<CGLObject*> g_ObjectList;  // owning, drawing and animation order
-extern const int g_ShapeCodes[];            // 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, then -1
+extern std::list<CGLObject*> g_ObjectList; // owning, drawing and animation order
+extern const int g_ShapeCodes[];           // 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, then -1
 extern CGLObject* g_pRedUnit;
 extern CGLObject* g_pBlueUnit;
 extern CGLObject* g_pResultRed;

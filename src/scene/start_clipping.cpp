@@ -7,7 +7,9 @@
 #include "scene.h"
 #include "unit.h"
 
-void CSceneView::PauseBeforeClipping() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+void CSceneView::PauseBeforeClipping() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
 
 void StartClipping(CSceneView* view) {
     if (g_ObjectList.size() != 2 || g_pRedUnit == nullptr || g_pBlueUnit == nullptr) {

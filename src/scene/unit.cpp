@@ -54,7 +54,7 @@ void RotationCosSin(float degrees, float& c, float& s) {
     c = static_cast<float>(std::cos(radians));
     s = static_cast<float>(std::sin(radians));
 }
-}  // namespace
+} // namespace
 
 void CGLObject::RandomizeMotion() {
     // One draw per statement: the order of rand() calls is part of the behaviour.

@@ -13,7 +13,7 @@ class CPlaneObject;
 struct GLUquadric;
 
 class CGLObject {
-public:
+  public:
     CGLObject() = default;
     CGLObject(const CGLObject&) = delete;
     CGLObject& operator=(const CGLObject&) = delete;
@@ -32,7 +32,7 @@ public:
     // World-space baking (bake.cpp).
     Vector_3D TransformPointToWorld(Vector_3D p) const;
     void GetWorldRotation(float* r) const;
-    CPlaneObject* BakeToWorld() const;  // new solid the caller owns, or null without a solid
+    CPlaneObject* BakeToWorld() const; // new solid the caller owns, or null without a solid
 
     // Drawing; defined with the view's drawing code (app), which alone uses GL.
     void Draw();
@@ -49,13 +49,13 @@ public:
     std::string m_Kind;
     Vector_3D m_Position{0.0f, 0.0f, 0.0f};
     Vector_3D m_Size{2.0f, 1.0f, 3.0f};
-    CGLObject* m_pParent = nullptr;    // non-owning
-    GLUquadric* m_pQuadric = nullptr;  // made on the first draw of a quadric kind
+    CGLObject* m_pParent = nullptr;   // non-owning
+    GLUquadric* m_pQuadric = nullptr; // made on the first draw of a quadric kind
     CMaterial m_Material;
     int m_bDrawGeometry = 1;
     int m_bTransparent = 0;
-    CPlaneObject* m_pSolid = nullptr;  // owned
-    std::list<CGLObject*> m_Children;  // owned
+    CPlaneObject* m_pSolid = nullptr; // owned
+    std::list<CGLObject*> m_Children; // owned
     Vector_3D m_Velocity{0.0f, 0.0f, 0.0f};
     Vector_3D m_Spin{0.0f, 0.0f, 0.0f};
 };

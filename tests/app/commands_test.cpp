@@ -16,19 +16,22 @@
 class CommandsTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     RecordingView* m_View = nullptr;
     std::unique_ptr<CMainFrame> m_Frame;
 
-    QAction* Action(const char* name) const { return m_Frame->findChild<QAction*>(QLatin1String(name)); }
+    QAction* Action(const char* name) const {
+        return m_Frame->findChild<QAction*>(QLatin1String(name));
+    }
 
     QToolButton* PlayButton() const {
-        return qobject_cast<QToolButton*>(m_Frame->ToolBar()->widgetForAction(Action("actionPlayStop")));
+        return qobject_cast<QToolButton*>(
+            m_Frame->ToolBar()->widgetForAction(Action("actionPlayStop")));
     }
 
     void Drag(Qt::MouseButtons buttons, QPoint to) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), m_View->mapToGlobal(QPointF(to)), Qt::NoButton, buttons,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), m_View->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(m_View, &move);
     }
 
@@ -40,10 +43,8 @@ private:
         g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.25f, 0.0f);
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY(OpenTestFrame(m_Frame, m_View));
-    }
+  private slots:
+    void initTestCase() { QVERIFY(OpenTestFrame(m_Frame, m_View)); }
 
     void cleanupTestCase() {
         ClearScene();
@@ -118,7 +119,8 @@ private slots:
         QCOMPARE(g_pRedUnit->m_Position.y, position.y + g_pRedUnit->m_Velocity.y);
         QCOMPARE(g_pRedUnit->m_Rotation[0], angle + g_pRedUnit->m_Spin.x);
         QTest::keyClick(m_View, Qt::Key_Right);
-        QCOMPARE(g_pRedUnit->m_Position.y, (position.y + g_pRedUnit->m_Velocity.y) + g_pRedUnit->m_Velocity.y);
+        QCOMPARE(g_pRedUnit->m_Position.y,
+                 (position.y + g_pRedUnit->m_Velocity.y) + g_pRedUnit->m_Velocity.y);
         QCOMPARE(m_View->m_bPlaying, 0);
     }
 
@@ -129,8 +131,10 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         QTest::newRow("Return, playing") << int(Qt::Key_Return) << 0 << 1 << 1u;
         QTest::newRow("Return, paused") << int(Qt::Key_Return) << 0 << 0 << 2u;
-        QTest::newRow("keypad Enter, playing") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 3u;
-        QTest::newRow("keypad Enter, paused") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0 << 4u;
+        QTest::newRow("keypad Enter, playing")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 3u;
+        QTest::newRow("keypad Enter, paused")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0 << 4u;
     }
 
     void enterRunsAClippingAndKeepsPlaying() {
@@ -223,9 +227,10 @@ private slots:
         ResetScene();
         m_View->m_bPlaying = 0;
         const Vector_3D before = g_pRedUnit->m_Position;
-        for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_X),
-                                         QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                                         QKeySequence(Qt::Key_F6)}) {
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_X),
+              QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_Z),
+              QKeySequence(Qt::Key_F6)}) {
             QTest::keySequence(m_View, keys);
         }
         QCOMPARE(int(g_ObjectList.size()), 2);

@@ -24,20 +24,24 @@
 namespace {
 
 struct MenuItem {
-    const char* text;  // nullptr for a separator
+    const char* text; // nullptr for a separator
     QKeySequence shortcut;
 };
 
-}  // namespace
+} // namespace
 
 class FrameTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<CMainFrame> m_Frame;
 
-    QAction* Action(const char* name) const { return m_Frame->findChild<QAction*>(QLatin1String(name)); }
-    QLabel* Label(const char* name) const { return m_Frame->findChild<QLabel*>(QLatin1String(name)); }
+    QAction* Action(const char* name) const {
+        return m_Frame->findChild<QAction*>(QLatin1String(name));
+    }
+    QLabel* Label(const char* name) const {
+        return m_Frame->findChild<QLabel*>(QLatin1String(name));
+    }
 
     void CheckMenu(int index, const char* title, const std::vector<MenuItem>& items) {
         const QList<QAction*> top = m_Frame->menuBar()->actions();
@@ -56,7 +60,7 @@ private:
         }
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         m_Frame = std::make_unique<CMainFrame>();
         m_Frame->ShowMaximised();
@@ -75,7 +79,8 @@ private slots:
     void applicationAndWindowNames() {
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Quilmora"));
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Quilmora"));
-        QCOMPARE(QApplication::organizationName(), QStringLiteral("Local AppWizard-Generated Applications"));
+        QCOMPARE(QApplication::organizationName(),
+                 QStringLiteral("Local AppWizard-Generated Applications"));
         QCOMPARE(m_Frame->windowTitle(), QStringLiteral("Quilmora"));
         QVERIFY(m_Frame->windowState() & Qt::WindowMaximized);
         QVERIFY(!m_Frame->windowIcon().isNull());
@@ -85,13 +90,15 @@ private slots:
 
     void menusHoldTheItemsInOrder() {
         QCOMPARE(m_Frame->menuBar()->actions().size(), 4);
-        CheckMenu(0, "&File", {{"&Play", QKeySequence(Qt::CTRL | Qt::Key_P)},
-                               {nullptr, {}},
-                               {"E&xit", QKeySequence(Qt::ALT | Qt::Key_F4)}});
-        CheckMenu(1, "&Edit", {{"Reset Scene", QKeySequence(Qt::Key_Space)},
-                               {"Start Clipping", QKeySequence(Qt::Key_Enter)},
-                               {nullptr, {}},
-                               {"Next Scene", QKeySequence(Qt::Key_Right)}});
+        CheckMenu(0, "&File",
+                  {{"&Play", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                   {nullptr, {}},
+                   {"E&xit", QKeySequence(Qt::ALT | Qt::Key_F4)}});
+        CheckMenu(1, "&Edit",
+                  {{"Reset Scene", QKeySequence(Qt::Key_Space)},
+                   {"Start Clipping", QKeySequence(Qt::Key_Enter)},
+                   {nullptr, {}},
+                   {"Next Scene", QKeySequence(Qt::Key_Right)}});
         CheckMenu(2, "&View", {{"&Toolbar", {}}, {"&Status Bar", {}}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
@@ -113,13 +120,15 @@ private slots:
             QCOMPARE(Action(p.action)->statusTip(), QString::fromLatin1(p.statusTip));
             QCOMPARE(Action(p.action)->toolTip(), QString::fromLatin1(p.toolTip));
         }
-        for (const char* scene : {"actionPlayStop", "actionResetScene", "actionStartClipping", "actionNextScene"}) {
+        for (const char* scene :
+             {"actionPlayStop", "actionResetScene", "actionStartClipping", "actionNextScene"}) {
             QVERIFY(Action(scene)->statusTip().isEmpty());
         }
         // A status tip covers the idle text for a while.
         QStatusTipEvent tip(QStringLiteral("Show or hide the toolbar"));
         QApplication::sendEvent(m_Frame.get(), &tip);
-        QCOMPARE(m_Frame->statusBar()->currentMessage(), QStringLiteral("Show or hide the toolbar"));
+        QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                 QStringLiteral("Show or hide the toolbar"));
         QStatusTipEvent none{QString()};
         QApplication::sendEvent(m_Frame.get(), &none);
         QCOMPARE(Label("idleText")->text(), QStringLiteral("For Help Press F1"));
@@ -139,7 +148,7 @@ private slots:
         QVERIFY(play != nullptr);
         QVERIFY(play->isCheckable());
         QCOMPARE(play->isChecked(), m_Frame->View()->m_bPlaying != 0);
-        QTest::mouseClick(play, Qt::LeftButton);  // builds a pair, plays
+        QTest::mouseClick(play, Qt::LeftButton); // builds a pair, plays
         QCOMPARE(int(g_ObjectList.size()), 2);
         QVERIFY(play->isChecked());
         QTest::mouseClick(play, Qt::LeftButton);
@@ -184,9 +193,11 @@ private slots:
             QSKIP("xdotool is needed to press a lock key on the X server");
         }
         const bool capsWasOn = !Label("indicatorCaps")->text().isEmpty();
-        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Caps_Lock")}), 0);
+        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Caps_Lock")}),
+                 0);
         QTRY_COMPARE(Label("indicatorCaps")->text(), capsWasOn ? QString() : QStringLiteral("CAP"));
-        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Caps_Lock")}), 0);
+        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Caps_Lock")}),
+                 0);
         QTRY_COMPARE(Label("indicatorCaps")->text(), capsWasOn ? QStringLiteral("CAP") : QString());
     }
 

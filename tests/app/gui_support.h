@@ -32,7 +32,8 @@ inline void PinGLDriver() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             const char* name = info->dlpi_name;
-            if (name != nullptr && std::strstr(name, "/dri/") != nullptr && std::strstr(name, "_dri.so") != nullptr) {
+            if (name != nullptr && std::strstr(name, "/dri/") != nullptr &&
+                std::strstr(name, "_dri.so") != nullptr) {
                 static_cast<std::vector<std::string>*>(data)->push_back(name);
             }
             return 0;
@@ -45,24 +46,24 @@ inline void PinGLDriver() {
 
 // The surface format before the QApplication, the names and images after it, as main()
 // does; then the test object.
-#define QUILMORA_GUI_TEST_MAIN(TestObject)                      \
-    int main(int argc, char* argv[]) {                          \
-        SetDefaultSurfaceFormat();                              \
-        QApplication app(argc, argv);                           \
-        SetApplicationIdentity();                               \
-        int status = 0;                                         \
-        {                                                       \
-            TestObject test;                                    \
-            status = QTest::qExec(&test, argc, argv);           \
-        }                                                       \
-        ClearScene();                                           \
-        PinGLDriver();                                          \
-        return status;                                          \
+#define QUILMORA_GUI_TEST_MAIN(TestObject)                                                         \
+    int main(int argc, char* argv[]) {                                                             \
+        SetDefaultSurfaceFormat();                                                                 \
+        QApplication app(argc, argv);                                                              \
+        SetApplicationIdentity();                                                                  \
+        int status = 0;                                                                            \
+        {                                                                                          \
+            TestObject test;                                                                       \
+            status = QTest::qExec(&test, argc, argv);                                              \
+        }                                                                                          \
+        ClearScene();                                                                              \
+        PinGLDriver();                                                                             \
+        return status;                                                                             \
     }
 
 // Skips the 500 ms wait of a clipping run and keeps the frame shown before it.
 class RecordingView : public CChildView {
-public:
+  public:
     void RenderScene() override {
         ++frames;
         CChildView::RenderScene();
@@ -85,8 +86,12 @@ public:
 
 // A lit red face is clearly red; unlit faces are grey (emission and ambient only) and
 // count as neither colour, nor does the warm off-white background.
-inline bool IsRed(QRgb p) { return qRed(p) > 120 && qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60; }
-inline bool IsBlue(QRgb p) { return qBlue(p) > 120 && qBlue(p) > qRed(p) + 60 && qBlue(p) > qGreen(p) + 60; }
+inline bool IsRed(QRgb p) {
+    return qRed(p) > 120 && qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+}
+inline bool IsBlue(QRgb p) {
+    return qBlue(p) > 120 && qBlue(p) > qRed(p) + 60 && qBlue(p) > qGreen(p) + 60;
+}
 
 struct PixelSet {
     int count = 0;
@@ -98,8 +103,7 @@ struct PixelSet {
     double CentreY() const { return count > 0 ? sumY / count : -1.0; }
 };
 
-template <typename Pred>
-PixelSet Collect(const QImage& image, Pred pred) {
+template <typename Pred> PixelSet Collect(const QImage& image, Pred pred) {
     PixelSet set;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y) {

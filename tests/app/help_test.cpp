@@ -16,7 +16,7 @@
 class HelpTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     RecordingView* m_View = nullptr;
     std::unique_ptr<CMainFrame> m_Frame;
 
@@ -28,7 +28,8 @@ private:
     }
 
     void ClickRow(int row) {
-        QTest::mouseClick(Dialog()->m_List->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(row, 0));
+        QTest::mouseClick(Dialog()->m_List->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          CellCentre(row, 0));
         QCOMPARE(Dialog()->m_nSelected, row);
     }
 
@@ -40,10 +41,8 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(Dialog()));
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY(OpenTestFrame(m_Frame, m_View));
-    }
+  private slots:
+    void initTestCase() { QVERIFY(OpenTestFrame(m_Frame, m_View)); }
 
     void cleanupTestCase() {
         ClearScene();
@@ -116,12 +115,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("action");
-        QTest::newRow("spaces before and after") << "A   :  b  " << "A" << "  b";
-        QTest::newRow("no colon") << "Lonely   " << "Lonely" << "";
-        QTest::newRow("nothing after the colon") << "Key :" << "Key" << "";
-        QTest::newRow("second colon kept") << "K:a:b" << "K" << "a:b";
-        QTest::newRow("only spaces") << "   " << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("spaces before and after") << "A   :  b  "
+                                                 << "A"
+                                                 << "  b";
+        QTest::newRow("no colon") << "Lonely   "
+                                  << "Lonely"
+                                  << "";
+        QTest::newRow("nothing after the colon") << "Key :"
+                                                 << "Key"
+                                                 << "";
+        QTest::newRow("second colon kept") << "K:a:b"
+                                           << "K"
+                                           << "a:b";
+        QTest::newRow("only spaces") << "   "
+                                     << ""
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
 
     void splitRuleOnOddRows() {
@@ -146,11 +157,13 @@ private slots:
         QCOMPARE(Dialog()->height(), ok.top() + ok.height() + 10);
         QCOMPARE(Dialog()->m_btnOK->text(), QString::fromUtf8("\u041e\u041a"));
         QVERIFY(Dialog()->m_btnOK->isDefault());
-        QCOMPARE(Dialog()->m_btnCancel->text(), QString::fromUtf8("\u041e\u0442\u043c\u0435\u043d\u0430"));
+        QCOMPARE(Dialog()->m_btnCancel->text(),
+                 QString::fromUtf8("\u041e\u0442\u043c\u0435\u043d\u0430"));
         QVERIFY(!Dialog()->m_btnCancel->isVisible());
         // Every row is visible without scrolling.
         for (int row = 0; row < list->rowCount(); ++row) {
-            QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 1))));
+            QVERIFY(
+                list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 1))));
         }
     }
 
@@ -175,7 +188,7 @@ private slots:
 
     void okCarriesOutTheChosenRow() {
         ShowHelp();
-        ClickRow(0);  // Ctrl + P on an empty scene: a pair, playing
+        ClickRow(0); // Ctrl + P on an empty scene: a pair, playing
         m_View->m_bPlaying = 0;
         QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
         QCOMPARE(int(g_ObjectList.size()), 2);
@@ -184,7 +197,7 @@ private slots:
         QCOMPARE(m_View->m_bPlaying, 0);
         QVERIFY(!m_Frame->findChild<QAction*>(QStringLiteral("actionPlayStop"))->isChecked());
 
-        ClickRow(5);  // --> steps only while paused
+        ClickRow(5); // --> steps only while paused
         const float y = g_pRedUnit->m_Position.y;
         QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
         QCOMPARE(g_pRedUnit->m_Position.y, y + g_pRedUnit->m_Velocity.y);
@@ -194,13 +207,13 @@ private slots:
         QCOMPARE(g_pRedUnit->m_Position.y, playingY);
         m_View->m_bPlaying = 0;
 
-        ClickRow(4);  // F1: nothing
+        ClickRow(4); // F1: nothing
         const Vector_3D before = g_pRedUnit->m_Position;
         QTest::mouseClick(Dialog()->m_btnOK, Qt::LeftButton);
         QCOMPARE(g_pRedUnit->m_Position.y, before.y);
         QCOMPARE(int(g_ObjectList.size()), 2);
 
-        ClickRow(3);  // Enter: a clipping run
+        ClickRow(3); // Enter: a clipping run
         m_View->pauses = 0;
         QTest::keyClick(Dialog(), Qt::Key_Return);
         QCOMPARE(m_View->pauses, 1);
@@ -234,7 +247,7 @@ private slots:
         QCOMPARE(std::rand(), next);
         QVERIFY(m_View->frames > frames);
 
-        ClickRow(7);  // Mouse R Button: the default view
+        ClickRow(7); // Mouse R Button: the default view
         Dialog()->ExecuteSelected();
         QCOMPARE(m_View->m_RotX, 0.0f);
         QCOMPARE(m_View->m_RotY, 0.0f);

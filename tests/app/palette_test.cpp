@@ -9,7 +9,9 @@ namespace {
 
 using Rgb = std::tuple<int, int, int>;
 
-Rgb ColourOf(const PaletteEntry& e) { return {e.red, e.green, e.blue}; }
+Rgb ColourOf(const PaletteEntry& e) {
+    return {e.red, e.green, e.blue};
+}
 
 const PixelColorBits k332{8, 3, 0, 3, 3, 2, 6};
 
@@ -21,9 +23,17 @@ TEST(CreateRGBPalette, ThreeThreeTwoSpreadsTheIndexBits) {
         int index;
         Rgb colour;
     } cases[] = {
-        {0, {0, 0, 0}},        {1, {36, 0, 0}},     {7, {255, 0, 0}},     {8, {0, 36, 0}},
-        {56, {0, 255, 0}},     {0x40 | 1, {36, 0, 85}}, {128, {0, 0, 170}}, {192, {0, 0, 255}},
-        {255, {255, 255, 255}}, {0b10101110, {219, 182, 170}}, {0b01010010, {73, 73, 85}},
+        {0, {0, 0, 0}},
+        {1, {36, 0, 0}},
+        {7, {255, 0, 0}},
+        {8, {0, 36, 0}},
+        {56, {0, 255, 0}},
+        {0x40 | 1, {36, 0, 85}},
+        {128, {0, 0, 170}},
+        {192, {0, 0, 255}},
+        {255, {255, 255, 255}},
+        {0b10101110, {219, 182, 170}},
+        {0b01010010, {73, 73, 85}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ColourOf(palette[c.index]), c.colour) << "entry " << c.index;
@@ -40,9 +50,10 @@ TEST(CreateRGBPalette, ThreeThreeTwoKeepsTheTwelveSystemColours) {
         int index;
         Rgb colour;
     } system[] = {
-        {3, {128, 0, 0}},      {24, {0, 128, 0}},     {27, {128, 128, 0}},   {64, {0, 0, 128}},
-        {67, {128, 0, 128}},   {88, {0, 128, 128}},   {173, {192, 192, 192}}, {181, {192, 220, 192}},
-        {236, {166, 202, 240}}, {247, {255, 251, 240}}, {164, {160, 160, 164}}, {91, {128, 128, 128}},
+        {3, {128, 0, 0}},       {24, {0, 128, 0}},      {27, {128, 128, 0}},
+        {64, {0, 0, 128}},      {67, {128, 0, 128}},    {88, {0, 128, 128}},
+        {173, {192, 192, 192}}, {181, {192, 220, 192}}, {236, {166, 202, 240}},
+        {247, {255, 251, 240}}, {164, {160, 160, 164}}, {91, {128, 128, 128}},
     };
     std::vector<bool> isSystem(256, false);
     for (const auto& c : system) {
@@ -52,7 +63,8 @@ TEST(CreateRGBPalette, ThreeThreeTwoKeepsTheTwelveSystemColours) {
     // Every other entry is the plain bit spread.
     for (int i = 0; i < 256; ++i) {
         if (!isSystem[i]) {
-            const Rgb plain{ComponentFromIndex(i, 3, 0), ComponentFromIndex(i, 3, 3), ComponentFromIndex(i, 2, 6)};
+            const Rgb plain{ComponentFromIndex(i, 3, 0), ComponentFromIndex(i, 3, 3),
+                            ComponentFromIndex(i, 2, 6)};
             EXPECT_EQ(ColourOf(palette[i]), plain) << "entry " << i;
         }
     }
@@ -75,8 +87,9 @@ TEST(CreateRGBPalette, ComponentRamps) {
     const struct {
         int index, bits, shift, value;
     } cases[] = {
-        {1, 1, 0, 255}, {2, 1, 0, 0},   {2, 1, 1, 255}, {3, 2, 0, 255}, {6, 2, 1, 255}, {5, 2, 1, 170},
-        {7, 3, 0, 255}, {4, 3, 0, 146}, {0x38, 3, 3, 255}, {0xFF, 4, 0, 0}, {0xFF, 0, 0, 0}, {0xFF, 8, 0, 0},
+        {1, 1, 0, 255},    {2, 1, 0, 0},    {2, 1, 1, 255},  {3, 2, 0, 255},
+        {6, 2, 1, 255},    {5, 2, 1, 170},  {7, 3, 0, 255},  {4, 3, 0, 146},
+        {0x38, 3, 3, 255}, {0xFF, 4, 0, 0}, {0xFF, 0, 0, 0}, {0xFF, 8, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ComponentFromIndex(c.index, c.bits, c.shift), c.value)
@@ -90,4 +103,4 @@ TEST(CreateRGBPalette, BitCountsOutsideTheTableGiveNoEntries) {
     EXPECT_EQ(CreateRGBPalette({0, 0, 0, 0, 0, 0, 0}).size(), 1u);
 }
 
-}  // namespace
+} // namespace

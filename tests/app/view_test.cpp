@@ -40,7 +40,8 @@ Matrix PerspectiveOf(double aspect) {
 }
 
 bool IsBackground(QRgb p) {
-    return std::abs(qRed(p) - 255) <= 1 && std::abs(qGreen(p) - 245) <= 1 && std::abs(qBlue(p) - 221) <= 1;
+    return std::abs(qRed(p) - 255) <= 1 && std::abs(qGreen(p) - 245) <= 1 &&
+           std::abs(qBlue(p) - 221) <= 1;
 }
 
 std::array<GLfloat, 4> MaterialOf(GLenum side, GLenum what) {
@@ -49,12 +50,12 @@ std::array<GLfloat, 4> MaterialOf(GLenum side, GLenum what) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 class ViewTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     RecordingView* m_View = nullptr;
     std::unique_ptr<CMainFrame> m_Frame;
 
@@ -72,7 +73,7 @@ private:
         return set;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(OpenTestFrame(m_Frame, m_View));
         m_View->m_bPlaying = 0;
@@ -130,7 +131,8 @@ private slots:
         QVERIFY2(value >= 24, "a depth buffer of at least 24 bits");
 
         const double ratio = m_View->devicePixelRatioF();
-        const double aspect = std::round(m_View->width() * ratio) / std::round(m_View->height() * ratio);
+        const double aspect =
+            std::round(m_View->width() * ratio) / std::round(m_View->height() * ratio);
         QCOMPARE(CurrentMatrix(GL_PROJECTION_MATRIX), PerspectiveOf(aspect));
         m_View->doneCurrent();
 
@@ -259,7 +261,8 @@ private slots:
     void quadricKindsDraw_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("draws");
-        for (const char* kind : {"UFO_OBJ", "SPHERE_OBJ", "TEA_POT", "CONE_OBJ", "DISK_OBJ", "PARTIAL_DISK_OBJ"}) {
+        for (const char* kind :
+             {"UFO_OBJ", "SPHERE_OBJ", "TEA_POT", "CONE_OBJ", "DISK_OBJ", "PARTIAL_DISK_OBJ"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind) << true;
         }
         QTest::newRow("unknown kind") << QStringLiteral("CUBE_OBJ") << false;
@@ -304,7 +307,8 @@ private slots:
         DrawFace(&face);
         QVERIFY(!glIsEnabled(GL_LIGHTING));
         QVERIFY(!glIsEnabled(GL_AUTO_NORMAL));
-        QCOMPARE(MaterialOf(GL_FRONT, GL_DIFFUSE), (std::array<GLfloat, 4>{0.1f, 0.2f, 0.3f, 0.4f}));
+        QCOMPARE(MaterialOf(GL_FRONT, GL_DIFFUSE),
+                 (std::array<GLfloat, 4>{0.1f, 0.2f, 0.3f, 0.4f}));
         QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
         m_View->doneCurrent();
     }
@@ -322,8 +326,10 @@ private slots:
         DrawFace(face);
         QVERIFY(glIsEnabled(GL_LIGHTING));
         QVERIFY(glIsEnabled(GL_AUTO_NORMAL));
-        QCOMPARE(MaterialOf(GL_FRONT, GL_DIFFUSE), (std::array<GLfloat, 4>{1.0f, 0.75f, 0.0f, 1.0f}));
-        QCOMPARE(MaterialOf(GL_FRONT, GL_EMISSION), (std::array<GLfloat, 4>{0.2f, 0.2f, 0.125f, 1.0f}));
+        QCOMPARE(MaterialOf(GL_FRONT, GL_DIFFUSE),
+                 (std::array<GLfloat, 4>{1.0f, 0.75f, 0.0f, 1.0f}));
+        QCOMPARE(MaterialOf(GL_FRONT, GL_EMISSION),
+                 (std::array<GLfloat, 4>{0.2f, 0.2f, 0.125f, 1.0f}));
         QCOMPARE(MaterialOf(GL_BACK, GL_DIFFUSE), (std::array<GLfloat, 4>{0.1f, 0.2f, 0.3f, 0.4f}));
         GLfloat normal[3];
         glGetFloatv(GL_CURRENT_NORMAL, normal);
@@ -346,8 +352,10 @@ private slots:
         m_View->makeCurrent();
         unit->Draw();
         for (GLenum side : {GLenum(GL_FRONT), GLenum(GL_BACK)}) {
-            QCOMPARE(MaterialOf(side, GL_DIFFUSE), (std::array<GLfloat, 4>{0.5f, 0.5f, 0.0f, 1.0f}));
-            QCOMPARE(MaterialOf(side, GL_AMBIENT), (std::array<GLfloat, 4>{0.25f, 0.25f, 0.25f, 0.5f}));
+            QCOMPARE(MaterialOf(side, GL_DIFFUSE),
+                     (std::array<GLfloat, 4>{0.5f, 0.5f, 0.0f, 1.0f}));
+            QCOMPARE(MaterialOf(side, GL_AMBIENT),
+                     (std::array<GLfloat, 4>{0.25f, 0.25f, 0.25f, 0.5f}));
             GLfloat shininess = 0.0f;
             glGetMaterialfv(side, GL_SHININESS, &shininess);
             QCOMPARE(shininess, 7.0f);
@@ -461,7 +469,8 @@ private slots:
         QCOMPARE(during.size(), opaque.size());
 
         const auto diff = [](QRgb a, QRgb b) {
-            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
         };
         double hiddenByOpaque = 0.0;
         double seenThrough = 0.0;

@@ -49,7 +49,7 @@ BPolygon ToBoost(const Coords& ring) {
     for (const auto& [x, y] : ring) {
         bg::append(poly.outer(), BPoint(x, y));
     }
-    bg::correct(poly);  // Boost's own orientation and closing point
+    bg::correct(poly); // Boost's own orientation and closing point
     return poly;
 }
 
@@ -142,7 +142,7 @@ Coords RandomConvex(std::mt19937& rng) {
         ring.emplace_back(cx + ex * std::cos(turn) - ey * std::sin(turn),
                           cy + ex * std::sin(turn) + ey * std::cos(turn));
     }
-    return ring;  // counter-clockwise
+    return ring; // counter-clockwise
 }
 
 // A simple, generally non-convex polygon: star-shaped about its centre.
@@ -157,7 +157,7 @@ Coords RandomStar(std::mt19937& rng) {
         const double r = size * (0.25 + 0.75 * unit(rng));
         ring.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
     }
-    return ring;  // counter-clockwise
+    return ring; // counter-clockwise
 }
 
 struct Disposer {

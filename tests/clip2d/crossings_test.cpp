@@ -22,7 +22,7 @@ struct SegmentCase {
 TEST(IntersectSegments, Table) {
     const std::vector<SegmentCase> cases = {
         {0, 0, 2, 2, 0, 2, 2, 0, 1, 1, 1},
-        {0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0},  // parallel
+        {0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0}, // parallel
         // Short perpendicular segments: det = 1e-6 is below epsilon.
         {0, 0.0005, 0.001, 0.0005, 0.0005, 0, 0.0005, 0.001, 0, 0, 0},
         // Just beyond the far end of the first segment: that range is exact.
@@ -33,16 +33,16 @@ TEST(IntersectSegments, Table) {
         // The same on the second segment: forgiven near its first end only.
         {-1, 0, 1, 0, 0, -1e-9, 0, -1, 1, 0, 0},
         {-1, 0, 1, 0, 0, -1, 0, -1e-9, 0, 0, 0},
-        {0, 0, 1, 0, -1, -1, -1, 1, 0, 0, 0},   // meets the line far behind the first end
-        {0, 0, 1, 0, 0.5, 2, 0.5, 1, 0, 0, 0},  // second segment stops short of the first
+        {0, 0, 1, 0, -1, -1, -1, 1, 0, 0, 0},  // meets the line far behind the first end
+        {0, 0, 1, 0, 0.5, 2, 0.5, 1, 0, 0, 0}, // second segment stops short of the first
         {0, 0, 4, 2, 3, 0, 1, 4, 1, 2.4, 1.2},
     };
     for (const SegmentCase& c : cases) {
         double x = -99;
         double y = -99;
         const int meets = IntersectSegments(x, y, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4);
-        EXPECT_EQ(meets, c.meets) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2
-                                  << " vs " << c.x3 << "," << c.y3 << " -> " << c.x4 << "," << c.y4;
+        EXPECT_EQ(meets, c.meets) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2 << " vs "
+                                  << c.x3 << "," << c.y3 << " -> " << c.x4 << "," << c.y4;
         if (meets == 1 && c.meets == 1) {
             EXPECT_NEAR(x, c.x, 1e-14);
             EXPECT_NEAR(y, c.y, 1e-14);
@@ -60,15 +60,15 @@ TEST(OverlapSegments, Table) {
     const Vector_2D b(4, 0);
     const std::vector<Case> cases = {
         {{1, 0}, {6, 0}, 1, {1, 0}, {4, 0}},
-        {{4, 0}, {0, 0}, 1, {0, 0}, {4, 0}},  // same segment reversed
+        {{4, 0}, {0, 0}, 1, {0, 0}, {4, 0}}, // same segment reversed
         {{0, 0}, {4, 0}, 1, {0, 0}, {4, 0}},
-        {{4, 0}, {6, 0}, 0, {}, {}},  // end-to-end touch
+        {{4, 0}, {6, 0}, 0, {}, {}}, // end-to-end touch
         {{-2, 0}, {-1, 0}, 0, {}, {}},
-        {{0, 1}, {4, 1}, 0, {}, {}},  // parallel, another line
+        {{0, 1}, {4, 1}, 0, {}, {}}, // parallel, another line
         {{2, 0}, {1, 0}, 1, {1, 0}, {2, 0}},
         {{-3, 0}, {9, 0}, 1, {0, 0}, {4, 0}},
-        {{5, 0}, {7, 0}, 0, {}, {}},  // beyond b
-        {{1, 0}, {1, 3}, 0, {}, {}},  // not parallel
+        {{5, 0}, {7, 0}, 0, {}, {}}, // beyond b
+        {{1, 0}, {1, 3}, 0, {}, {}}, // not parallel
         {{4, 0}, {4, 1e-7}, 0, {}, {}},
     };
     for (const Case& c : cases) {
@@ -91,12 +91,12 @@ TEST(OverlapSegments, Table) {
     EXPECT_NEAR(out1.x, 1, 1e-12);
     EXPECT_NEAR(out2.y, 3, 1e-12);
     const Vector_2D e(1, 0), f(2, 0), g(0, 1);
-    EXPECT_EQ(OverlapSegments(&a, &e, &e, &f, &out1, &out2), 0);  // only touch at b = c
+    EXPECT_EQ(OverlapSegments(&a, &e, &e, &f, &out1, &out2), 0); // only touch at b = c
     EXPECT_EQ(OverlapSegments(&a, &e, &e, &g, &out1, &out2), 0);
 }
 
 class UnitSquareClip : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { corner = AddRing(square, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
 
     // Runs CollectCrossings of the edge from -> to into a fresh ring.
@@ -120,7 +120,7 @@ TEST_F(UnitSquareClip, EdgeThroughTwoSidesRecordsTheCrossedEdges) {
     EXPECT_EQ(left->m_pEdgeEnd, corner[0]);
     EXPECT_EQ(right->m_pEdgeStart, corner[1]);
     EXPECT_EQ(right->m_pEdgeEnd, corner[2]);
-    EXPECT_GE(out.Store()->size(), storeBefore + 2);  // crossing points live in out's store
+    EXPECT_GE(out.Store()->size(), storeBefore + 2); // crossing points live in out's store
 }
 
 TEST_F(UnitSquareClip, ReversedEdgeGivesReversedOrder) {
@@ -152,16 +152,26 @@ TEST_F(UnitSquareClip, AppendsUnderTheAddRule) {
 TEST_F(UnitSquareClip, MissesAndTouches) {
     Crossings({2, 0}, {3, 5});
     EXPECT_TRUE(out.m_Vertices.empty());
-    Crossings({0.2, 0.2}, {0.8, 0.7});  // wholly inside
+    Crossings({0.2, 0.2}, {0.8, 0.7}); // wholly inside
     EXPECT_TRUE(out.m_Vertices.empty());
-    Crossings({1, 1}, {2, 2});  // leaves from a corner
+    Crossings({1, 1}, {2, 2}); // leaves from a corner
     ExpectRing(out, {{1, 1}}, 0);
 }
 
 TEST(CollectCrossings, ManyCrossingsComeOutInOrderAlongTheEdge) {
     Polygon_2D comb;
-    AddRing(comb, {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1},
-                   {1, 1}, {1, 2}, {0, 2}});
+    AddRing(comb, {{0, 0},
+                   {5, 0},
+                   {5, 2},
+                   {4, 2},
+                   {4, 1},
+                   {3, 1},
+                   {3, 2},
+                   {2, 2},
+                   {2, 1},
+                   {1, 1},
+                   {1, 2},
+                   {0, 2}});
     const Coords forward = {{0, 1.5}, {1, 1.5}, {2, 1.5}, {3, 1.5}, {4, 1.5}, {5, 1.5}};
     {
         Polygon_2D out;

@@ -52,8 +52,7 @@ TEST(IntersectPolygons, OverlappingSquares) {
 
 TEST(IntersectPolygons, Octagon) {
     const PolygonPtr r = Intersect({{1, -0.4}, {2.4, 1}, {1, 2.4}, {-0.4, 1}}, kSquare2);
-    ExpectRing(*r,
-               {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}},
+    ExpectRing(*r, {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}},
                1e-12);
     EXPECT_TRUE(r->m_Children.empty());
 }
@@ -131,12 +130,8 @@ TEST(IntersectPolygons, ResultOutlivesTheOperands) {
 
 TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {
     const std::vector<std::pair<Coords, Coords>> cases = {
-        {{{1, 1}}, kSquare2},
-        {kSquare2, {{1, 1}}},
-        {{}, kSquare2},
-        {kSquare2, {}},
-        {{{1, 1}}, {{1, 1}}},
-        {{}, {}},
+        {{{1, 1}}, kSquare2}, {kSquare2, {{1, 1}}}, {{}, kSquare2},
+        {kSquare2, {}},       {{{1, 1}}, {{1, 1}}}, {{}, {}},
     };
     for (const auto& [section, face] : cases) {
         const PolygonPtr r = Intersect(section, face);
@@ -169,7 +164,7 @@ TEST(IntersectPolygons, TwoPointOperandAlongAnEdge) {
 // operands swapped. The result must be the same polygon, so the ring is compared as a
 // cycle in either direction.
 struct Motion {
-    double angle;  // radians; multiples of a quarter turn are applied exactly
+    double angle; // radians; multiples of a quarter turn are applied exactly
     int quarterTurns;
     double dx, dy;
     std::size_t sectionStart, faceStart;
@@ -226,7 +221,7 @@ bool SameCycle(const Coords& a, const Coords& b, double tol) {
 struct MovedCase {
     std::string name;
     Coords section, face, expected;
-    bool exactMotionsOnly;  // operands touch along boundaries: rounding decides
+    bool exactMotionsOnly; // operands touch along boundaries: rounding decides
     // Rings of opposite orientation along the whole boundary: unless the ring starts line
     // up, the second walk's chain meets neither end of the first and stays as a child.
     bool oppositeLeavesCopy = false;
@@ -234,16 +229,27 @@ struct MovedCase {
 
 TEST(IntersectPolygons, ResultIndependentOfPlacementAndRingStart) {
     const std::vector<MovedCase> cases = {
-        {"squares", {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, kSquare2,
-         {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, false},
-        {"octagon", {{1, -0.4}, {2.4, 1}, {1, 2.4}, {-0.4, 1}}, kSquare2,
-         {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}}, false},
+        {"squares",
+         {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
+         kSquare2,
+         {{2, 1}, {2, 2}, {1, 2}, {1, 1}},
+         false},
+        {"octagon",
+         {{1, -0.4}, {2.4, 1}, {1, 2.4}, {-0.4, 1}},
+         kSquare2,
+         {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}},
+         false},
         {"identical", kSquare2, kSquare2, kSquare2, true, true},
-        {"inside", {{-1, -1}, {3, -1}, {3, 3}, {-1, 3}},
+        {"inside",
+         {{-1, -1}, {3, -1}, {3, 3}, {-1, 3}},
          {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}},
-         {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}}, false},
-        {"triangle", {{0, 0}, {4, 0}, {0, 4}}, {{1, 1}, {5, 1}, {1, 5}},
-         {{1, 1}, {3, 1}, {1, 3}}, true},
+         {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}},
+         false},
+        {"triangle",
+         {{0, 0}, {4, 0}, {0, 4}},
+         {{1, 1}, {5, 1}, {1, 5}},
+         {{1, 1}, {3, 1}, {1, 3}},
+         true},
     };
     std::vector<Motion> motions;
     for (int q = 0; q < 4; ++q) {
@@ -259,8 +265,8 @@ TEST(IntersectPolygons, ResultIndependentOfPlacementAndRingStart) {
     const std::size_t exactCount = motions.size();
     for (double angle : {0.3, 1.1, 2.9, -0.7}) {
         for (int flags = 0; flags < 8; ++flags) {
-            motions.push_back({angle, 0, 3.7, -1.3, 1, 2, (flags & 1) != 0, (flags & 2) != 0,
-                               (flags & 4) != 0});
+            motions.push_back(
+                {angle, 0, 3.7, -1.3, 1, 2, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0});
         }
     }
 
@@ -299,17 +305,26 @@ struct FragmentCase {
 
 TEST(CollectInsideFragments, WalksOfTheWorkedCases) {
     const std::vector<FragmentCase> cases = {
-        {"face of squares", kSquare2, {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
-         {{{2, 1}, {2, 2}, {1, 2}}}},
-        {"section of squares", {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, kSquare2,
+        {"face of squares", kSquare2, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{{2, 1}, {2, 2}, {1, 2}}}},
+        {"section of squares",
+         {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
+         kSquare2,
          {{{1, 1}, {2, 1}}, {{1, 2}, {1, 1}}}},
-        {"face of shared edge", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
+        {"face of shared edge",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
          {{{1, 0}, {1, 1}}}},
-        {"section of shared edge", {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
-         {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{{1, 0}}, {{1, 1}, {1, 0}}}},
-        {"face of corner touch", {{1, 1}, {2, 1.5}, {1.5, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+        {"section of shared edge",
+         {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {{{1, 0}}, {{1, 1}, {1, 0}}}},
+        {"face of corner touch",
+         {{1, 1}, {2, 1.5}, {1.5, 2}},
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
          {{{1, 1}}, {{1, 1}}}},
-        {"section of corner touch", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1.5}, {1.5, 2}},
+        {"section of corner touch",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {{1, 1}, {2, 1.5}, {1.5, 2}},
          {{{1, 1}}}},
         {"disjoint", {{3, 0}, {4, 0}, {4, 1}}, kSquare2, {}},
         {"inside", {{0.5, 0.5}, {1, 0.5}, {1, 1}}, kSquare2, {{{0.5, 0.5}, {1, 0.5}, {1, 1}}}},
@@ -389,11 +404,8 @@ TEST(AppendMatchingFragment, AbsorbsOneSiblingForwardOrReversed) {
 }
 
 TEST(JoinFragments, ChainsPiecesAndLeavesWhatDoesNotMeet) {
-    PolygonPtr owner = Fragments({{{0, 0}, {1, 0}},
-                                  {{9, 9}},
-                                  {{1, 1}, {1, 0}},
-                                  {{0, 0}, {1, 1}},
-                                  {{5, 5}, {6, 5}}});
+    PolygonPtr owner = Fragments(
+        {{{0, 0}, {1, 0}}, {{9, 9}}, {{1, 1}, {1, 0}}, {{0, 0}, {1, 1}}, {{5, 5}, {6, 5}}});
     JoinFragments(owner.get());
     ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}}, {{9, 9}}, {{5, 5}, {6, 5}}});
 

@@ -21,7 +21,7 @@ TEST(PolygonRing, AddUniqueVertexRefusesSameObjectAndNearPoints) {
     Vector_2D* a = poly.NewPoint(0, 0);
     Vector_2D* b = poly.NewPoint(1, 0);
     Vector_2D* nearA = poly.NewPoint(0.5 * VEC_EPSILON_D, 0);
-    Vector_2D* atEps = poly.NewPoint(VEC_EPSILON_D, 0);  // exactly epsilon away: not near
+    Vector_2D* atEps = poly.NewPoint(VEC_EPSILON_D, 0); // exactly epsilon away: not near
     poly.AddUniqueVertex(a);
     poly.AddUniqueVertex(b);
     poly.AddUniqueVertex(a);
@@ -65,11 +65,11 @@ TEST(PolygonRing, NeighboursWrapAndFindByPosition) {
 TEST(PolygonRing, PrevVertexAnchorsOnTheObjectItselfNextOnPosition) {
     Polygon_2D poly;
     Vector_2D* a = poly.NewPoint(0, 0);
-    Vector_2D* b = poly.NewPoint(5e-6, 0);  // within epsilon of a, linked directly
+    Vector_2D* b = poly.NewPoint(5e-6, 0); // within epsilon of a, linked directly
     Vector_2D* c = poly.NewPoint(1, 0);
     poly.m_Vertices = {a, b, c};
-    EXPECT_EQ(poly.PrevVertex(b), a);  // b itself is the anchor
-    EXPECT_EQ(poly.NextVertex(b), b);  // the anchor is a, found by position
+    EXPECT_EQ(poly.PrevVertex(b), a); // b itself is the anchor
+    EXPECT_EQ(poly.NextVertex(b), b); // the anchor is a, found by position
 }
 
 TEST(PolygonRing, NeighboursOfTheOnlyPointThrow) {
@@ -127,8 +127,8 @@ void ExpectInsideTable(const Coords& ring, const std::vector<InsideCase>& cases,
         for (std::size_t start = 0; start < (allStarts ? ring.size() : 1); ++start) {
             Coords turned;
             for (std::size_t i = 0; i < ring.size(); ++i) {
-                const std::size_t k = reversed ? (start + ring.size() - i) % ring.size()
-                                               : (start + i) % ring.size();
+                const std::size_t k =
+                    reversed ? (start + ring.size() - i) % ring.size() : (start + i) % ring.size();
                 turned.push_back(ring[k]);
             }
             Polygon_2D poly;
@@ -150,8 +150,8 @@ TEST(InPolygon, UnitSquare) {
                           {{1, 0.5}, 1},
                           {{0, 0}, 1},
                           {{1, 1}, 1},
-                          {{1 + 1e-7, 0.5}, 0},  // the box test has no tolerance
-                          {{0.5, 1e-6}, 1},      // within epsilon of the level bottom edge
+                          {{1 + 1e-7, 0.5}, 0}, // the box test has no tolerance
+                          {{0.5, 1e-6}, 1},     // within epsilon of the level bottom edge
                           {{0.5, -1e-7}, 0},
                           {{0.5, 0.999}, 1},
                           {{-0.1, 0.5}, 0},
@@ -162,9 +162,14 @@ TEST(InPolygon, UnitSquare) {
 TEST(InPolygon, CornersOnTheRay) {
     // The ray of (1.5, 1) passes through the corner (0,1): once, from whichever point the
     // ring starts, also when the corner's two edges are the ring's last and first.
-    ExpectInsideTable({{1, 0}, {2, 1}, {1, 2}, {0, 1}},
-                      {{{1.5, 1}, 1}, {{1, 1}, 1}, {{0.5, 1}, 1}, {{1.9, 1.8}, 0}, {{0.2, 1.7}, 0},
-                       {{1.5, 2}, 0}, {{1.5, 0}, 0}, {{0.5, 2}, 0}});
+    ExpectInsideTable({{1, 0}, {2, 1}, {1, 2}, {0, 1}}, {{{1.5, 1}, 1},
+                                                         {{1, 1}, 1},
+                                                         {{0.5, 1}, 1},
+                                                         {{1.9, 1.8}, 0},
+                                                         {{0.2, 1.7}, 0},
+                                                         {{1.5, 2}, 0},
+                                                         {{1.5, 0}, 0},
+                                                         {{0.5, 2}, 0}});
     // A valley corner that the ray only touches counts zero or two times.
     ExpectInsideTable({{0, 0}, {4, 0}, {4, 2}, {2, 1}, {0, 2}},
                       {{{3, 1}, 1}, {{3, 1.9}, 0}, {{1, 1.2}, 1}, {{2, 1.5}, 0}});
@@ -182,13 +187,12 @@ TEST(InPolygon, LevelEdgeLeftOfThePoint) {
 
 TEST(InPolygon, NonConvexRingWithLevelStep) {
     // An L shape: the ray of y = 1 runs along the level inner edge (2,1)->(1,1).
-    ExpectInsideTable({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}},
-                      {{{0.5, 1.5}, 1},
-                       {{1.5, 1.5}, 0},
-                       {{1.5, 0.5}, 1},
-                       {{1.5, 1}, 1},
-                       {{0.5, 1}, 1},
-                       {{1.5, 1.9}, 0}});
+    ExpectInsideTable({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, {{{0.5, 1.5}, 1},
+                                                                         {{1.5, 1.5}, 0},
+                                                                         {{1.5, 0.5}, 1},
+                                                                         {{1.5, 1}, 1},
+                                                                         {{0.5, 1}, 1},
+                                                                         {{1.5, 1.9}, 0}});
 }
 
 TEST(InPolygon, EmptyAndDegenerateRings) {
@@ -224,8 +228,8 @@ TEST(BuildRegularPolygon, SquareAndTriangle) {
 }
 
 TEST(BuildRegularPolygon, ManySidesStayClosedAndCounterClockwise) {
-    for (const auto& [n, side] : std::vector<std::pair<int, double>>{
-             {3, 1.5}, {5, 1.25}, {20, 0.3}, {50, 0.1}}) {
+    for (const auto& [n, side] :
+         std::vector<std::pair<int, double>>{{3, 1.5}, {5, 1.25}, {20, 0.3}, {50, 0.1}}) {
         Polygon_2D poly;
         const double apothem = BuildRegularPolygon(&poly, n, side);
         ASSERT_EQ(poly.m_Vertices.size(), static_cast<std::size_t>(n)) << n;
@@ -244,7 +248,7 @@ TEST(BuildRegularPolygon, ManySidesStayClosedAndCounterClockwise) {
 
 TEST(BuildRegularPolygon, AppendsToAnExistingRing) {
     Polygon_2D poly;
-    Vector_2D* existing = poly.NewPoint(1, -1);  // where the square's second corner lands
+    Vector_2D* existing = poly.NewPoint(1, -1); // where the square's second corner lands
     poly.AddUniqueVertex(existing);
     BuildRegularPolygon(&poly, 4, 2.0);
     ASSERT_EQ(poly.m_Vertices.size(), 4u);
@@ -276,7 +280,7 @@ TEST(RemoveCollinearVertices, Table) {
     const std::vector<Case> cases = {
         {{{0, 0}, {1, 0}, {2, 0}, {2, 2}}, {{0, 0}, {2, 0}, {2, 2}}},
         {{{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {2, 0}}},
-        {{{0, 0}, {2, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}},  // spike
+        {{{0, 0}, {2, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}}, // spike
         {{{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}},
         {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
         // The head is removed when it is N1 of the last point.
@@ -299,14 +303,13 @@ TEST(RemoveCollinearVertices, UnlinksButKeepsTheObjectsAndChildren) {
     RemoveCollinearVertices(&poly);
     EXPECT_EQ(poly.m_Vertices.size(), 3u);
     EXPECT_EQ(child->m_Vertices.size(), 3u);
-    EXPECT_EQ(p[1]->x, 1);  // still alive and unchanged
+    EXPECT_EQ(p[1]->x, 1); // still alive and unchanged
     poly.Clear();
 }
 
 TEST(Simplify, ClosePairAndCollinearPointsAndChildren) {
     Polygon_2D poly;
-    const std::vector<Vector_2D*> p =
-        AddRing(poly, {{0, 0}, {1, 0}, {1, 1e-6}, {1, 1}, {0, 1}});
+    const std::vector<Vector_2D*> p = AddRing(poly, {{0, 0}, {1, 0}, {1, 1e-6}, {1, 1}, {0, 1}});
     Polygon_2D* child = poly.NewChild();
     AddRing(*child, {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}});
     poly.Simplify();
@@ -345,8 +348,8 @@ TEST(Clear, DeletesTheTreeAndLeavesPointsAlive) {
     poly->Clear();
     EXPECT_TRUE(poly->m_Vertices.empty());
     EXPECT_TRUE(poly->m_Children.empty());
-    EXPECT_EQ(store.use_count(), 2);  // the children's references are gone
-    EXPECT_EQ(kept->x, 1);            // points outlive Clear
+    EXPECT_EQ(store.use_count(), 2); // the children's references are gone
+    EXPECT_EQ(kept->x, 1);           // points outlive Clear
     // The polygon can be filled again.
     poly->AddUniqueVertex(kept);
     EXPECT_EQ(poly->m_Vertices.size(), 1u);
@@ -371,7 +374,7 @@ TEST(PointStore, KeepPointsOfKeepsAnotherStoreAlive) {
         operand.AddUniqueVertex(p);
         result->KeepPointsOf(operand);
         result->KeepPointsOf(operand);
-        result->KeepPointsOf(*result);  // no cycle with itself
+        result->KeepPointsOf(*result); // no cycle with itself
         result->AddUniqueVertex(p);
         operandStore = operand.Store();
     }

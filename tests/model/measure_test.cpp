@@ -21,7 +21,7 @@ std::set<Vector_3D*> RingVertices(const CPlaneObject& solid) {
     return all;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Measure, BoxVolumeAndArea) {
     CPlaneObject box(3.0f, 2.0f, 1.0f);
@@ -91,7 +91,8 @@ TEST(Measure, RegularPolyhedraOfTheCatalogue) {
         {8, 3.0, 27.0 / (6.0 * std::sqrt(2.0)), std::sqrt(3.0) * 9.0},
         {9, 2.0, 8.0, 24.0},
         {10, 2.0, std::sqrt(2.0) / 3.0 * 8.0, 2.0 * std::sqrt(3.0) * 4.0},
-        {11, 1.25, (15.0 + 7.0 * r5) / 4.0 * std::pow(1.25, 3), 3.0 * std::sqrt(25.0 + 10.0 * r5) * 1.5625},
+        {11, 1.25, (15.0 + 7.0 * r5) / 4.0 * std::pow(1.25, 3),
+         3.0 * std::sqrt(25.0 + 10.0 * r5) * 1.5625},
         {12, 1.5, 5.0 * (3.0 + r5) / 12.0 * std::pow(1.5, 3), 5.0 * std::sqrt(3.0) * 2.25},
     };
     for (const Case& c : cases) {

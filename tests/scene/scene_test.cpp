@@ -16,8 +16,8 @@
 namespace {
 
 // Faces per shape code: each face draws 15 rand() values when it is made.
-const std::map<int, int> kFacesPerCode = {{1, 6},   {2, 1600}, {3, 102}, {4, 21}, {7, 800},
-                                          {8, 4},   {9, 6},    {10, 8},  {11, 12}, {12, 20}};
+const std::map<int, int> kFacesPerCode = {{1, 6}, {2, 1600}, {3, 102}, {4, 21},  {7, 800},
+                                          {8, 4}, {9, 6},    {10, 8},  {11, 12}, {12, 20}};
 
 struct HandUnit {
     int code;
@@ -211,7 +211,7 @@ TEST_F(SceneLifecycle, ResultsMergeAtTheStartOfTick121) {
     for (const CPlaneArea* face : first->m_pSolid->m_Faces) {
         EXPECT_EQ(face->m_pOwner, first->m_pSolid);
         for (const Vector_3D* v : face->m_Vertices) {
-            EXPECT_LT(Length(*v), 10.0f);  // every moved vertex is still alive
+            EXPECT_LT(Length(*v), 10.0f); // every moved vertex is still alive
         }
     }
 
@@ -274,4 +274,4 @@ TEST_F(SceneLifecycle, ThePairDriftsTogetherAndBouncesBack) {
     EXPECT_GT(g_pBlueUnit->m_Velocity.y, 0.0f);
 }
 
-}  // namespace
+} // namespace

@@ -50,15 +50,20 @@ int CycleCount() {
 }
 
 bool IsPairUnit(const CGLObject* unit, const char* name) {
-    return unit != nullptr && unit->m_Name == name && unit->m_Kind == "PLANE_OBJ" && unit->m_pSolid != nullptr;
+    return unit != nullptr && unit->m_Name == name && unit->m_Kind == "PLANE_OBJ" &&
+           unit->m_pSolid != nullptr;
 }
 
-bool IsZero(const Vector_3D& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool IsZero(const Vector_3D& v) {
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 
 // Problems with the scene as a whole: it must hold one of the lifecycle states, with the
 // references naming the right units.
 void CheckLifecycle(std::vector<std::string>& problems) {
-    const auto at = [](std::size_t i) { return *std::next(g_ObjectList.begin(), static_cast<long>(i)); };
+    const auto at = [](std::size_t i) {
+        return *std::next(g_ObjectList.begin(), static_cast<long>(i));
+    };
     const std::size_t n = g_ObjectList.size();
     if (n == 0 || n > 4) {
         problems.push_back("scene holds " + std::to_string(n) + " units");
@@ -66,7 +71,8 @@ void CheckLifecycle(std::vector<std::string>& problems) {
     }
     if (n == 1) {
         const CGLObject* merged = at(0);
-        if (merged != g_pResultRed || g_pRedUnit != nullptr || g_pBlueUnit != nullptr || g_pResultBlue != nullptr) {
+        if (merged != g_pResultRed || g_pRedUnit != nullptr || g_pBlueUnit != nullptr ||
+            g_pResultBlue != nullptr) {
             problems.push_back("merged: references do not name the lone unit alone");
         }
         if (merged->m_pSolid == nullptr || !IsZero(merged->m_Velocity)) {
@@ -86,18 +92,20 @@ void CheckLifecycle(std::vector<std::string>& problems) {
         const CGLObject* lone = at(2);
         if (lone != g_pResultRed || g_pResultBlue != nullptr) {
             problems.push_back("pair with one result: references wrong");
-        } else if (!IsZero(lone->m_Velocity) || !IsZero(lone->m_Spin) || !IsZero(lone->m_Position)) {
+        } else if (!IsZero(lone->m_Velocity) || !IsZero(lone->m_Spin) ||
+                   !IsZero(lone->m_Position)) {
             problems.push_back("pair with one result: the result moves");
         }
     }
     if (n == 4) {
         if (at(2) != g_pResultRed || at(3) != g_pResultBlue) {
             problems.push_back("clipped: results are not the third and fourth unit");
-        } else if (!IsPairUnit(g_pResultRed, "RED_UNIT") || !IsPairUnit(g_pResultBlue, "BLUE_UNIT")) {
+        } else if (!IsPairUnit(g_pResultRed, "RED_UNIT") ||
+                   !IsPairUnit(g_pResultBlue, "BLUE_UNIT")) {
             problems.push_back("clipped: results do not carry the pair's names");
         }
-        if (!IsZero(g_pRedUnit->m_Velocity) || !IsZero(g_pRedUnit->m_Spin) || !IsZero(g_pBlueUnit->m_Velocity) ||
-            !IsZero(g_pBlueUnit->m_Spin)) {
+        if (!IsZero(g_pRedUnit->m_Velocity) || !IsZero(g_pRedUnit->m_Spin) ||
+            !IsZero(g_pBlueUnit->m_Velocity) || !IsZero(g_pBlueUnit->m_Spin)) {
             problems.push_back("clipped: the pair is not frozen");
         }
     }
@@ -117,7 +125,7 @@ struct OutcomeCounts {
     int blueInsideRed = 0;
     int cutWithRedPieces = 0;
     int cutWithoutRedPieces = 0;
-    int cutWithoutAnyPiece = 0;  // of the runs without red pieces: the first result is empty too
+    int cutWithoutAnyPiece = 0; // of the runs without red pieces: the first result is empty too
     int merges = 0;
     int resetsBeforeMerge = 0;
     int ignoredStarts = 0;
@@ -144,7 +152,7 @@ ClipOutcome ContainmentOutcome(std::vector<std::string>& problems) {
 }
 
 class Cycle {
-public:
+  public:
     Cycle(unsigned seed, OutcomeCounts& counts) : m_Rng(seed), m_Counts(counts) {}
 
     // Runs one cycle; returns the problems found, empty when the cycle was sound.
@@ -176,7 +184,7 @@ public:
         return m_Problems;
     }
 
-private:
+  private:
     int Pick(int n) { return static_cast<int>(m_Rng() % static_cast<unsigned>(n)); }
 
     void Check(const std::string& when, bool results) {
@@ -265,8 +273,10 @@ private:
         StartClipping(&m_View);
         const std::vector<CGLObject*> after(g_ObjectList.begin(), g_ObjectList.end());
         const bool blueIsTransparent = g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 1;
-        if (after != before || m_View.m_Frames != frames || blueIsTransparent != blueWasTransparent) {
-            m_Problems.push_back("Start Clipping with " + std::to_string(before.size()) + " units changed the scene");
+        if (after != before || m_View.m_Frames != frames ||
+            blueIsTransparent != blueWasTransparent) {
+            m_Problems.push_back("Start Clipping with " + std::to_string(before.size()) +
+                                 " units changed the scene");
         }
         ++m_Counts.ignoredStarts;
     }
@@ -301,16 +311,17 @@ TEST_F(SceneSoakTest, RandomCyclesKeepSoundGeometryAndALifecycleState) {
             }
         }
     }
-    const int runs = counts.redInsideBlue + counts.blueInsideRed + counts.cutWithRedPieces + counts.cutWithoutRedPieces;
+    const int runs = counts.redInsideBlue + counts.blueInsideRed + counts.cutWithRedPieces +
+                     counts.cutWithoutRedPieces;
     std::printf("soak: %d cycles from seed %u, %d clipping runs\n", cycles, firstSeed, runs);
     std::printf("  red inside blue        %d\n", counts.redInsideBlue);
     std::printf("  blue inside red        %d\n", counts.blueInsideRed);
-    std::printf("  cut, red pieces found  %d (merged %d, reset before the merge %d)\n", counts.cutWithRedPieces,
-                counts.merges, counts.resetsBeforeMerge);
+    std::printf("  cut, red pieces found  %d (merged %d, reset before the merge %d)\n",
+                counts.cutWithRedPieces, counts.merges, counts.resetsBeforeMerge);
     std::printf("  cut, no red piece      %d (no piece at all %d)\n", counts.cutWithoutRedPieces,
                 counts.cutWithoutAnyPiece);
     std::printf("  ignored Start Clipping %d\n", counts.ignoredStarts);
     EXPECT_GT(runs, 0);
 }
 
-}  // namespace
+} // namespace

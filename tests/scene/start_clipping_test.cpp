@@ -12,7 +12,7 @@ namespace {
 
 // A view that records what Start Clipping asks of it.
 class RecordingView : public CSceneView {
-public:
+  public:
     void RenderScene() override {
         ++frames;
         blueTransparentWhenDrawn = g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 1;
@@ -193,4 +193,4 @@ TEST_F(StartClippingTest, DisjointPairLeavesOneEmptyResultAndAThreeUnitScene) {
     EXPECT_NE(g_pRedUnit->m_Position.y, y);
 }
 
-}  // namespace
+} // namespace

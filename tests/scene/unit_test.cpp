@@ -51,9 +51,9 @@ TEST(UnitStep, OnlyTheTwoExactNamesBounceAndOnlyBeyondThree) {
         bool bounces;
     };
     const std::vector<Case> cases = {
-        {"RED_UNIT", 5.0f, true},   {"BLUE_UNIT", -5.0f, true}, {"RED_UNIT", 3.0f, false},
+        {"RED_UNIT", 5.0f, true},    {"BLUE_UNIT", -5.0f, true}, {"RED_UNIT", 3.0f, false},
         {"BLUE_UNIT", -3.0f, false}, {"red_unit", 5.0f, false},  {"Blue_Unit", -5.0f, false},
-        {"RED_UNIT ", 5.0f, false}, {"", 50.0f, false},         {"PLANE_OBJ", 5.0f, false},
+        {"RED_UNIT ", 5.0f, false},  {"", 50.0f, false},         {"PLANE_OBJ", 5.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " at " + std::to_string(c.y));
@@ -199,4 +199,4 @@ TEST(UnitDefaults, MatchTheUnitContract) {
     EXPECT_EQ(unit.m_Material.m_Diffuse[1], 0.5f);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,9 @@ namespace result_checks {
 // within VEC_EPSILON.
 inline constexpr double kResultPlaneTolerance = 1e-4;
 
-inline bool Finite(const Vector_3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(const Vector_3D& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 inline std::string Describe(const Vector_3D& v) {
     std::ostringstream s;
@@ -30,12 +32,14 @@ inline std::string Describe(const Vector_3D& v) {
 // Problems found in a result solid: corrupt or off-plane vertices, faces of fewer than
 // three vertices, and rings that refer to vertices nobody in the result owns (which
 // would point into the released baked solids).
-inline void CheckResultSolid(const CPlaneObject* solid, const std::string& what, std::vector<std::string>& problems) {
+inline void CheckResultSolid(const CPlaneObject* solid, const std::string& what,
+                             std::vector<std::string>& problems) {
     if (solid == nullptr) {
         problems.push_back(what + ": no solid");
         return;
     }
-    const std::unordered_set<const Vector_3D*> listed(solid->m_Vertices.begin(), solid->m_Vertices.end());
+    const std::unordered_set<const Vector_3D*> listed(solid->m_Vertices.begin(),
+                                                      solid->m_Vertices.end());
     int index = 0;
     for (const CPlaneArea* face : solid->m_Faces) {
         const std::string where = what + " face " + std::to_string(index++);
@@ -43,10 +47,12 @@ inline void CheckResultSolid(const CPlaneObject* solid, const std::string& what,
             problems.push_back(where + ": owner is not its solid");
         }
         if (face->m_Vertices.size() < 3) {
-            problems.push_back(where + ": " + std::to_string(face->m_Vertices.size()) + " vertices");
+            problems.push_back(where + ": " + std::to_string(face->m_Vertices.size()) +
+                               " vertices");
         }
         if (!Finite(face->m_Normal) || !std::isfinite(face->m_D)) {
-            problems.push_back(where + ": plane " + Describe(face->m_Normal) + ", " + std::to_string(face->m_D));
+            problems.push_back(where + ": plane " + Describe(face->m_Normal) + ", " +
+                               std::to_string(face->m_D));
             continue;
         }
         std::unordered_set<const Vector_3D*> pooled;
@@ -75,4 +81,4 @@ inline void CheckResultSolid(const CPlaneObject* solid, const std::string& what,
     }
 }
 
-}  // namespace result_checks
+} // namespace result_checks

@@ -15,6 +15,6 @@ struct SceneGuard {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     SceneGuard m_Guard;
 };

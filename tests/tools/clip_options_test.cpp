@@ -19,11 +19,12 @@ Options ParseOk(const std::vector<std::string>& args) {
     return r.options.value_or(Options{});
 }
 
-}  // namespace
+} // namespace
 
 TEST(ClipOptions, ReadsAPairWithPlacementsAndSeed) {
-    const Options o = ParseOk({"--red", "12", "--blue", "1", "--red-rot", "1.5,-2,3e1", "--blue-rot", "37,23,61",
-                               "--red-pos", "-0.1,0,1e-3", "--blue-pos", "0.3,0.9,0.2", "--seed", "4294967295"});
+    const Options o =
+        ParseOk({"--red", "12", "--blue", "1", "--red-rot", "1.5,-2,3e1", "--blue-rot", "37,23,61",
+                 "--red-pos", "-0.1,0,1e-3", "--blue-pos", "0.3,0.9,0.2", "--seed", "4294967295"});
     EXPECT_FALSE(o.scene);
     EXPECT_FALSE(o.help);
     EXPECT_EQ(o.red.code, 12);
@@ -78,8 +79,9 @@ TEST(ClipOptions, HelpWinsOverEverythingElse) {
 
 TEST(ClipOptions, HelpListsEveryOption) {
     const std::string help = cliptool::HelpText();
-    for (const char* option : {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-                               "--scene", "--ticks", "--obj", "--off", "--help"}) {
+    for (const char* option :
+         {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
+          "--scene", "--ticks", "--obj", "--off", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.find("1 2 3 4 7 8 9 10 11 12"), std::string::npos);
@@ -89,7 +91,7 @@ TEST(ClipOptions, HelpListsEveryOption) {
 TEST(ClipOptions, RefusesBadCommandLines) {
     struct Case {
         std::vector<std::string> args;
-        const char* expected;  // part of the message
+        const char* expected; // part of the message
     };
     const std::vector<Case> cases = {
         {{}, "give both --red"},
@@ -107,7 +109,8 @@ TEST(ClipOptions, RefusesBadCommandLines) {
         {{"--red", "1", "--blue", "0x2"}, "not a shape code"},
         {{"--red", "1", "--blue", ""}, "not a shape code"},
         {{"--red", "1", "--blue", "99999999999999999999"}, "not a shape code"},
-        {{"--red", "1", "--blue", "2", "--red-rot", "1,2"}, "--red-rot: '1,2' is not three finite angles"},
+        {{"--red", "1", "--blue", "2", "--red-rot", "1,2"},
+         "--red-rot: '1,2' is not three finite angles"},
         {{"--red", "1", "--blue", "2", "--red-rot", "1,2,3,4"}, "not three finite angles"},
         {{"--red", "1", "--blue", "2", "--red-rot", "1,,3"}, "not three finite angles"},
         {{"--red", "1", "--blue", "2", "--red-rot", "1,2,3,"}, "not three finite angles"},
@@ -115,7 +118,8 @@ TEST(ClipOptions, RefusesBadCommandLines) {
         {{"--red", "1", "--blue", "2", "--blue-rot", "nan,0,0"}, "--blue-rot"},
         {{"--red", "1", "--blue", "2", "--blue-rot", "0,inf,0"}, "--blue-rot"},
         {{"--red", "1", "--blue", "2", "--blue-rot", "0,0,1e39"}, "--blue-rot"},
-        {{"--red", "1", "--blue", "2", "--red-pos", "1e400,0,0"}, "--red-pos: '1e400,0,0' is not three finite"},
+        {{"--red", "1", "--blue", "2", "--red-pos", "1e400,0,0"},
+         "--red-pos: '1e400,0,0' is not three finite"},
         {{"--red", "1", "--blue", "2", "--red-pos", "0,-inf,0"}, "--red-pos"},
         {{"--red", "1", "--blue", "2", "--red-pos", "0,0, 1"}, "--red-pos"},
         {{"--red", "1", "--blue", "2", "--blue-pos", "0x1p3,0,0"}, "--blue-pos"},
@@ -155,17 +159,22 @@ TEST(ClipOptions, OutputDirectoryMustExistBeADirectoryAndTakeFiles) {
     std::ofstream(dir / "plain.txt") << "x";
 
     EXPECT_EQ(cliptool::CheckOutputDirectory(dir.Path()), "");
-    EXPECT_NE(cliptool::CheckOutputDirectory(dir / "missing").find("does not exist"), std::string::npos);
-    EXPECT_NE(cliptool::CheckOutputDirectory(dir / "plain.txt").find("is not a directory"), std::string::npos);
+    EXPECT_NE(cliptool::CheckOutputDirectory(dir / "missing").find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(cliptool::CheckOutputDirectory(dir / "plain.txt").find("is not a directory"),
+              std::string::npos);
     // procfs takes no new files, whoever asks (permission bits would not stop root).
-    EXPECT_NE(cliptool::CheckOutputDirectory("/proc").find("cannot write in '/proc'"), std::string::npos);
+    EXPECT_NE(cliptool::CheckOutputDirectory("/proc").find("cannot write in '/proc'"),
+              std::string::npos);
     // The probe leaves nothing behind.
     EXPECT_EQ(tooltest::ListNames(dir.Path()), std::vector<std::string>{"plain.txt"});
 
-    const cliptool::ParseResult r = ParseOptions({"--red", "1", "--blue", "2", "--off", dir / "missing"});
+    const cliptool::ParseResult r =
+        ParseOptions({"--red", "1", "--blue", "2", "--off", dir / "missing"});
     EXPECT_FALSE(r.options.has_value());
     EXPECT_EQ(r.error.rfind("--off: directory '", 0), 0u) << r.error;
-    const Options both = ParseOk({"--red", "1", "--blue", "2", "--off", dir.Path(), "--obj", dir.Path()});
+    const Options both =
+        ParseOk({"--red", "1", "--blue", "2", "--off", dir.Path(), "--obj", dir.Path()});
     EXPECT_EQ(both.objDir, dir.Path());
     EXPECT_EQ(both.offDir, dir.Path());
 }

@@ -18,7 +18,8 @@ using cliptool::Options;
 
 namespace {
 
-Options Pair(int red, int blue, Vector_3D bluePosition, std::initializer_list<double> blueRotation = {0, 0, 0}) {
+Options Pair(int red, int blue, Vector_3D bluePosition,
+             std::initializer_list<double> blueRotation = {0, 0, 0}) {
     Options o;
     o.red.code = red;
     o.blue.code = blue;
@@ -43,7 +44,7 @@ std::string WithoutTimes(const std::string& text) {
 
 const double kIcosahedronVolume = 5.0 * (3.0 + std::sqrt(5.0)) / 12.0 * 1.5 * 1.5 * 1.5;
 
-}  // namespace
+} // namespace
 
 class ClipRunTest : public SceneTest {};
 
@@ -52,8 +53,8 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
     const ClipRun run(Pair(1, 1, Vector_3D(1.0f, 0.5f, 0.25f)));
     const json::Value j = ParseJson(run.Json());
     ASSERT_EQ(j.kind, json::Value::Kind::Object);
-    for (const char* key : {"mode", "seed", "ticks", "red", "blue", "outcome", "out_faces", "results", "volume",
-                            "bake_ms", "clip_ms"}) {
+    for (const char* key : {"mode", "seed", "ticks", "red", "blue", "outcome", "out_faces",
+                            "results", "volume", "bake_ms", "clip_ms"}) {
         EXPECT_TRUE(j.Has(key)) << key;
     }
     EXPECT_EQ(j["mode"].text, "pair");
@@ -80,14 +81,17 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
     EXPECT_EQ(results[1]["pieces_of"].text, "red");
     ASSERT_NE(g_pResultRed, nullptr);
     ASSERT_NE(g_pResultBlue, nullptr);
-    EXPECT_EQ(results[0]["faces"].number, static_cast<double>(g_pResultRed->m_pSolid->m_Faces.size()));
-    EXPECT_EQ(results[1]["vertices"].number, static_cast<double>(g_pResultBlue->m_pSolid->m_Vertices.size()));
+    EXPECT_EQ(results[0]["faces"].number,
+              static_cast<double>(g_pResultRed->m_pSolid->m_Faces.size()));
+    EXPECT_EQ(results[1]["vertices"].number,
+              static_cast<double>(g_pResultBlue->m_pSolid->m_Vertices.size()));
     // Each box keeps three of its faces inside the other, cut to 2 x 1.5, 2 x 0.75, 1.5 x 0.75.
     EXPECT_EQ(results[0]["faces"].number, 3.0);
     EXPECT_EQ(results[1]["faces"].number, 3.0);
     EXPECT_NEAR(results[0]["surface_area"].number, 3.0 + 1.5 + 1.125, 1e-4);
     EXPECT_NEAR(results[1]["surface_area"].number, 3.0 + 1.5 + 1.125, 1e-4);
-    EXPECT_NEAR(results[0]["volume"].number + results[1]["volume"].number, j["volume"].number, 1e-9);
+    EXPECT_NEAR(results[0]["volume"].number + results[1]["volume"].number, j["volume"].number,
+                1e-9);
     EXPECT_EQ(j["out_faces"].number, results[0]["faces"].number);
 }
 

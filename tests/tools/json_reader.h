@@ -23,13 +23,15 @@ struct Value {
     std::vector<Value> items;
     std::map<std::string, Value> members;
 
-    bool Has(const std::string& key) const { return kind == Kind::Object && members.count(key) != 0; }
+    bool Has(const std::string& key) const {
+        return kind == Kind::Object && members.count(key) != 0;
+    }
     const Value& operator[](const std::string& key) const { return members.at(key); }
     const Value& operator[](std::size_t i) const { return items.at(i); }
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& text) : m_Text(text) {}
 
     std::optional<Value> Parse() {
@@ -44,7 +46,7 @@ public:
         return v;
     }
 
-private:
+  private:
     void SkipBlanks() {
         while (m_Pos < m_Text.size() && std::isspace(static_cast<unsigned char>(m_Text[m_Pos]))) {
             ++m_Pos;
@@ -111,7 +113,8 @@ private:
             do {
                 std::string key;
                 Value member;
-                if (!ReadString(key) || !Take(':') || !ReadValue(member) || v.members.count(key) != 0) {
+                if (!ReadString(key) || !Take(':') || !ReadValue(member) ||
+                    v.members.count(key) != 0) {
                     return false;
                 }
                 v.members.emplace(key, std::move(member));
@@ -157,8 +160,9 @@ private:
             std::isdigit(static_cast<unsigned char>(m_Text[m_Pos + 1]))) {
             return false;
         }
-        while (m_Pos < m_Text.size() && (std::isdigit(static_cast<unsigned char>(m_Text[m_Pos])) ||
-                                         std::string(".eE+-").find(m_Text[m_Pos]) != std::string::npos)) {
+        while (m_Pos < m_Text.size() &&
+               (std::isdigit(static_cast<unsigned char>(m_Text[m_Pos])) ||
+                std::string(".eE+-").find(m_Text[m_Pos]) != std::string::npos)) {
             ++m_Pos;
         }
         const char* first = m_Text.data() + start;
@@ -172,6 +176,8 @@ private:
     std::size_t m_Pos = 0;
 };
 
-inline std::optional<Value> Parse(const std::string& text) { return Reader(text).Parse(); }
+inline std::optional<Value> Parse(const std::string& text) {
+    return Reader(text).Parse();
+}
 
-}  // namespace json
+} // namespace json

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "model/measure.h"
 #include "model/face.h"
+#include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -19,7 +19,7 @@ namespace {
 
 // Faces without an owner keep the points they take in their own pools.
 class Faces {
-public:
+  public:
     CPlaneArea* Add(std::initializer_list<Vector_3D> ring, Vector_3D normal) {
         m_Owned.push_back(std::make_unique<CPlaneArea>());
         CPlaneArea* face = m_Owned.back().get();
@@ -32,7 +32,7 @@ public:
     }
     const std::list<CPlaneArea*>& List() const { return m_List; }
 
-private:
+  private:
     std::vector<std::unique_ptr<CPlaneArea>> m_Owned;
     std::list<CPlaneArea*> m_List;
 };
@@ -46,11 +46,12 @@ int Winding(const IndexedMesh& mesh, const IndexedMesh::Face& face, Vector_3D n)
     const auto& c = mesh.points[face.ring[2]];
     const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
     const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-    const double dot = (uy * vz - uz * vy) * n.x + (uz * vx - ux * vz) * n.y + (ux * vy - uy * vx) * n.z;
+    const double dot =
+        (uy * vz - uz * vy) * n.x + (uz * vx - ux * vz) * n.y + (ux * vy - uy * vx) * n.z;
     return dot > 0.0 ? 1 : -1;
 }
 
-}  // namespace
+} // namespace
 
 TEST(IndexedMesh, WeldsPointsNearerThanTheToleranceAcrossFaces) {
     struct Case {
@@ -80,8 +81,8 @@ TEST(IndexedMesh, WeldsAcrossCellBoundaries) {
 
 TEST(IndexedMesh, RingsAreWrittenCounterClockwiseAboutTheirNormals) {
     Faces faces;
-    faces.Add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, kUp);                    // with its normal
-    faces.Add({{0, 0, 2}, {0, 1, 2}, {1.2f, 1.2f, 2}, {1, 0, 2}}, kUp);   // against it
+    faces.Add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, kUp);                  // with its normal
+    faces.Add({{0, 0, 2}, {0, 1, 2}, {1.2f, 1.2f, 2}, {1, 0, 2}}, kUp); // against it
     const IndexedMesh mesh = BuildIndexedMesh({{"g", &faces.List()}});
     ASSERT_EQ(mesh.faces.size(), 2u);
     EXPECT_EQ(Winding(mesh, mesh.faces[0], kUp), 1);
@@ -169,13 +170,14 @@ TEST(IndexedMesh, EveryBakedCatalogueSolidIsClosedByIndex) {
 TEST(WriteFilesAtomically, WritesEveryFileOrNone) {
     tooltest::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    EXPECT_EQ(cliptool::WriteFilesAtomically({{dir / "a.txt", "alpha"}, {dir / "b.txt", "beta"}}), "");
+    EXPECT_EQ(cliptool::WriteFilesAtomically({{dir / "a.txt", "alpha"}, {dir / "b.txt", "beta"}}),
+              "");
     EXPECT_EQ(tooltest::ListNames(dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(tooltest::ReadText(dir / "b.txt"), "beta");
 
     tooltest::TempDir other;
-    const std::string problem =
-        cliptool::WriteFilesAtomically({{other / "c.txt", "gamma"}, {other / "missing/d.txt", "delta"}});
+    const std::string problem = cliptool::WriteFilesAtomically(
+        {{other / "c.txt", "gamma"}, {other / "missing/d.txt", "delta"}});
     EXPECT_NE(problem.find("missing/d.txt"), std::string::npos) << problem;
     EXPECT_TRUE(tooltest::ListNames(other.Path()).empty());
 }

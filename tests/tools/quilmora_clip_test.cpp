@@ -13,17 +13,20 @@ using tooltest::TempDir;
 
 namespace {
 
-std::size_t CountLines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t CountLines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
-}  // namespace
+} // namespace
 
 TEST(QuilmoraClip, HelpListsEveryOptionAndSucceeds) {
     TempDir scratch;
     const tooltest::ToolResult r = RunTool({"--help"}, scratch);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty());
-    for (const char* option : {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-                               "--scene", "--ticks", "--obj", "--off", "--help"}) {
+    for (const char* option :
+         {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
+          "--scene", "--ticks", "--obj", "--off", "--help"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }
@@ -69,9 +72,9 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
     TempDir scratch;
     TempDir obj;
     TempDir off;
-    const tooltest::ToolResult r =
-        RunTool({"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25", "--obj", obj.Path(), "--off", off.Path()},
-                scratch);
+    const tooltest::ToolResult r = RunTool({"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25",
+                                            "--obj", obj.Path(), "--off", off.Path()},
+                                           scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty());
     const std::optional<json::Value> j = json::Parse(r.out);
@@ -80,18 +83,22 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
     const double volume = (*j)["volume"].number;
     EXPECT_NEAR(volume, 2.25, 1e-4);
 
-    EXPECT_EQ(tooltest::ListNames(obj.Path()), (std::vector<std::string>{"blue.obj", "red.obj", "result.obj"}));
-    EXPECT_EQ(tooltest::ListNames(off.Path()), (std::vector<std::string>{"blue.off", "red.off", "result.off"}));
+    EXPECT_EQ(tooltest::ListNames(obj.Path()),
+              (std::vector<std::string>{"blue.obj", "red.obj", "result.obj"}));
+    EXPECT_EQ(tooltest::ListNames(off.Path()),
+              (std::vector<std::string>{"blue.off", "red.off", "result.off"}));
 
     for (const char* name : {"red", "blue"}) {
-        const tooltest::ObjMesh input = tooltest::ReadObj(tooltest::ReadText(obj / (std::string(name) + ".obj")));
+        const tooltest::ObjMesh input =
+            tooltest::ReadObj(tooltest::ReadText(obj / (std::string(name) + ".obj")));
         EXPECT_TRUE(input.problems.empty()) << name;
         EXPECT_EQ(input.groups, std::vector<std::string>{name});
         EXPECT_EQ(input.points.size(), 8u);
         EXPECT_EQ(input.faces.size(), 6u);
         EXPECT_TRUE(tooltest::IsClosedByIndex(input.faces)) << name;
         EXPECT_NEAR(tooltest::VolumeOf(input.points, input.faces), 6.0, 1e-5);
-        const tooltest::OffMesh same = tooltest::ReadOff(tooltest::ReadText(off / (std::string(name) + ".off")));
+        const tooltest::OffMesh same =
+            tooltest::ReadOff(tooltest::ReadText(off / (std::string(name) + ".off")));
         ASSERT_TRUE(same.ok) << name;
         EXPECT_EQ(same.points, input.points);
         EXPECT_EQ(same.faces, input.faces);
@@ -103,7 +110,8 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
     const json::Value& results = (*j)["results"];
     ASSERT_EQ(results.items.size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
-        const auto n = std::count(result.faceGroup.begin(), result.faceGroup.end(), result.groups[k]);
+        const auto n =
+            std::count(result.faceGroup.begin(), result.faceGroup.end(), result.groups[k]);
         EXPECT_EQ(static_cast<double>(n), results[k]["faces"].number) << result.groups[k];
     }
     // The two halves of the common part meet along its edges: one closed box together.
@@ -117,7 +125,8 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
 TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
     TempDir scratch;
     TempDir obj;
-    const tooltest::ToolResult r = RunTool({"--red", "2", "--blue", "10", "--obj", obj.Path()}, scratch);
+    const tooltest::ToolResult r =
+        RunTool({"--red", "2", "--blue", "10", "--obj", obj.Path()}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::optional<json::Value> j = json::Parse(r.out);
     ASSERT_TRUE(j.has_value());

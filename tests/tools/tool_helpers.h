@@ -4,8 +4,8 @@
 // process (arguments passed as a vector, never through a shell), and reading back and
 // checking the meshes it writes.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,10 +26,11 @@ extern char** environ;
 namespace tooltest {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quilmora-tool-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quilmora-tool-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) {
             m_Path = pattern;
         }
@@ -46,7 +47,7 @@ public:
     const std::string& Path() const { return m_Path; }
     std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
 
-private:
+  private:
     std::string m_Path;
 };
 
@@ -67,7 +68,7 @@ inline std::string ReadText(const std::string& path) {
 }
 
 struct ToolResult {
-    int status = -1;  // exit status, or -1 when the child did not exit normally
+    int status = -1; // exit status, or -1 when the child did not exit normally
     std::string out;
     std::string err;
 };
@@ -86,8 +87,10 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const TempDir& s
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = -1;
     ToolResult result;
     const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
@@ -109,10 +112,10 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const TempDir& s
 
 struct ObjMesh {
     std::vector<std::array<double, 3>> points;
-    std::vector<std::vector<std::size_t>> faces;  // 0-based
+    std::vector<std::vector<std::size_t>> faces; // 0-based
     std::vector<std::string> faceGroup;
-    std::vector<std::string> groups;               // in file order
-    std::vector<std::string> problems;             // lines that do not read as v, f, g or #
+    std::vector<std::string> groups;   // in file order
+    std::vector<std::string> problems; // lines that do not read as v, f, g or #
 };
 
 inline ObjMesh ReadObj(const std::string& text) {
@@ -166,7 +169,8 @@ inline OffMesh ReadOff(const std::string& text) {
     std::istringstream in(text);
     std::string header;
     std::size_t edges = 0;
-    if (!(in >> header) || header != "OFF" || !(in >> mesh.declaredPoints >> mesh.declaredFaces >> edges)) {
+    if (!(in >> header) || header != "OFF" ||
+        !(in >> mesh.declaredPoints >> mesh.declaredFaces >> edges)) {
         return mesh;
     }
     for (std::size_t i = 0; i < mesh.declaredPoints; ++i) {
@@ -196,7 +200,8 @@ inline OffMesh ReadOff(const std::string& text) {
 
 // Closed and consistently oriented by index, as a mesh library wants it: every directed
 // edge i -> j occurs once, and j -> i occurs once in another face.
-inline ::testing::AssertionResult IsClosedByIndex(const std::vector<std::vector<std::size_t>>& faces) {
+inline ::testing::AssertionResult
+IsClosedByIndex(const std::vector<std::vector<std::size_t>>& faces) {
     std::map<std::pair<std::size_t, std::size_t>, int> directed;
     for (const auto& ring : faces) {
         if (ring.size() < 3) {
@@ -220,8 +225,8 @@ inline ::testing::AssertionResult IsClosedByIndex(const std::vector<std::vector<
     if (bad == 0) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << bad << " of " << directed.size() << " directed edges unmatched, first "
-                                         << first.str();
+    return ::testing::AssertionFailure() << bad << " of " << directed.size()
+                                         << " directed edges unmatched, first " << first.str();
 }
 
 // Divergence theorem over index rings.
@@ -234,10 +239,11 @@ inline double VolumeOf(const std::vector<std::array<double, 3>>& points,
             const auto& b = points[ring[k]];
             const auto& c = points[ring[k + 1]];
             volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                       a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+                       a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                      6.0;
         }
     }
     return volume;
 }
 
-}  // namespace tooltest
+} // namespace tooltest
