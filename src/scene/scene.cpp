@@ -37,6 +37,33 @@ void DeleteAllUnits() {
 }
 } // namespace
 
+const char* ShapeName(int code) {
+    switch (code) {
+    case 1:
+        return "box";
+    case 2:
+        return "sphere";
+    case 3:
+        return "frustum";
+    case 4:
+        return "cone";
+    case 7:
+        return "torus";
+    case 8:
+        return "tetrahedron";
+    case 9:
+        return "cube";
+    case 10:
+        return "octahedron";
+    case 11:
+        return "dodecahedron";
+    case 12:
+        return "icosahedron";
+    default:
+        return nullptr;
+    }
+}
+
 CGLObject* MakeUnitForCode(int code) {
     CPlaneObject* solid = nullptr;
     switch (code) {

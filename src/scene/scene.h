@@ -25,6 +25,10 @@ extern Vector_3D g_TargetBlue;
 // The catalogue solid of a shape code into a new unit of kind "PLANE_OBJ" (no rand()
 // draws of its own beyond those of the faces); null for a code without a shape.
 CGLObject* MakeUnitForCode(int code);
+// The catalogue name of a shape code ("box", "sphere", "frustum", "cone", "torus",
+// "tetrahedron", "cube", "octahedron", "dodecahedron", "icosahedron"); null for a code
+// without a shape.
+const char* ShapeName(int code);
 void BuildRandomUnit();
 void ResetScene();
 void TimerStep();
