@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "clip3d/intersect_solids.h"
 #include "fine_shapes.h"
 #include "model/measure.h"
 #include "model/solid.h"
-#include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 
@@ -59,8 +59,7 @@ void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& b
         std::unique_ptr<CPlaneObject> bakedRed(red.BakeToWorld());
         std::unique_ptr<CPlaneObject> bakedBlue(blue.BakeToWorld());
         const Clock::time_point baked = Clock::now();
-        CPlaneObject out;
-        const ClipOutcome outcome = ClipSolids(*bakedBlue, *bakedRed, out);
+        const SolidsIntersection run = IntersectSolids(*bakedBlue, *bakedRed);
         const Clock::time_point clipped = Clock::now();
         const double bake = std::chrono::duration<double>(baked - start).count();
         const double clip = std::chrono::duration<double>(clipped - baked).count();
@@ -72,16 +71,15 @@ void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& b
         blueFaces = static_cast<double>(bakedBlue->m_Faces.size());
         resultFaces = 0.0;
         volume = 0.0;
-        if (outcome == ClipOutcome::RedInsideBlue || outcome == ClipOutcome::BlueInsideRed) {
-            volume = measure::EnclosedVolume(out.m_Faces);
+        if (run.inner != nullptr) {
+            volume = measure::EnclosedVolume(run.inner->m_Faces);
         }
-        for (const CGLObject* unit : {g_pResultRed, g_pResultBlue}) {
-            if (unit != nullptr && unit->m_pSolid != nullptr) {
-                resultFaces += static_cast<double>(unit->m_pSolid->m_Faces.size());
-                volume += measure::EnclosedVolume(unit->m_pSolid->m_Faces);
+        for (const CPlaneObject* pieces : {run.bluePieces.get(), run.redPieces.get()}) {
+            if (pieces != nullptr) {
+                resultFaces += static_cast<double>(pieces->m_Faces.size());
+                volume += measure::EnclosedVolume(pieces->m_Faces);
             }
         }
-        ClearScene();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["bake_ms"] = 1e3 * bakeSeconds / n;

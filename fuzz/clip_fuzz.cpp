@@ -1,5 +1,6 @@
 // One clipping run on two catalogue solids placed from the fuzzer's bytes, as Start
-// Clipping makes it: bake the red unit, then the blue one, and hand both to ClipSolids.
+// Clipping makes it: bake the red unit, then the blue one, and intersect them
+// (IntersectSolids).
 //
 // Bytes: the two shape codes (indices into g_ShapeCodes), then per unit three rotation
 // bytes and three position bytes. A rotation byte below 128 gives a multiple of 15
@@ -19,8 +20,8 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "clip3d/intersect_solids.h"
 #include "model/solid.h"
-#include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/result_checks.h"
@@ -66,23 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::unique_ptr<CPlaneObject> bakedRed(red->BakeToWorld());
     std::unique_ptr<CPlaneObject> bakedBlue(blue->BakeToWorld());
-    CPlaneObject out;
-    ClipSolids(*bakedBlue, *bakedRed, out);
+    const SolidsIntersection run = IntersectSolids(*bakedBlue, *bakedRed);
 
     std::vector<std::string> problems;
-    if (g_pResultRed != nullptr) {
-        result_checks::CheckResultSolid(g_pResultRed->m_pSolid, "first result", problems);
+    if (run.bluePieces != nullptr) {
+        result_checks::CheckResultSolid(run.bluePieces.get(), "first result", problems);
     }
-    if (g_pResultBlue != nullptr) {
-        result_checks::CheckResultSolid(g_pResultBlue->m_pSolid, "second result", problems);
+    if (run.outcome == ClipOutcome::CutWithRedPieces) {
+        result_checks::CheckResultSolid(run.redPieces.get(), "second result", problems);
     }
     if (!problems.empty()) {
-        std::fprintf(stderr, "ClipSolids, codes %d and %d:\n", redCode, blueCode);
+        std::fprintf(stderr, "IntersectSolids, codes %d and %d:\n", redCode, blueCode);
         for (const std::string& p : problems) {
             std::fprintf(stderr, "  %s\n", p.c_str());
         }
         std::abort();
     }
-    ClearScene();
     return 0;
 }

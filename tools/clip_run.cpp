@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "clip3d/intersect_solids.h"
 #include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
@@ -105,34 +106,46 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     m_BakedRed.reset(m_pRed->BakeToWorld());
     m_BakedBlue.reset(m_pBlue->BakeToWorld());
     const Clock::time_point baked = Clock::now();
-    m_Out = std::make_unique<CPlaneObject>();
-    m_Outcome = ClipSolids(*m_BakedBlue, *m_BakedRed, *m_Out);
+    SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed);
+    m_Outcome = run.outcome;
+    if (run.inner != nullptr) {
+        m_Out = std::move(run.inner);
+    } else {
+        // The program shows each set of pieces as a unit holding a copy of it; the run
+        // makes the same copies, so that its results are what the program shows and the
+        // random sequence ends where a run in the program leaves it (15 draws a face).
+        m_ResultRed = std::make_unique<CPlaneObject>();
+        m_ResultRed->AppendFaces(*run.bluePieces);
+        if (m_Outcome == ClipOutcome::CutWithRedPieces) {
+            m_ResultBlue = std::make_unique<CPlaneObject>();
+            m_ResultBlue->AppendFaces(*run.redPieces);
+        }
+        m_Out = std::move(run.bluePieces);
+    }
     const Clock::time_point clipped = Clock::now();
     m_BakeMs = Milliseconds(start, baked);
     m_ClipMs = Milliseconds(baked, clipped);
-    m_pResultRed = g_pResultRed;
-    m_pResultBlue = g_pResultBlue;
 }
 
 ClipRun::~ClipRun() {
-    // The result units (and a scene run's pair) live in the scene list.
+    // A scene run's pair lives in the scene list.
     ClearScene();
 }
 
 std::vector<MeshGroup> ClipRun::ResultGroups() const {
     std::vector<MeshGroup> groups;
-    if (m_pResultRed == nullptr && m_pResultBlue == nullptr) {
+    if (m_ResultRed == nullptr && m_ResultBlue == nullptr) {
         const bool redInner = m_Outcome == ClipOutcome::RedInsideBlue;
         if (m_Outcome == ClipOutcome::RedInsideBlue || m_Outcome == ClipOutcome::BlueInsideRed) {
             groups.push_back({redInner ? "inner_red" : "inner_blue", &m_Out->m_Faces});
         }
         return groups;
     }
-    if (m_pResultRed != nullptr && m_pResultRed->m_pSolid != nullptr) {
-        groups.push_back({"result_red", &m_pResultRed->m_pSolid->m_Faces});
+    if (m_ResultRed != nullptr) {
+        groups.push_back({"result_red", &m_ResultRed->m_Faces});
     }
-    if (m_pResultBlue != nullptr && m_pResultBlue->m_pSolid != nullptr) {
-        groups.push_back({"result_blue", &m_pResultBlue->m_pSolid->m_Faces});
+    if (m_ResultBlue != nullptr) {
+        groups.push_back({"result_blue", &m_ResultBlue->m_Faces});
     }
     return groups;
 }
@@ -159,12 +172,12 @@ std::string ClipRun::Json() const {
     json += "  \"out_faces\": " + std::to_string(m_Out->m_Faces.size()) + ",\n";
     json += "  \"results\": [";
     bool first = true;
-    for (const CGLObject* unit : {m_pResultRed, m_pResultBlue}) {
-        if (unit == nullptr || unit->m_pSolid == nullptr) {
+    for (const CPlaneObject* result : {m_ResultRed.get(), m_ResultBlue.get()}) {
+        if (result == nullptr) {
             continue;
         }
-        const CPlaneObject& solid = *unit->m_pSolid;
-        const bool isFirst = unit == m_pResultRed;
+        const CPlaneObject& solid = *result;
+        const bool isFirst = result == m_ResultRed.get();
         json += first ? "\n" : ",\n";
         json += std::string("    {\"unit\": \"") + (isFirst ? "result_red" : "result_blue") +
                 "\", \"pieces_of\": \"" + (isFirst ? "blue" : "red") + "\", " +

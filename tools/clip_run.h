@@ -3,19 +3,19 @@
 // One headless clipping run and its report.
 //
 // A pair run builds the two units as the scene does for a code (catalogue solid, red
-// and blue colour), places them, bakes red then blue and calls ClipSolids. A scene run
-// seeds the generator, resets the scene, runs the timer steps and then bakes and clips
-// the scene's pair the same way, as Start Clipping does (without drawing or waiting).
-// The result units stay in g_ObjectList while the run is alive; the run clears the
-// scene when it ends.
+// and blue colour), places them, bakes red then blue and intersects them
+// (IntersectSolids). A scene run seeds the generator, resets the scene, runs the timer
+// steps and then bakes and clips the scene's pair the same way, as Start Clipping does
+// (without drawing or waiting). The results belong to the run, which adds nothing to
+// the scene; it clears the scene when it starts and when it ends.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "clip3d/intersect_solids.h"
 #include "clip_options.h"
 #include "mesh_files.h"
-#include "scene/clipping.h"
 
 class CGLObject;
 class CPlaneObject;
@@ -30,8 +30,8 @@ class ClipRun {
     ClipRun& operator=(const ClipRun&) = delete;
 
     ClipOutcome Outcome() const { return m_Outcome; }
-    // The faces bounding the common part: both result units after a cut, else the
-    // copies of the inner solid's faces that ClipSolids put into `out`.
+    // The faces bounding the common part: both results after a cut, else the copies of
+    // the inner solid's faces.
     double CommonVolume() const;
     std::string Json() const;
     // (path, content) of every file the options ask for.
@@ -39,7 +39,12 @@ class ClipRun {
 
     const CPlaneObject& BakedRed() const { return *m_BakedRed; }
     const CPlaneObject& BakedBlue() const { return *m_BakedBlue; }
+    // The copies of the inner solid's faces after a containment, blue's pieces after a cut.
     const CPlaneObject& Out() const { return *m_Out; }
+    // The results shown after a cut, as copies of blue's and of red's pieces: null
+    // after a containment, and the second also after a cut without red pieces.
+    const CPlaneObject* ResultRed() const { return m_ResultRed.get(); }
+    const CPlaneObject* ResultBlue() const { return m_ResultBlue.get(); }
 
   private:
     std::vector<MeshGroup> ResultGroups() const;
@@ -53,8 +58,8 @@ class ClipRun {
     std::unique_ptr<CPlaneObject> m_BakedBlue;
     std::unique_ptr<CPlaneObject> m_Out;
     ClipOutcome m_Outcome = ClipOutcome::CutWithoutRedPieces;
-    const CGLObject* m_pResultRed = nullptr;
-    const CGLObject* m_pResultBlue = nullptr;
+    std::unique_ptr<CPlaneObject> m_ResultRed;
+    std::unique_ptr<CPlaneObject> m_ResultBlue;
     double m_BakeMs = 0.0;
     double m_ClipMs = 0.0;
 };

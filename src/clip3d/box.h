@@ -1,19 +1,15 @@
 #pragma once
 
-// Axis-aligned bounding boxes in double precision. Empty: every minimum +1e11, every
-// maximum -1e11. All bound tests are inclusive: touching boxes intersect.
+// Boxes of faces and solids, computed afresh from the current vertices on every call.
+// They live with the clipper, their only user, so the model stays free of boxes.
 
-#include "geometry/vector.h"
-#include "model/solid.h"
+#include "geometry/box.h"
 
-class CBoxObject : public CPlaneObject {
-  public:
-    CBoxObject();
-    void Reset();                    // back to empty
-    void Extend(const Vector_3D& p); // min := p when p <= min, max := p when p >= max
-    void Merge(const CBoxObject& other);
-    bool ContainsPoint(const Vector_3D& p) const;
-    bool Intersects(const CBoxObject& other) const;
+class CPlaneArea;
+class CPlaneObject;
 
-    double m_MinX, m_MaxX, m_MinY, m_MaxY, m_MinZ, m_MaxZ;
-};
+// The box of the face's ring, merged, with withChildren, with its children's boxes
+// (recursively, with the same flag).
+CBoxObject GetBoundingBox(const CPlaneArea& face, bool withChildren);
+// The box over the solid's vertex set m_Vertices.
+CBoxObject GetBoundingBox(const CPlaneObject& solid);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <iterator>
+#include <list>
+#include <memory>
 
 #include "model/face.h"
 
@@ -23,16 +25,14 @@ bool Near(const Vector_3D* a, const Vector_3D* b) {
 }
 
 void ReleaseChord(CPlaneArea& chain, std::list<CPlaneArea*>::iterator it) {
-    CPlaneArea* chord = *it;
+    const std::unique_ptr<CPlaneArea> chord(*it);
     chain.m_Children.erase(it);
     chain.AdoptVerticesOf(*chord);
-    chord->Clear();
-    delete chord;
 }
 
 } // namespace
 
-void AddPlaneChords(CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section) {
+void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section) {
     const Vector_3D& n = f.m_Normal;
     const float d = f.m_D;
     if (Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON) {
@@ -68,19 +68,20 @@ void AddPlaneChords(CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section) {
     }
 }
 
-void CPlaneArea::RemoveNearDuplicates() {
-    for (CPlaneArea* child : m_Children) {
-        child->RemoveNearDuplicates();
+void RemoveNearDuplicates(CPlaneArea& face) {
+    for (CPlaneArea* child : face.m_Children) {
+        RemoveNearDuplicates(*child);
     }
-    if (m_Vertices.empty()) {
+    std::list<Vector_3D*>& ring = face.m_Vertices;
+    if (ring.empty()) {
         return;
     }
-    auto it = m_Vertices.begin();
+    auto it = ring.begin();
     const Vector_3D* lastKept = *it;
     ++it;
-    while (it != m_Vertices.end()) {
+    while (it != ring.end()) {
         if (*it == lastKept || Near(*it, lastKept)) {
-            it = m_Vertices.erase(it);
+            it = ring.erase(it);
         } else {
             lastKept = *it;
             ++it;
@@ -89,7 +90,7 @@ void CPlaneArea::RemoveNearDuplicates() {
 }
 
 void ChainChords(CPlaneArea& chain) {
-    chain.RemoveNearDuplicates();
+    RemoveNearDuplicates(chain);
     if (chain.m_Vertices.empty() && !chain.m_Children.empty()) {
         CPlaneArea* first = chain.m_Children.front();
         for (Vector_3D* p : first->m_Vertices) {

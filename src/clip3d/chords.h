@@ -13,7 +13,10 @@ class CPlaneArea;
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
 // section's own ring, further chords as its children. New crossing points are adopted
 // by the chord face that takes them.
-void AddPlaneChords(CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section);
+void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section);
+// Drops every ring vertex that is the same object as, or near, the vertex kept before
+// it (the ring's closing pair is not compared); children first, recursively.
+void RemoveNearDuplicates(CPlaneArea& face);
 // Joins the chords in chain.m_Children onto chain's ring; chords no join reaches stay.
 // A joined chord is released after the chain has adopted the points it owned.
 void ChainChords(CPlaneArea& chain);

@@ -37,15 +37,15 @@ Vector_3D PerpendicularTo(const Vector_3D& u) {
 }
 
 // Crossings of the ray P - halfLength dir .. P + halfLength dir strictly in front of P.
-int CountCrossings(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir, float halfLength,
-                   bool& grazing) {
+int CountCrossings(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
+                   float halfLength, bool& grazing) {
     const Vector_3D reach = dir * halfLength;
     CLineSegment ray(p - reach, p + reach);
-    const CBoxObject* rayBox = ray.GetBoundingBox();
+    const CBoxObject rayBox = GetBoundingBox(ray);
     int count = 0;
     grazing = false;
-    for (CPlaneArea* face : solid.m_Faces) {
-        if (!face->GetBoundingBox(true)->Intersects(*rayBox)) {
+    for (const CPlaneArea* face : solid.m_Faces) {
+        if (!GetBoundingBox(*face, true).Intersects(rayBox)) {
             continue;
         }
         Vector_3D hit;
@@ -63,9 +63,9 @@ int CountCrossings(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir
 
 } // namespace
 
-bool IsPointInSolid(CPlaneObject& solid, const Vector_3D& p) {
-    const CBoxObject* box = solid.GetBoundingBox();
-    if (!box->ContainsPoint(p)) {
+bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p) {
+    const CBoxObject box = GetBoundingBox(solid);
+    if (!box.ContainsPoint(p)) {
         return false;
     }
     const Vector_3D axes[] = {Vector_3D(1.0f, 0.0f, 0.0f), Vector_3D(0.0f, 1.0f, 0.0f),
@@ -87,9 +87,9 @@ bool IsPointInSolid(CPlaneObject& solid, const Vector_3D& p) {
     }
     // The skew rays only need to leave the box on both sides; a short ray keeps the
     // rounding of its end points, which moves its line off P, far below the tolerance.
-    const Vector_3D diagonal(static_cast<float>(box->m_MaxX - box->m_MinX),
-                             static_cast<float>(box->m_MaxY - box->m_MinY),
-                             static_cast<float>(box->m_MaxZ - box->m_MinZ));
+    const Vector_3D diagonal(static_cast<float>(box.m_MaxX - box.m_MinX),
+                             static_cast<float>(box.m_MaxY - box.m_MinY),
+                             static_cast<float>(box.m_MaxZ - box.m_MinZ));
     const float halfLength = Length(diagonal) + 1.0f;
     for (const Vector_3D& dir : kSkewDirections) {
         bool grazing = false;
@@ -101,10 +101,10 @@ bool IsPointInSolid(CPlaneObject& solid, const Vector_3D& p) {
     return false;
 }
 
-bool IsFaceInSolid(CPlaneArea& face, CPlaneObject& solid) {
-    const CBoxObject* solidBox = solid.GetBoundingBox();
-    const CBoxObject* faceBox = face.GetBoundingBox(true);
-    if (!faceBox->Intersects(*solidBox)) {
+bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid) {
+    const CBoxObject solidBox = GetBoundingBox(solid);
+    const CBoxObject faceBox = GetBoundingBox(face, true);
+    if (!faceBox.Intersects(solidBox)) {
         return false;
     }
     for (const Vector_3D* v : face.m_Vertices) {
@@ -115,12 +115,12 @@ bool IsFaceInSolid(CPlaneArea& face, CPlaneObject& solid) {
     return true;
 }
 
-int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir) {
+int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir) {
     bool grazing = false;
     return RayCrossingParity(solid, p, dir, grazing);
 }
 
-int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
+int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
                       bool& grazing) {
     return CountCrossings(solid, p, dir, kRayHalfLength, grazing) % 2;
 }

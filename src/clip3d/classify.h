@@ -18,11 +18,12 @@
 class CPlaneArea;
 class CPlaneObject;
 
-bool IsPointInSolid(CPlaneObject& solid, const Vector_3D& p);
-bool IsFaceInSolid(CPlaneArea& face, CPlaneObject& solid);
-int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir);
+bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p);
+bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid);
+int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir);
 // As above; grazing tells whether a counted crossing fell on a face's outline boundary.
-int RayCrossingParity(CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir, bool& grazing);
+int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
+                      bool& grazing);
 bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit);
 // As above; onBoundary tells whether a crossing lies on the outline's boundary.
 bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit,

@@ -1,7 +1,5 @@
 #include "clip3d/clip_faces.h"
 
-#include <algorithm>
-
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
 #include "clip3d/classify.h"
@@ -11,81 +9,66 @@
 
 namespace {
 
-void Release(Polygon_2D* polygon) {
-    polygon->Clear();
-    delete polygon;
-}
-
-void Release(CPlaneArea* face) {
-    face->Clear();
-    delete face;
-}
-
-bool IsFaceOf(const CPlaneObject& solid, const CPlaneArea* face) {
-    return std::find(solid.m_Faces.begin(), solid.m_Faces.end(), face) != solid.m_Faces.end();
+// A copy of piece in destination with the plane and material of the face it came from.
+void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneArea& from) {
+    CPlaneArea* kept = AppendNewFace(&destination);
+    kept->CopyFrom(piece);
+    kept->m_Normal = from.m_Normal;
+    kept->m_D = from.m_D;
+    kept->m_Material = from.m_Material;
 }
 
 } // namespace
 
-CPlaneArea* CPlaneArea::ClipBySolid(CPlaneObject& solid) {
-    if (IsFaceInSolid(*this, solid)) {
-        return this;
+ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
+    ClippedFace result;
+    if (IsFaceInSolid(face, solid)) {
+        result.wholeFace = true;
+        return result;
     }
-    if (m_Vertices.size() < 2) {
-        return nullptr;
+    if (face.m_Vertices.size() < 2) {
+        return result;
     }
-    const Vector_3D* a = m_Vertices.front();
-    const Vector_3D* b = NextVertex(a);
+    const Vector_3D* a = face.m_Vertices.front();
+    const Vector_3D* b = face.NextVertex(a);
     if (b == nullptr || b == a) {
-        return nullptr;
+        return result;
     }
-    const Vector_3D origin = m_Normal * m_D;
+    const Vector_3D origin = face.m_Normal * face.m_D;
     const Vector_3D xAxis = Normalized(*b - *a);
-    const Vector_3D yAxis = CrossProduct(xAxis, m_Normal);
+    const Vector_3D yAxis = CrossProduct(xAxis, face.m_Normal);
 
-    auto* facePolygon = new Polygon_2D;
-    facePolygon->LoadFromFace(this, xAxis, yAxis);
-    CPlaneArea* section = SectionOfSolid(solid, *this);
-    if (section == nullptr) {
-        Release(facePolygon);
-        return nullptr;
+    auto facePolygon = std::make_unique<Polygon_2D>();
+    facePolygon->LoadFromFace(&face, xAxis, yAxis);
+    const SolidSection section = SectionOfSolid(solid, face);
+    if (section.Face() == nullptr) {
+        return result;
     }
-    auto* sectionPolygon = new Polygon_2D;
-    sectionPolygon->LoadFromFace(section, xAxis, yAxis);
+    auto sectionPolygon = std::make_unique<Polygon_2D>();
+    sectionPolygon->LoadFromFace(section.Face(), xAxis, yAxis);
 
-    Polygon_2D* common = IntersectPolygons(sectionPolygon, facePolygon);
-    auto* piece = new CPlaneArea;
-    piece->BuildFromPolygon(common, origin, xAxis, yAxis);
-
-    Release(common);
-    Release(sectionPolygon);
-    Release(facePolygon);
-    if (!IsFaceOf(solid, section)) {
-        Release(section);
-    }
-    return piece;
+    const std::unique_ptr<Polygon_2D> common(
+        IntersectPolygons(sectionPolygon.get(), facePolygon.get()));
+    auto piece = std::make_unique<CPlaneArea>();
+    piece->BuildFromPolygon(common.get(), origin, xAxis, yAxis);
+    result.pieces.push_back(std::move(piece));
+    return result;
 }
 
-void ClipFacesBySolid(CPlaneObject& source, CPlaneObject& clipper, CPlaneObject& destination) {
-    for (CPlaneArea* f : source.m_Faces) {
+void ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
+                      CPlaneObject& destination) {
+    for (const CPlaneArea* f : source.m_Faces) {
         if (f->m_Vertices.size() < 3) {
             continue;
         }
-        CPlaneArea* piece = f->ClipBySolid(clipper);
-        if (piece == nullptr) {
-            continue;
+        const ClippedFace clipped = ClipBySolid(*f, clipper);
+        if (clipped.wholeFace) {
+            KeepPiece(destination, *f, *f);
         }
-        if (piece->m_Vertices.size() >= 3) {
-            auto* kept = new CPlaneArea;
-            kept->m_pOwner = &destination;
-            destination.m_Faces.push_back(kept);
-            kept->CopyFrom(*piece);
-            kept->m_Normal = f->m_Normal;
-            kept->m_D = f->m_D;
-            kept->m_Material = f->m_Material;
-        }
-        if (piece != f) {
-            Release(piece);
+        for (const std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
+            if (piece->m_Vertices.size() >= 3) {
+                KeepPiece(destination, *piece, *f);
+            }
         }
     }
 }

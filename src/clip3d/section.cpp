@@ -4,10 +4,6 @@
 #include "model/face.h"
 #include "model/solid.h"
 
-// The chord collector of one section is local to it, so sections never share state and
-// may be built one inside another; it must not draw colours, which nobody sees.
-CPlaneArea::CPlaneArea(Scratch) {}
-
 namespace {
 
 void GivePlane(CPlaneArea& target, const CPlaneArea& face) {
@@ -15,25 +11,27 @@ void GivePlane(CPlaneArea& target, const CPlaneArea& face) {
     target.m_D = face.m_D;
 }
 
-void Release(CPlaneArea* face) {
-    face->Clear();
-    delete face;
-}
-
 } // namespace
 
-CPlaneArea* SectionOfSolid(CPlaneObject& solid, const CPlaneArea& face) {
-    CPlaneArea* section = nullptr;
+const CPlaneArea* SolidSection::Face() const {
+    if (const auto* borrowed = std::get_if<const CPlaneArea*>(&m_Face)) {
+        return *borrowed;
+    }
+    if (const auto* made = std::get_if<std::unique_ptr<CPlaneArea>>(&m_Face)) {
+        return made->get();
+    }
+    return nullptr;
+}
+
+SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
+    std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
-    for (CPlaneArea* g : solid.m_Faces) {
+    for (const CPlaneArea* g : solid.m_Faces) {
         if (g->m_Vertices.size() < 3) {
             continue;
         }
         if (face.IsSamePlane(*g)) {
-            if (section != nullptr) {
-                Release(section);
-            }
-            return g;
+            return SolidSection(g);
         }
         collector.Clear();
         collector.m_OwnedVertices.clear();
@@ -41,11 +39,11 @@ CPlaneArea* SectionOfSolid(CPlaneObject& solid, const CPlaneArea& face) {
         if (collector.m_Vertices.size() < 2) {
             continue;
         }
-        collector.RemoveNearDuplicates();
+        RemoveNearDuplicates(collector);
         CPlaneArea* target = nullptr;
         if (section == nullptr) {
-            section = new CPlaneArea;
-            target = section;
+            section = std::make_unique<CPlaneArea>();
+            target = section.get();
         } else {
             target = new CPlaneArea;
             GivePlane(*target, face);
@@ -61,14 +59,13 @@ CPlaneArea* SectionOfSolid(CPlaneObject& solid, const CPlaneArea& face) {
         GivePlane(*section, face);
     }
     if (section == nullptr) {
-        return nullptr;
+        return SolidSection();
     }
     ChainChords(*section);
     GivePlane(*section, face);
     while (!section->m_Children.empty()) {
-        CPlaneArea* chord = section->m_Children.front();
+        const std::unique_ptr<CPlaneArea> chord(section->m_Children.front());
         section->m_Children.pop_front();
-        Release(chord);
     }
-    return section;
+    return SolidSection(std::move(section));
 }

@@ -11,9 +11,27 @@
 // the plane, chained into one ring. A new section refers to the solid's vertices that lie
 // in the plane and owns the crossing points it made; it has no owner and f's plane.
 
+#include <memory>
+#include <variant>
+
 class CPlaneArea;
 class CPlaneObject;
 
-// The section of solid in face's plane: a face of solid lying in that plane (returned
-// as is, still the solid's), a new face the caller owns, or null.
-CPlaneArea* SectionOfSolid(CPlaneObject& solid, const CPlaneArea& face);
+// What SectionOfSolid found: nothing, one of the solid's own faces (borrowed, still the
+// solid's) or a new face that this section owns.
+class SolidSection {
+  public:
+    SolidSection() = default;
+    explicit SolidSection(const CPlaneArea* solidFace) : m_Face(solidFace) {}
+    explicit SolidSection(std::unique_ptr<CPlaneArea> made) : m_Face(std::move(made)) {}
+
+    // The section's outline, or null when there is none.
+    const CPlaneArea* Face() const;
+    bool IsSolidFace() const { return std::holds_alternative<const CPlaneArea*>(m_Face); }
+
+  private:
+    std::variant<std::monostate, const CPlaneArea*, std::unique_ptr<CPlaneArea>> m_Face;
+};
+
+// The section of solid in face's plane.
+SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face);

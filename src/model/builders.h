@@ -8,7 +8,6 @@
 // first face whose ring took the point keeps the rest, anything left is deleted.
 
 class CPlaneObject;
-class CPlaneArea;
 
 // Codes 9 cube, 10 octahedron, 11 dodecahedron, 12 icosahedron; any other a tetrahedron.
 void BuildRegularPolyhedron(CPlaneObject* solid, int code, double edge);
@@ -17,6 +16,4 @@ void BuildFrustum(CPlaneObject* solid, double bottomRadius, double topRadius, do
 void BuildCone(CPlaneObject* solid, double radius, double height);
 void BuildTorus(CPlaneObject* solid, double ringRadius, double tubeRadius);
 
-// A new face (15 rand() draws) with the solid's material, owned by the solid and
-// appended to its face list.
-CPlaneArea* AppendNewFace(CPlaneObject* solid);
+// AppendNewFace, the one way builders add a face, is declared with the solid (solid.h).

@@ -32,21 +32,15 @@ void AppendCap(CPlaneObject* solid, const Polygon_2D& polygon, Vector_3D origin,
                Vector_3D yAxis) {
     CPlaneArea* face = AppendNewFace(solid);
     face->BuildFromPolygon(&polygon, origin, xAxis, yAxis);
-    for (const Vector_2D* q : polygon.m_Vertices) {
-        face->m_TexCoords.push_back(*q);
-    }
 }
 
-// Two triangles (p0, p1, p2) and (p0, p2, p3) of one cell, with the corners' texture
-// coordinates t; the four fresh points are settled once both rings are filled.
-void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2, Vector_3D* p3,
-                const Vector_2D (&t)[4]) {
+// Two triangles (p0, p1, p2) and (p0, p2, p3) of one cell; the four fresh points are
+// settled once both rings are filled.
+void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2, Vector_3D* p3) {
     CPlaneArea* first = AppendNewFace(solid);
     first->SetTriangle(p0, p1, p2);
-    first->m_TexCoords.insert(first->m_TexCoords.end(), {t[0], t[1], t[2]});
     CPlaneArea* second = AppendNewFace(solid);
     second->SetTriangle(p0, p2, p3);
-    second->m_TexCoords.insert(second->m_TexCoords.end(), {t[0], t[2], t[3]});
     for (Vector_3D* p : {p0, p1, p2, p3}) {
         CPlaneArea::SettleNewVertex(p, {first, second});
     }
@@ -78,9 +72,7 @@ void BuildSphere(CPlaneObject* solid, double radius) {
             solid->AddVertex(v1);
             solid->AddVertex(v2);
             solid->AddVertex(v4);
-            AppendCell(
-                solid, v3, v2, v1, v4,
-                {{prevLambda, prevPhi}, {prevLambda, phi}, {lambda, phi}, {lambda, prevPhi}});
+            AppendCell(solid, v3, v2, v1, v4);
             prevLambda = lambda;
         }
         prevRingRadius = ringRadius;
@@ -99,8 +91,7 @@ void BuildTorus(CPlaneObject* solid, double ringRadius, double tubeRadius) {
     };
     for (double ta = 0.0, tb = kConeTorusStep; tb <= kFullTurn; ta = tb, tb += kConeTorusStep) {
         for (double pp = 0.0, pc = kConeTorusStep; pc <= kFullTurn; pp = pc, pc += kConeTorusStep) {
-            AppendCell(solid, point(ta, pp), point(ta, pc), point(tb, pc), point(tb, pp),
-                       {{ta, pp}, {ta, pc}, {tb, pc}, {tb, pp}});
+            AppendCell(solid, point(ta, pp), point(ta, pc), point(tb, pc), point(tb, pp));
         }
     }
 }
@@ -117,8 +108,6 @@ void BuildCone(CPlaneObject* solid, double radius, double height) {
         Vector_3D* qp = NewPoint(radius * std::sin(tp), radius * std::cos(tp), bottom);
         CPlaneArea* side = AppendNewFace(solid);
         side->SetTriangle(apex, qc, qp);
-        side->m_TexCoords.insert(side->m_TexCoords.end(),
-                                 {{0.5 * (tp + tc), 1.0}, {tc, 0.0}, {tp, 0.0}});
         CPlaneArea::SettleNewVertex(qc, {side});
         CPlaneArea::SettleNewVertex(qp, {side});
     }
@@ -157,7 +146,7 @@ void BuildFrustum(CPlaneObject* solid, double bottomRadius, double topRadius, do
         Vector_3D* tA = NewPoint(topRadius * std::sin(ta), topRadius * std::cos(ta), top);
         Vector_3D* tB = NewPoint(topRadius * std::sin(tb), topRadius * std::cos(tb), top);
         Vector_3D* bb = NewPoint(bottomRadius * std::sin(tb), bottomRadius * std::cos(tb), bottom);
-        AppendCell(solid, ba, tA, tB, bb, {{ta, 0.0}, {ta, 1.0}, {tb, 1.0}, {tb, 0.0}});
+        AppendCell(solid, ba, tA, tB, bb);
     }
 
     Polygon_2D cap;

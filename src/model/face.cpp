@@ -44,6 +44,10 @@ CPlaneArea::CPlaneArea() {
     m_Material.Randomize();
 }
 
+// The chord collector of one section is local to it, so sections never share state and
+// may be built one inside another.
+CPlaneArea::CPlaneArea(Scratch) {}
+
 CPlaneArea::~CPlaneArea() {
     Clear();
 }
@@ -141,8 +145,7 @@ void CPlaneArea::Clear() {
     while (!m_Children.empty()) {
         CPlaneArea* child = m_Children.front();
         m_Children.pop_front();
-        child->Clear();
-        delete child;
+        delete child; // its destructor clears it
     }
 }
 
@@ -242,10 +245,6 @@ void CPlaneArea::BuildFromPolygon(const Polygon_2D* poly, Vector_3D origin, Vect
     }
     // Child outlines become further faces of the solid, not children of this face.
     for (const Polygon_2D* c : poly->m_Children) {
-        CPlaneArea* g = new CPlaneArea;
-        g->m_Material = m_pOwner->m_Material;
-        g->m_pOwner = m_pOwner;
-        m_pOwner->m_Faces.push_back(g);
-        g->BuildFromPolygon(c, origin, xAxis, yAxis);
+        AppendNewFace(m_pOwner)->BuildFromPolygon(c, origin, xAxis, yAxis);
     }
 }

@@ -27,7 +27,6 @@
 #include "material.h"
 
 class CPlaneObject;
-class CBoxObject;
 class Polygon_2D;
 
 class CPlane {
@@ -46,13 +45,12 @@ class CPlaneArea : public CPlane {
     // Draws 15 values from rand() for the random colours.
     CPlaneArea();
     // A face with the default material that draws nothing from rand(): the clipper's
-    // scratch chord collector, which the random sequence must not notice. Defined with
-    // the clipper (clip3d).
+    // scratch chord collector, which the random sequence must not notice.
     struct Scratch {};
     explicit CPlaneArea(Scratch);
     CPlaneArea(const CPlaneArea&) = delete;
     CPlaneArea& operator=(const CPlaneArea&) = delete;
-    // Releases the children still held, the pool and the cached box; never listed vertices.
+    // Releases the children still held and the pool; never listed vertices.
     ~CPlaneArea() override;
 
     Vector_3D* FindNearVertex(const Vector_3D* p) const;
@@ -81,16 +79,9 @@ class CPlaneArea : public CPlane {
     // Folds copies of poly across every unshared edge (regular polyhedra). In fold.cpp.
     void FoldPolyhedron(const Polygon_2D* poly, double apothem, double inradius, double dihedral);
 
-    // Defined with the clipper (clip3d).
-    CBoxObject* GetBoundingBox(bool withChildren);
-    CPlaneArea* ClipBySolid(CPlaneObject& solid);
-    void RemoveNearDuplicates();
-
-    CPlaneObject* m_pOwner = nullptr;   // non-owning
-    std::list<Vector_3D*> m_Vertices;   // the ring; see ownership above
-    std::list<CPlaneArea*> m_Children;  // owned
-    std::vector<Vector_2D> m_TexCoords; // filled by builders, never read
+    CPlaneObject* m_pOwner = nullptr;  // non-owning
+    std::list<Vector_3D*> m_Vertices;  // the ring; see ownership above
+    std::list<CPlaneArea*> m_Children; // owned
     CMaterial m_Material;
-    std::shared_ptr<CBoxObject> m_pBox; // owned cache (shared_ptr: incomplete type here)
     std::vector<std::unique_ptr<Vector_3D>> m_OwnedVertices;
 };

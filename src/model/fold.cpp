@@ -71,9 +71,6 @@ bool FoldFrom(CPlaneArea& face, FoldRun& run) {
             return false;
         }
     }
-    for (const Vector_2D* q : run.poly->m_Vertices) {
-        face.m_TexCoords.push_back(*q);
-    }
     return true;
 }
 

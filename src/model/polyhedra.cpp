@@ -11,14 +11,6 @@
 #include "face.h"
 #include "solid.h"
 
-CPlaneArea* AppendNewFace(CPlaneObject* solid) {
-    auto* face = new CPlaneArea;
-    face->m_Material = solid->m_Material;
-    face->m_pOwner = solid;
-    solid->m_Faces.push_back(face);
-    return face;
-}
-
 CPlaneObject::CPlaneObject(float sx, float sy, float sz) : CPlaneObject() {
     const float hx = sx * 0.5f;
     const float hy = sy * 0.5f;

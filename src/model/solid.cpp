@@ -12,8 +12,7 @@ void CPlaneObject::Clear() {
     while (!m_Faces.empty()) {
         CPlaneArea* f = m_Faces.front();
         m_Faces.pop_front();
-        f->Clear();
-        delete f;
+        delete f; // its destructor clears it
     }
     while (!m_Vertices.empty()) {
         Vector_3D* v = m_Vertices.front();
@@ -54,12 +53,19 @@ void CPlaneObject::AppendFaces(const CPlaneObject& src) {
     // Counted up front so that appending a solid to itself copies each face once.
     auto s = src.m_Faces.begin();
     for (std::size_t n = src.m_Faces.size(); n > 0; --n, ++s) {
-        CPlaneArea* f = new CPlaneArea;
-        f->m_Material = m_Material;
-        f->m_pOwner = this;
-        m_Faces.push_back(f);
-        f->CopyFrom(**s);
+        AppendNewFace(this)->CopyFrom(**s);
     }
+}
+
+void CPlaneObject::TakeOver(CPlaneObject& other) {
+    if (&other == this) {
+        return;
+    }
+    for (CPlaneArea* f : other.m_Faces) {
+        f->m_pOwner = this;
+    }
+    m_Faces.splice(m_Faces.end(), other.m_Faces);
+    m_Vertices.splice(m_Vertices.end(), other.m_Vertices);
 }
 
 void CPlaneObject::SetColor(unsigned long code) {
@@ -71,4 +77,12 @@ void CPlaneObject::SetColor(unsigned long code) {
     for (CPlaneArea* f : m_Faces) {
         f->m_Material = m_Material;
     }
+}
+
+CPlaneArea* AppendNewFace(CPlaneObject* solid) {
+    auto* face = new CPlaneArea;
+    face->m_Material = solid->m_Material;
+    face->m_pOwner = solid;
+    solid->m_Faces.push_back(face);
+    return face;
 }

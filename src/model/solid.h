@@ -15,7 +15,6 @@
 #include "material.h"
 
 class CGLObject;
-class CBoxObject;
 
 class CPlaneObject {
   public:
@@ -31,14 +30,17 @@ class CPlaneObject {
     int AddVertex(Vector_3D* v); // 1: appended and now owned; 0: refused, caller keeps it
     bool ListsVertex(const Vector_3D* v) const; // v itself is in m_Vertices
     void AppendFaces(const CPlaneObject& src);
+    // Moves other's faces and vertices to the end of this solid's lists as they are (no
+    // merging of near points); other is left empty.
+    void TakeOver(CPlaneObject& other);
     void SetColor(unsigned long code);
-
-    // Defined with the clipper (clip3d): the box over m_Vertices, recomputed every call.
-    CBoxObject* GetBoundingBox();
 
     std::list<Vector_3D*> m_Vertices; // owned
     std::list<CPlaneArea*> m_Faces;   // owned
     CMaterial m_Material;
     CGLObject* m_pUnit = nullptr; // non-owning back-link
-    std::shared_ptr<CBoxObject> m_pBox;
 };
+
+// A new face (15 rand() draws) with the solid's material, owned by the solid and
+// appended to its face list.
+CPlaneArea* AppendNewFace(CPlaneObject* solid);

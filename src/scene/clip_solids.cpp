@@ -1,21 +1,10 @@
-#include "clip3d/classify.h"
-#include "clip3d/clip_faces.h"
+#include "clip3d/intersect_solids.h"
 #include "clipping.h"
 #include "model/solid.h"
 #include "scene.h"
 #include "unit.h"
 
 namespace {
-
-// True when every vertex of inner lies inside outer (so also when inner has none).
-bool AllVerticesInside(CPlaneObject& inner, CPlaneObject& outer) {
-    for (const Vector_3D* v : inner.m_Vertices) {
-        if (!IsPointInSolid(outer, *v)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A new scene unit drawn from copies of the faces of pieces, appended to the scene.
 CGLObject* AppendResultUnit(const CPlaneObject& pieces) {
@@ -33,24 +22,19 @@ CGLObject* AppendResultUnit(const CPlaneObject& pieces) {
 ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out) {
     g_pResultRed = nullptr;
     g_pResultBlue = nullptr;
-    if (AllVerticesInside(red, blue)) {
-        out.AppendFaces(red);
-        return ClipOutcome::RedInsideBlue;
+    SolidsIntersection run = IntersectSolids(blue, red);
+    if (run.inner != nullptr) {
+        out.TakeOver(*run.inner);
+        return run.outcome;
     }
-    if (AllVerticesInside(blue, red)) {
-        out.AppendFaces(blue);
-        return ClipOutcome::BlueInsideRed;
-    }
-    ClipFacesBySolid(blue, red, out);
+    out.TakeOver(*run.bluePieces);
+    // Both cuts are done before either unit copies its pieces, so the copies' rand()
+    // draws now follow the red cut's instead of coming between the two cuts. That moves
+    // no visible colour: every face a run makes draws 15 values only to have its colour
+    // overwritten. What a run leaves behind is the number of draws, which is unchanged.
     g_pResultRed = AppendResultUnit(out);
-
-    CPlaneObject redPieces;
-    ClipFacesBySolid(red, blue, redPieces);
-    ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
-    if (!redPieces.m_Faces.empty()) {
-        g_pResultBlue = AppendResultUnit(redPieces);
-        outcome = ClipOutcome::CutWithRedPieces;
+    if (run.outcome == ClipOutcome::CutWithRedPieces) {
+        g_pResultBlue = AppendResultUnit(*run.redPieces);
     }
-    redPieces.Clear();
-    return outcome;
+    return run.outcome;
 }

@@ -2,6 +2,8 @@
 
 // Clipping runs on the scene.
 
+#include "clip3d/intersect_solids.h" // ClipOutcome
+
 class CPlaneObject;
 
 // What a clipping run needs of the window that shows the scene.
@@ -24,11 +26,11 @@ class CHeadlessView : public CSceneView {
     int m_Frames = 0;
 };
 
-enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
-
-// One run on two baked solids: the containment tests (red in blue, then blue in red),
-// else the faces cut both ways, the result units appended to g_ObjectList and named by
-// g_pResultRed / g_pResultBlue (both cleared first). Returns which way it went.
+// One run on two baked solids (IntersectSolids) shown in the scene. After a containment
+// out takes the copies of the inner solid's faces and no unit is made. After a cut out
+// takes blue's pieces, and units holding copies of blue's pieces and, when there are
+// any, of red's are appended to g_ObjectList and named by g_pResultRed / g_pResultBlue
+// (both cleared first). out is expected empty. Returns which way it went.
 ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out);
 
 // The Start Clipping command: acts only on a scene of exactly two units.

@@ -183,7 +183,7 @@ TEST(RemoveNearDuplicates, SweepsOnlyConsecutiveNearPoints) {
     auto* child = new CPlaneArea;
     face.m_Children.push_back(child);
     child->m_Vertices = {b, b, p(1, 0, 9e-6f), a};
-    face.RemoveNearDuplicates();
+    RemoveNearDuplicates(face);
     // The ring is not cyclic: the last point stays although it is near the first.
     EXPECT_EQ(face.m_Vertices, (std::list<Vector_3D*>{a, b, a2}));
     EXPECT_EQ(child->m_Vertices, (std::list<Vector_3D*>{b, a}));

@@ -210,7 +210,7 @@ TEST(IsPointInSolid, TurnedCubeInsideAndJustOutsideEachFace) {
         }
         for (double s : {1.001, 1.1}) {
             const Vector_3D p = at.Apply(c[0] * s, c[1] * s, c[2] * s);
-            ASSERT_TRUE(cube.GetBoundingBox()->ContainsPoint(p)); // the rays, not the box, decide
+            ASSERT_TRUE(GetBoundingBox(cube).ContainsPoint(p)); // the rays, not the box, decide
             EXPECT_FALSE(IsPointInSolid(cube, p));
         }
     }
@@ -318,7 +318,7 @@ TEST(IsPointInSolid, SphereOutsidePointsWhoseRayCrossesAnEdgeOnEntry) {
     for (std::size_t i = 0; i < ends.size(); i += 3) {
         const Vector_3D m = Mid(ends[i].first, ends[i].second);
         const Vector_3D p(m.x - 0.01f, m.y, m.z);
-        if (!sphere.GetBoundingBox()->ContainsPoint(p)) {
+        if (!GetBoundingBox(sphere).ContainsPoint(p)) {
             continue;
         }
         ASSERT_TRUE(OutsideConvex(sphere, p, 1e-4));

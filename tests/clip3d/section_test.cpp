@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "clip3d/clip_faces.h"
 #include "clip3d/section.h"
 #include "model/builders.h"
 #include "model/face.h"
@@ -27,19 +28,6 @@ std::unique_ptr<CPlaneArea> PlaneFace(Vector_3D n, float d) {
     face->m_D = d;
     return face;
 }
-
-// Releases a section unless it is one of the solid's own faces.
-struct SectionHolder {
-    CPlaneObject& solid;
-    CPlaneArea* section;
-    ~SectionHolder() {
-        if (section != nullptr &&
-            std::find(solid.m_Faces.begin(), solid.m_Faces.end(), section) == solid.m_Faces.end()) {
-            section->Clear();
-            delete section;
-        }
-    }
-};
 
 double Area(const CPlaneArea& face) {
     return measure::SurfaceArea({const_cast<CPlaneArea*>(&face)});
@@ -79,16 +67,17 @@ TEST(SectionOfSolid, CubeCutParallelToTwoFacesIsAClosedSquare) {
     CPlaneObject cube;
     ring_solids::AddCube(cube, 1.0);
     auto f = PlaneFace(Vector_3D(0, 0, 1), 0.25f);
-    SectionHolder s{cube, SectionOfSolid(cube, *f)};
-    ASSERT_NE(s.section, nullptr);
+    const SolidSection s = SectionOfSolid(cube, *f);
+    ASSERT_NE(s.Face(), nullptr);
     EXPECT_TRUE(SamePointSet(
-        *s.section, {{1, 1, 0.25f}, {-1, 1, 0.25f}, {-1, -1, 0.25f}, {1, -1, 0.25f}}, 1e-6));
-    EXPECT_TRUE(s.section->m_Children.empty());
-    EXPECT_TRUE(VecEq(s.section->m_Normal, f->m_Normal));
-    EXPECT_EQ(s.section->m_D, f->m_D);
-    EXPECT_EQ(s.section->m_pOwner, nullptr);
+        *s.Face(), {{1, 1, 0.25f}, {-1, 1, 0.25f}, {-1, -1, 0.25f}, {1, -1, 0.25f}}, 1e-6));
+    EXPECT_TRUE(s.Face()->m_Children.empty());
+    EXPECT_TRUE(VecEq(s.Face()->m_Normal, f->m_Normal));
+    EXPECT_EQ(s.Face()->m_D, f->m_D);
+    EXPECT_EQ(s.Face()->m_pOwner, nullptr);
+    EXPECT_FALSE(s.IsSolidFace());
     // Chained: consecutive points share a side of the square.
-    std::vector<const Vector_3D*> ring(s.section->m_Vertices.begin(), s.section->m_Vertices.end());
+    std::vector<const Vector_3D*> ring(s.Face()->m_Vertices.begin(), s.Face()->m_Vertices.end());
     for (std::size_t i = 0; i < ring.size(); ++i) {
         EXPECT_FLOAT_EQ(Distance(*ring[i], *ring[(i + 1) % ring.size()]), 2.0f);
     }
@@ -100,7 +89,9 @@ TEST(SectionOfSolid, PlaneMissingTheSolidGivesNone) {
     for (const auto& [n, d] : std::vector<std::pair<Vector_3D, float>>{
              {{0, 0, 1}, 5.0f}, {{1, 1, 0}, -3.0f}, {{0.2f, -0.5f, 1}, 2.0f}}) {
         auto f = PlaneFace(n, d);
-        EXPECT_EQ(SectionOfSolid(cube, *f), nullptr);
+        const SolidSection none = SectionOfSolid(cube, *f);
+        EXPECT_EQ(none.Face(), nullptr);
+        EXPECT_FALSE(none.IsSolidFace());
     }
 }
 
@@ -115,12 +106,19 @@ TEST(SectionOfSolid, FirstCoplanarFaceOfTheSolidIsTheSection) {
         }
     }
     ASSERT_NE(firstTop, nullptr);
-    auto same = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
-    EXPECT_EQ(SectionOfSolid(cube, *same), firstTop);
-    auto reversed = PlaneFace(Vector_3D(0, 0, -1), -1.0f);
-    EXPECT_EQ(SectionOfSolid(cube, *reversed), firstTop);
-    auto nearly = PlaneFace(Vector_3D(0, 0, 1), 1.000005f);
-    EXPECT_EQ(SectionOfSolid(cube, *nearly), firstTop);
+    const struct {
+        const char* what;
+        Vector_3D n;
+        float d;
+    } planes[] = {{"same", {0, 0, 1}, 1.0f},
+                  {"reversed", {0, 0, -1}, -1.0f},
+                  {"nearly", {0, 0, 1}, 1.000005f}};
+    for (const auto& plane : planes) {
+        auto f = PlaneFace(plane.n, plane.d);
+        const SolidSection section = SectionOfSolid(cube, *f);
+        EXPECT_TRUE(section.IsSolidFace()) << plane.what;
+        EXPECT_EQ(section.Face(), firstTop) << plane.what;
+    }
 }
 
 TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
@@ -129,36 +127,35 @@ TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
     ring_solids::AddCube(cube, 1.0);
     const float k = 1.0f / std::sqrt(3.0f);
     auto f = PlaneFace(Vector_3D(1, 1, 1), k);
-    SectionHolder s{cube, SectionOfSolid(cube, *f)};
-    ASSERT_NE(s.section, nullptr);
-    EXPECT_TRUE(SamePointSet(*s.section, {{1, 1, -1}, {1, -1, 1}, {-1, 1, 1}}, 1e-6));
-    for (const Vector_3D* v : s.section->m_Vertices) {
+    const SolidSection s = SectionOfSolid(cube, *f);
+    ASSERT_NE(s.Face(), nullptr);
+    EXPECT_TRUE(SamePointSet(*s.Face(), {{1, 1, -1}, {1, -1, 1}, {-1, 1, 1}}, 1e-6));
+    for (const Vector_3D* v : s.Face()->m_Vertices) {
         EXPECT_TRUE(IsVertexOfSomeFace(cube, v)); // the solid's own objects, not copies
     }
-    EXPECT_TRUE(s.section->m_OwnedVertices.empty());
+    EXPECT_TRUE(s.Face()->m_OwnedVertices.empty());
 }
 
 TEST(SectionOfSolid, DiagonalCutOfACubeIsAHexagon) {
     CPlaneObject cube;
     ring_solids::AddCube(cube, 1.0);
     auto f = PlaneFace(Vector_3D(1, 1, 1), 0.0f);
-    SectionHolder s{cube, SectionOfSolid(cube, *f)};
-    ASSERT_NE(s.section, nullptr);
+    const SolidSection s = SectionOfSolid(cube, *f);
+    ASSERT_NE(s.Face(), nullptr);
     EXPECT_TRUE(SamePointSet(
-        *s.section, {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}},
-        1e-6));
-    EXPECT_NEAR(Area(*s.section), 3.0 * std::sqrt(3.0), 1e-5);
+        *s.Face(), {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}}, 1e-6));
+    EXPECT_NEAR(Area(*s.Face()), 3.0 * std::sqrt(3.0), 1e-5);
 }
 
 TEST(SectionOfSolid, SphereSectionIsOneClosedChain) {
     CPlaneObject sphere;
     BuildSphere(&sphere, 1.5);
     auto f = PlaneFace(Vector_3D(0.3f, -0.2f, 1), 0.4f);
-    SectionHolder s{sphere, SectionOfSolid(sphere, *f)};
-    ASSERT_NE(s.section, nullptr);
-    EXPECT_TRUE(s.section->m_Children.empty());
-    const std::vector<const Vector_3D*> ring(s.section->m_Vertices.begin(),
-                                             s.section->m_Vertices.end());
+    const SolidSection s = SectionOfSolid(sphere, *f);
+    ASSERT_NE(s.Face(), nullptr);
+    EXPECT_TRUE(s.Face()->m_Children.empty());
+    const std::vector<const Vector_3D*> ring(s.Face()->m_Vertices.begin(),
+                                             s.Face()->m_Vertices.end());
     ASSERT_GT(ring.size(), 60u);
     const double r = std::sqrt(1.5 * 1.5 - 0.4 * 0.4);
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -180,15 +177,15 @@ TEST(SectionOfSolid, CallsAreIndependentAndDrawOnlyForTheFacesTheyKeep) {
     auto slant = PlaneFace(Vector_3D(0.1f, 0.2f, 1), -0.3f);
     std::vector<Vector_3D> first, again;
     {
-        SectionHolder a{cube, SectionOfSolid(cube, *low)};
-        SectionHolder b{cube, SectionOfSolid(cube, *slant)};
-        for (const Vector_3D* v : a.section->m_Vertices) {
+        const SolidSection a = SectionOfSolid(cube, *low);
+        const SolidSection b = SectionOfSolid(cube, *slant);
+        for (const Vector_3D* v : a.Face()->m_Vertices) {
             first.push_back(*v);
         }
-        EXPECT_EQ(b.section->m_Vertices.size(), 4u);
+        EXPECT_EQ(b.Face()->m_Vertices.size(), 4u);
     }
-    SectionHolder c{cube, SectionOfSolid(cube, *low)};
-    for (const Vector_3D* v : c.section->m_Vertices) {
+    const SolidSection c = SectionOfSolid(cube, *low);
+    for (const Vector_3D* v : c.Face()->m_Vertices) {
         again.push_back(*v);
     }
     ASSERT_EQ(first.size(), again.size());
@@ -197,15 +194,17 @@ TEST(SectionOfSolid, CallsAreIndependentAndDrawOnlyForTheFacesTheyKeep) {
     }
     // The section and one chord face for each further side face: 4 faces of 15 draws.
     // The scratch collector draws nothing.
-    EXPECT_TRUE(DrawsExactly(60, [&] { SectionHolder d{cube, SectionOfSolid(cube, *low)}; }));
+    EXPECT_TRUE(DrawsExactly(60, [&] { const SolidSection d = SectionOfSolid(cube, *low); }));
 }
 
-TEST(ClipBySolid, FaceWhollyInsideIsReturnedItself) {
+TEST(ClipBySolid, FaceWhollyInsideIsTheWholeFaceWithoutPieces) {
     CPlaneObject cube, other;
     ring_solids::AddCube(cube, 1.0, Placement{15, 25, 35, 0, 0, 0});
     CPlaneArea* face =
         ring_solids::AddFace(other, {{-0.3, -0.3, 0.2}, {0.4, -0.2, 0.1}, {0.1, 0.5, -0.2}});
-    EXPECT_EQ(face->ClipBySolid(cube), face);
+    const ClippedFace clipped = ClipBySolid(*face, cube);
+    EXPECT_TRUE(clipped.wholeFace);
+    EXPECT_TRUE(clipped.pieces.empty());
 }
 
 TEST(ClipBySolid, FaceWhosePlaneMissesTheSolidGivesNone) {
@@ -213,9 +212,13 @@ TEST(ClipBySolid, FaceWhosePlaneMissesTheSolidGivesNone) {
     ring_solids::AddCube(cube, 1.0);
     CPlaneArea* face =
         ring_solids::AddFace(other, {{-3, -3, 2}, {3, -3, 2}, {3, 3, 2}, {-3, 3, 2}});
-    EXPECT_EQ(face->ClipBySolid(cube), nullptr);
     CPlaneArea empty;
-    EXPECT_EQ(empty.ClipBySolid(cube), nullptr);
+    for (const CPlaneArea* f :
+         {static_cast<const CPlaneArea*>(face), static_cast<const CPlaneArea*>(&empty)}) {
+        const ClippedFace clipped = ClipBySolid(*f, cube);
+        EXPECT_FALSE(clipped.wholeFace);
+        EXPECT_TRUE(clipped.pieces.empty());
+    }
 }
 
 TEST(ClipBySolid, PiecesOfCrossingAndCoplanarFaces) {
@@ -252,9 +255,11 @@ TEST(ClipBySolid, PiecesOfCrossingAndCoplanarFaces) {
         } else {
             face = ring_solids::AddFace(holder, {c.ring[0], c.ring[1], c.ring[2], c.ring[3]});
         }
-        std::unique_ptr<CPlaneArea> piece(face->ClipBySolid(cube));
-        ASSERT_NE(piece, nullptr) << c.what;
-        ASSERT_NE(piece.get(), face) << c.what;
+        const ClippedFace clipped = ClipBySolid(*face, cube);
+        EXPECT_FALSE(clipped.wholeFace) << c.what;
+        ASSERT_EQ(clipped.pieces.size(), 1u) << c.what;
+        const CPlaneArea* piece = clipped.pieces.front().get();
+        EXPECT_NE(piece, face) << c.what;
         EXPECT_EQ(piece->m_pOwner, nullptr);
         EXPECT_NEAR(Area(*piece), c.area, 1e-5) << c.what;
         EXPECT_TRUE(SamePointSet(*piece, c.corners, 1e-5)) << c.what;
@@ -270,8 +275,9 @@ TEST(ClipBySolid, TiltedFaceAroundTheCubeGetsTheHexagon) {
     const Vector_3D v = CrossProduct(n, u);
     std::vector<Vector_3D> ring = {u * -4 + v * -4, u * 4 + v * -4, u * 4 + v * 4, u * -4 + v * 4};
     CPlaneArea* face = ring_solids::AddFace(holder, ring);
-    std::unique_ptr<CPlaneArea> piece(face->ClipBySolid(cube));
-    ASSERT_NE(piece, nullptr);
+    const ClippedFace clipped = ClipBySolid(*face, cube);
+    ASSERT_EQ(clipped.pieces.size(), 1u);
+    const CPlaneArea* piece = clipped.pieces.front().get();
     EXPECT_NEAR(Area(*piece), 3.0 * std::sqrt(3.0), 1e-4);
     EXPECT_TRUE(SamePointSet(
         *piece, {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}}, 1e-5));

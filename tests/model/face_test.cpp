@@ -67,9 +67,7 @@ TEST(Face, ConstructorStartsUndefinedAndEmpty) {
     EXPECT_EQ(f.m_pOwner, nullptr);
     EXPECT_TRUE(f.m_Vertices.empty());
     EXPECT_TRUE(f.m_Children.empty());
-    EXPECT_TRUE(f.m_TexCoords.empty());
     EXPECT_TRUE(f.m_OwnedVertices.empty());
-    EXPECT_EQ(f.m_pBox, nullptr);
 }
 
 TEST(Face, ConstructingNFacesConsumesFifteenDrawsEach) {
@@ -536,7 +534,6 @@ TEST_F(RingRules, CopyFromLinksIntoTheOwnersVertexSet) {
     src.face.m_Normal = Vector_3D(0, 0, 1);
     src.face.m_D = 1.5f;
     src.face.m_Children.push_back(new CPlaneArea);
-    src.face.m_TexCoords.push_back(Vector_2D(1, 2));
 
     CPlaneArea* f = NewFace();
     Vector_3D old(8, 8, 8);
@@ -555,7 +552,6 @@ TEST_F(RingRules, CopyFromLinksIntoTheOwnersVertexSet) {
     EXPECT_TRUE(SameColours(f->m_Material, src.face.m_Material));
     EXPECT_EQ(f->m_pOwner, &solid);
     EXPECT_TRUE(f->m_Children.empty());
-    EXPECT_TRUE(f->m_TexCoords.empty());
     EXPECT_TRUE(f->m_OwnedVertices.empty());
 }
 
@@ -759,17 +755,15 @@ TEST(FaceClear, DeletesTheWholeSubtreeAndEmptiesTheRing) {
     auto f = NestedFace();
     f->m_Normal = Vector_3D(0, 0, 1);
     f->m_D = 2;
-    f->m_TexCoords.push_back(Vector_2D(1, 1));
     const CMaterial colours = f->m_Material;
     f->Clear();
     EXPECT_TRUE(f->m_Vertices.empty());
     EXPECT_TRUE(f->m_Children.empty());
-    // The pool, plane, texture coordinates and colours stay.
+    // The pool, plane and colours stay.
     ASSERT_EQ(f->m_OwnedVertices.size(), 2u);
     EXPECT_TRUE(VecEq(*f->m_OwnedVertices[1], 1, 0, 0));
     EXPECT_TRUE(VecEq(f->m_Normal, 0, 0, 1));
     EXPECT_EQ(f->m_D, 2.0f);
-    EXPECT_EQ(f->m_TexCoords.size(), 1u);
     EXPECT_TRUE(SameColours(f->m_Material, colours));
     f->Clear();
     EXPECT_TRUE(f->m_Children.empty());

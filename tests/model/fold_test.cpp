@@ -167,10 +167,8 @@ TEST(FoldPolyhedron, FaceWhoseEdgesAllHaveNeighboursAddsNoFace) {
         Polygon_2D polygon;
         const double apothem = BuildRegularPolygon(&polygon, r.sides, r.edge);
         for (CPlaneArea* f : solid.m_Faces) {
-            const std::size_t texBefore = f->m_TexCoords.size();
             EXPECT_TRUE(DrawsExactly(
                 0, [&] { f->FoldPolyhedron(&polygon, apothem, r.inradius, r.dihedral); }));
-            EXPECT_EQ(f->m_TexCoords.size(), texBefore + static_cast<std::size_t>(r.sides));
         }
         EXPECT_EQ(solid.m_Faces.size(), r.faces);
         EXPECT_EQ(solid.m_Vertices.size(), r.vertices);

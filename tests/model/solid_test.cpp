@@ -60,7 +60,6 @@ TEST(Solid, DefaultConstructorIsEmptyWithTheDefaultMaterial) {
     EXPECT_TRUE(s.m_Faces.empty());
     EXPECT_TRUE(SameColours(s.m_Material, g_DefaultMaterial));
     EXPECT_EQ(s.m_pUnit, nullptr);
-    EXPECT_EQ(s.m_pBox, nullptr);
 }
 
 TEST(Solid, AddVertexRefusesNearPoints) {

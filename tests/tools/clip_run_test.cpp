@@ -9,6 +9,7 @@
 #include "json_reader.h"
 #include "model/measure.h"
 #include "model/solid.h"
+#include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/scene_guard.h"
@@ -79,12 +80,11 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
     EXPECT_EQ(results[0]["pieces_of"].text, "blue");
     EXPECT_EQ(results[1]["unit"].text, "result_blue");
     EXPECT_EQ(results[1]["pieces_of"].text, "red");
-    ASSERT_NE(g_pResultRed, nullptr);
-    ASSERT_NE(g_pResultBlue, nullptr);
-    EXPECT_EQ(results[0]["faces"].number,
-              static_cast<double>(g_pResultRed->m_pSolid->m_Faces.size()));
+    ASSERT_NE(run.ResultRed(), nullptr);
+    ASSERT_NE(run.ResultBlue(), nullptr);
+    EXPECT_EQ(results[0]["faces"].number, static_cast<double>(run.ResultRed()->m_Faces.size()));
     EXPECT_EQ(results[1]["vertices"].number,
-              static_cast<double>(g_pResultBlue->m_pSolid->m_Vertices.size()));
+              static_cast<double>(run.ResultBlue()->m_Vertices.size()));
     // Each box keeps three of its faces inside the other, cut to 2 x 1.5, 2 x 0.75, 1.5 x 0.75.
     EXPECT_EQ(results[0]["faces"].number, 3.0);
     EXPECT_EQ(results[1]["faces"].number, 3.0);
@@ -126,13 +126,15 @@ TEST_F(ClipRunTest, ApartSolidsMakeOneEmptyResult) {
     EXPECT_EQ(j["out_faces"].number, 0.0);
 }
 
-TEST_F(ClipRunTest, TheRunLeavesAnEmptySceneBehind) {
+TEST_F(ClipRunTest, APairRunKeepsItsResultsOutOfTheScene) {
     {
         const ClipRun run(Pair(1, 1, Vector_3D(1.0f, 0.5f, 0.25f)));
-        EXPECT_EQ(g_ObjectList.size(), 2u);
+        ASSERT_NE(run.ResultBlue(), nullptr);
+        EXPECT_TRUE(g_ObjectList.empty());
+        EXPECT_EQ(g_pResultRed, nullptr);
+        EXPECT_EQ(g_pResultBlue, nullptr);
     }
     EXPECT_TRUE(g_ObjectList.empty());
-    EXPECT_EQ(g_pResultRed, nullptr);
 }
 
 TEST_F(ClipRunTest, TheSeedMakesRunsRepeatable) {
@@ -163,10 +165,10 @@ TEST_F(ClipRunTest, SceneRunMatchesStartClipping) {
             {
                 const ClipRun run(o);
                 json = run.Json();
-                hadFirst = g_pResultRed != nullptr;
-                hadSecond = g_pResultBlue != nullptr;
-                firstFaces = hadFirst ? g_pResultRed->m_pSolid->m_Faces.size() : 0;
-                secondFaces = hadSecond ? g_pResultBlue->m_pSolid->m_Faces.size() : 0;
+                hadFirst = run.ResultRed() != nullptr;
+                hadSecond = run.ResultBlue() != nullptr;
+                firstFaces = hadFirst ? run.ResultRed()->m_Faces.size() : 0;
+                secondFaces = hadSecond ? run.ResultBlue()->m_Faces.size() : 0;
             }
             cuts += hadSecond ? 1 : 0;
             const json::Value j = ParseJson(json);

@@ -1,0 +1,25 @@
+#pragma once
+
+// One clipping run on two world-space solids, as a value: which way it went and the
+// solids it made, owned by the result. It draws from rand() (every new face draws 15
+// values) but touches no other shared state.
+
+#include <memory>
+
+class CPlaneObject;
+
+enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
+
+struct SolidsIntersection {
+    ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
+    // After a containment: copies of the inner solid's faces; null after a cut.
+    std::unique_ptr<CPlaneObject> inner;
+    // After a cut: the pieces of blue's faces inside red (possibly none), and the pieces
+    // of red's faces inside blue (none exactly when the outcome says so); null otherwise.
+    std::unique_ptr<CPlaneObject> bluePieces;
+    std::unique_ptr<CPlaneObject> redPieces;
+};
+
+// The containment tests first (every red vertex inside blue, then every blue vertex
+// inside red), else blue's faces cut by red, then red's faces cut by blue.
+SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red);
