@@ -98,8 +98,7 @@ void CPlaneArea::FoldPolyhedron(const Polygon_2D* poly, double apothem, double i
     while (solid.m_Faces.size() > facesBefore) {
         CPlaneArea* g = solid.m_Faces.back();
         solid.m_Faces.pop_back();
-        g->Clear();
-        delete g;
+        delete g; // its destructor clears it
     }
     while (solid.m_Vertices.size() > verticesBefore) {
         delete solid.m_Vertices.back();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "clip3d/intersect_solids.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -238,3 +240,110 @@ INSTANTIATE_TEST_SUITE_P(EveryShape, TorusAgainstShape,
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "code" + std::to_string(info.param);
                          });
+
+namespace {
+
+// Faces, rings, planes, materials and vertex sets equal bit for bit.
+::testing::AssertionResult SameSolid(const CPlaneObject& a, const CPlaneObject& b) {
+    const auto samePoint = [](const Vector_3D* p, const Vector_3D* q) {
+        return std::memcmp(p, q, sizeof(Vector_3D)) == 0;
+    };
+    if (a.m_Vertices.size() != b.m_Vertices.size() || a.m_Faces.size() != b.m_Faces.size()) {
+        return ::testing::AssertionFailure()
+               << a.m_Faces.size() << " faces and " << a.m_Vertices.size() << " vertices against "
+               << b.m_Faces.size() << " and " << b.m_Vertices.size();
+    }
+    if (!std::equal(a.m_Vertices.begin(), a.m_Vertices.end(), b.m_Vertices.begin(), samePoint)) {
+        return ::testing::AssertionFailure() << "the vertex sets differ";
+    }
+    auto g = b.m_Faces.begin();
+    for (const CPlaneArea* f : a.m_Faces) {
+        const CPlaneArea& h = **g++;
+        if (f->m_Vertices.size() != h.m_Vertices.size() ||
+            !std::equal(f->m_Vertices.begin(), f->m_Vertices.end(), h.m_Vertices.begin(),
+                        samePoint) ||
+            !samePoint(&f->m_Normal, &h.m_Normal) ||
+            std::memcmp(&f->m_D, &h.m_D, sizeof(float)) != 0 ||
+            !SameMaterial(f->m_Material, h.m_Material)) {
+            return ::testing::AssertionFailure() << "a face differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::unique_ptr<CPlaneObject> Baked(int code, Vector_3D position, Vector_3D rotation) {
+    std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));
+    unit->m_Position = position;
+    unit->m_Rotation[0] = rotation.x;
+    unit->m_Rotation[1] = rotation.y;
+    unit->m_Rotation[2] = rotation.z;
+    return std::unique_ptr<CPlaneObject>(unit->BakeToWorld());
+}
+
+} // namespace
+
+// ClipSolids shows what IntersectSolids makes: the units hold copies of the pieces, out
+// takes blue's pieces or the inner copy, and the only further draws are the copies' own.
+TEST_F(ClipSolidsTest, UnitsHoldExactlyThePiecesOfIntersectSolids) {
+    const struct Case {
+        const char* what;
+        int red, blue;
+        Vector_3D bluePosition, blueRotation;
+        ClipOutcome outcome;
+    } cases[] = {
+        {"overlapping boxes", 1, 1, {1.0f, 0.5f, 0.25f}, {0, 0, 0}, ClipOutcome::CutWithRedPieces},
+        {"cone across a torus",
+         4,
+         7,
+         {0.3f, 0.9f, 0.2f},
+         {37, 23, 61},
+         ClipOutcome::CutWithRedPieces},
+        {"icosahedron in a sphere", 12, 2, {0, 0, 0}, {10, 20, 30}, ClipOutcome::RedInsideBlue},
+        {"sphere around an icosahedron",
+         2,
+         12,
+         {0, 0, 0},
+         {10, 20, 30},
+         ClipOutcome::BlueInsideRed},
+        {"apart", 9, 7, {10, 0, 0}, {0, 0, 0}, ClipOutcome::CutWithoutRedPieces},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearScene();
+        std::srand(3);
+        const auto red = Baked(c.red, {0, 0, 0}, {0, 0, 0});
+        const auto blue = Baked(c.blue, c.bluePosition, c.blueRotation);
+
+        std::srand(77);
+        CPlaneObject out;
+        ASSERT_EQ(ClipSolids(*blue, *red, out), c.outcome);
+        const int afterScene = std::rand();
+
+        std::srand(77);
+        const SolidsIntersection run = IntersectSolids(*blue, *red);
+        ASSERT_EQ(run.outcome, c.outcome);
+        std::size_t copiedFaces = 0;
+        if (run.inner != nullptr) {
+            EXPECT_TRUE(g_ObjectList.empty());
+            EXPECT_EQ(run.bluePieces, nullptr);
+            EXPECT_TRUE(SameSolid(out, *run.inner));
+        } else {
+            ASSERT_NE(g_pResultRed, nullptr);
+            EXPECT_TRUE(SameSolid(*g_pResultRed->m_pSolid, *run.bluePieces));
+            EXPECT_TRUE(SameSolid(out, *run.bluePieces));
+            copiedFaces += run.bluePieces->m_Faces.size();
+            if (c.outcome == ClipOutcome::CutWithRedPieces) {
+                ASSERT_NE(g_pResultBlue, nullptr);
+                EXPECT_TRUE(SameSolid(*g_pResultBlue->m_pSolid, *run.redPieces));
+                copiedFaces += run.redPieces->m_Faces.size();
+            } else {
+                EXPECT_EQ(g_pResultBlue, nullptr);
+                EXPECT_TRUE(run.redPieces->m_Faces.empty());
+            }
+        }
+        for (std::size_t i = 0; i < 15 * copiedFaces; ++i) {
+            std::rand();
+        }
+        EXPECT_EQ(std::rand(), afterScene);
+    }
+}
