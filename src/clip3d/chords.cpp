@@ -63,7 +63,7 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
             const float k = dr / (ds - dr);
             current = ChordForNextPoint(current, section);
-            current->AddNewVertexAtTail(new Vector_3D(*r - (*s - *r) * k));
+            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(*r - (*s - *r) * k));
         }
     }
 }

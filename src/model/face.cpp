@@ -86,9 +86,10 @@ bool CPlaneArea::AddVertexAtHead(Vector_3D* v) {
     return put;
 }
 
-bool CPlaneArea::AddNewVertexAtTail(Vector_3D* fresh) {
-    const bool put = AddVertexAtTail(fresh);
-    SettleNewVertex(fresh, {this});
+bool CPlaneArea::AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh) {
+    Vector_3D* v = fresh.release();
+    const bool put = AddVertexAtTail(v);
+    SettleNewVertex(v, {this});
     return put;
 }
 
@@ -237,7 +238,7 @@ void CPlaneArea::BuildFromPolygon(const Polygon_2D* poly, Vector_3D origin, Vect
     for (const Vector_2D* q : poly->m_Vertices) {
         const float x = static_cast<float>(q->x);
         const float y = static_cast<float>(q->y);
-        AddNewVertexAtTail(new Vector_3D(origin + xAxis * x + yAxis * y));
+        AddNewVertexAtTail(std::make_unique<Vector_3D>(origin + xAxis * x + yAxis * y));
     }
     CalcPlane();
     if (m_pOwner == nullptr) {

@@ -56,9 +56,9 @@ class CPlaneArea : public CPlane {
     Vector_3D* FindNearVertex(const Vector_3D* p) const;
     bool AddVertexAtTail(Vector_3D* v);
     bool AddVertexAtHead(Vector_3D* v);
-    // AddVertexAtTail for a vertex just made with new, then ownership settled: the owner
+    // AddVertexAtTail for a fresh vertex handed over, then ownership settled: the owner
     // keeps it when it lists it, this face when the ring took it, otherwise it is deleted.
-    bool AddNewVertexAtTail(Vector_3D* fresh);
+    bool AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh);
     // Settles a fresh vertex that several of the given faces may hold (see header comment).
     static void SettleNewVertex(Vector_3D* fresh, std::initializer_list<CPlaneArea*> faces);
     // Takes ownership of a heap vertex this face's ring holds.

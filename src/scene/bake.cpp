@@ -46,7 +46,7 @@ CPlaneObject* CGLObject::BakeToWorld() const {
         // normalised again.
         face->m_Normal = MatrixTransformPoint(rotation, f->m_Normal);
         for (const Vector_3D* v : f->m_Vertices) {
-            face->AddNewVertexAtTail(new Vector_3D(TransformPointToWorld(*v)));
+            face->AddNewVertexAtTail(std::make_unique<Vector_3D>(TransformPointToWorld(*v)));
         }
         face->m_D = DotProduct(face->m_Normal, *face->m_Vertices.front());
     }

@@ -10,10 +10,10 @@ TEST(BoundingBox, FaceBoxTakesChildrenOnlyWhenAsked) {
     CPlaneArea* face = ring_solids::AddFace(solid, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
     auto* child = new CPlaneArea;
     face->m_Children.push_back(child);
-    child->AddNewVertexAtTail(new Vector_3D(5, -2, 3));
+    child->AddNewVertexAtTail(std::make_unique<Vector_3D>(5, -2, 3));
     auto* grandChild = new CPlaneArea;
     child->m_Children.push_back(grandChild);
-    grandChild->AddNewVertexAtTail(new Vector_3D(-4, 0.5f, 0));
+    grandChild->AddNewVertexAtTail(std::make_unique<Vector_3D>(-4, 0.5f, 0));
 
     const CBoxObject with = GetBoundingBox(*face, true);
     EXPECT_EQ(with.m_MinX, -4);

@@ -273,16 +273,16 @@ TEST(ChainChords, JoinedChordsHandTheirPointsToTheChain) {
     // lists them, so they must live on with it.
     Points p;
     CPlaneArea chain;
-    chain.AddNewVertexAtTail(new Vector_3D(0, 0, 0));
-    chain.AddNewVertexAtTail(new Vector_3D(1, 0, 0));
+    chain.AddNewVertexAtTail(std::make_unique<Vector_3D>(0, 0, 0));
+    chain.AddNewVertexAtTail(std::make_unique<Vector_3D>(1, 0, 0));
     for (int i = 1; i < 50; ++i) {
         auto* chord = new CPlaneArea;
         chord->AddNewVertexAtTail(
-            new Vector_3D(static_cast<float>(i), static_cast<float>(i - 1), 0));
+            std::make_unique<Vector_3D>(static_cast<float>(i), static_cast<float>(i - 1), 0));
         chord->AddNewVertexAtTail(
-            new Vector_3D(static_cast<float>(i + 1), static_cast<float>(i), 0));
+            std::make_unique<Vector_3D>(static_cast<float>(i + 1), static_cast<float>(i), 0));
         chord->AddNewVertexAtTail(
-            new Vector_3D(static_cast<float>(i + 1), static_cast<float>(i), 0));
+            std::make_unique<Vector_3D>(static_cast<float>(i + 1), static_cast<float>(i), 0));
         chain.m_Children.push_front(chord);
     }
     ChainChords(chain);

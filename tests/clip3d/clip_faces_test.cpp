@@ -78,8 +78,8 @@ TEST(ClipFacesBySolid, WholeFacesReappearAndDegenerateOnesDoNot) {
     auto* line = new CPlaneArea;
     line->m_pOwner = &small;
     small.m_Faces.push_back(line);
-    line->AddNewVertexAtTail(new Vector_3D(0, 0, 0));
-    line->AddNewVertexAtTail(new Vector_3D(0.5f, 0, 0));
+    line->AddNewVertexAtTail(std::make_unique<Vector_3D>(0, 0, 0));
+    line->AddNewVertexAtTail(std::make_unique<Vector_3D>(0.5f, 0, 0));
     ring_solids::AddFace(small, {{5, 5, 5}, {6, 5, 5}, {6, 6, 5}});
     ClipFacesBySolid(small, big, destination);
     ASSERT_EQ(destination.m_Faces.size(), 6u);

@@ -331,8 +331,9 @@ TEST_F(RingRules, SameObjectIsRefusedWithoutOffering) {
         SCOPED_TRACE(atHead ? "head" : "tail");
         CPlaneArea* f = NewFace();
         f->m_pOwner = nullptr;
-        auto* v = new Vector_3D(4, 4, 4);
-        ASSERT_TRUE(f->AddNewVertexAtTail(v));
+        auto fresh = std::make_unique<Vector_3D>(4, 4, 4);
+        Vector_3D* v = fresh.get();
+        ASSERT_TRUE(f->AddNewVertexAtTail(std::move(fresh)));
         ASSERT_TRUE(Pools(*f, v));
         f->m_pOwner = &solid;
         EXPECT_FALSE(atHead ? f->AddVertexAtHead(v) : f->AddVertexAtTail(v));
@@ -349,8 +350,9 @@ TEST_F(RingRules, NearPointIsLeftOutButStillOffered) {
         SCOPED_TRACE(atHead ? "head" : "tail");
         CPlaneArea* f = NewFace();
         f->m_pOwner = nullptr;
-        auto* r = new Vector_3D(5, 5, atHead ? 5.0f : 6.0f);
-        ASSERT_TRUE(f->AddNewVertexAtTail(r));
+        auto fresh = std::make_unique<Vector_3D>(5, 5, atHead ? 5.0f : 6.0f);
+        Vector_3D* r = fresh.get();
+        ASSERT_TRUE(f->AddNewVertexAtTail(std::move(fresh)));
         f->m_pOwner = &solid;
         auto* v = new Vector_3D(r->x, r->y, r->z + kHalf);
         const std::size_t before = solid.m_Vertices.size();
@@ -395,8 +397,7 @@ TEST_F(RingRules, AddNewVertexAtTailSettlesOwnership) {
         Vector_3D held = c.ringHas;
         f->m_Vertices.push_back(&held);
         const std::size_t listedBefore = solid.m_Vertices.size();
-        auto* fresh = new Vector_3D(c.fresh);
-        EXPECT_EQ(f->AddNewVertexAtTail(fresh), c.put);
+        EXPECT_EQ(f->AddNewVertexAtTail(std::make_unique<Vector_3D>(c.fresh)), c.put);
         // A released vertex must not be looked at; compare the ring's size instead.
         EXPECT_EQ(f->m_Vertices.size(), c.put ? 2u : 1u);
         EXPECT_EQ(solid.m_Vertices.size(), listedBefore + (c.listed ? 1 : 0));
@@ -558,8 +559,9 @@ TEST_F(RingRules, CopyFromLinksIntoTheOwnersVertexSet) {
 TEST(CopyFrom, WithoutOwnerReproducesTheSourceObjects) {
     Ring src({{0, 0, 0}, {kHalf, 0, 0}, {1, 0, 0}, {0, 0, 0}});
     src.face.m_Vertices.push_back(&src.pts[0]); // the same object twice
-    auto* own = new Vector_3D(2, 2, 2);
-    src.face.AddNewVertexAtTail(own);
+    auto fresh = std::make_unique<Vector_3D>(2, 2, 2);
+    const Vector_3D* own = fresh.get();
+    src.face.AddNewVertexAtTail(std::move(fresh));
     CPlaneArea f;
     f.CopyFrom(src.face);
     EXPECT_EQ(f.m_Vertices, src.face.m_Vertices);
@@ -573,7 +575,7 @@ TEST_F(RingRules, CopiedFaceOutlivesItsSourceSolid) {
     sf->m_pOwner = src.get();
     src->m_Faces.push_back(sf);
     for (Vector_3D p : {Vector_3D(0, 0, 0), Vector_3D(1, 0, 0), Vector_3D(0, 1, 0)}) {
-        sf->AddNewVertexAtTail(new Vector_3D(p));
+        sf->AddNewVertexAtTail(std::make_unique<Vector_3D>(p));
     }
     sf->CalcPlane();
     CPlaneArea* f = NewFace();
@@ -736,12 +738,12 @@ TEST(BuildFromPolygon, EmptyOrMissingPolygonLeavesTheFace) {
 // adopted vertices.
 std::unique_ptr<CPlaneArea> NestedFace() {
     auto root = std::make_unique<CPlaneArea>();
-    root->AddNewVertexAtTail(new Vector_3D(0, 0, 0));
-    root->AddNewVertexAtTail(new Vector_3D(1, 0, 0));
+    root->AddNewVertexAtTail(std::make_unique<Vector_3D>(0, 0, 0));
+    root->AddNewVertexAtTail(std::make_unique<Vector_3D>(1, 0, 0));
     auto* a = new CPlaneArea;
-    a->AddNewVertexAtTail(new Vector_3D(2, 0, 0));
+    a->AddNewVertexAtTail(std::make_unique<Vector_3D>(2, 0, 0));
     auto* aa = new CPlaneArea;
-    aa->AddNewVertexAtTail(new Vector_3D(3, 0, 0));
+    aa->AddNewVertexAtTail(std::make_unique<Vector_3D>(3, 0, 0));
     aa->m_Children.push_back(new CPlaneArea);
     a->m_Children.push_back(aa);
     auto* b = new CPlaneArea;

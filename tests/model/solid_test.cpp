@@ -228,18 +228,18 @@ TEST(SolidClear, DeletesFacesChildrenAndVertices) {
     MakeCube(s);
     // Children two levels deep, with vertices of their own.
     auto* child = new CPlaneArea;
-    child->AddNewVertexAtTail(new Vector_3D(9, 9, 9));
+    child->AddNewVertexAtTail(std::make_unique<Vector_3D>(9, 9, 9));
     auto* grandchild = new CPlaneArea;
-    grandchild->AddNewVertexAtTail(new Vector_3D(8, 8, 8));
+    grandchild->AddNewVertexAtTail(std::make_unique<Vector_3D>(8, 8, 8));
     child->m_Children.push_back(grandchild);
     s.m_Faces.front()->m_Children.push_back(child);
     // A face holding a point the solid declined.
-    s.m_Faces.back()->AddNewVertexAtTail(new Vector_3D(1, 1, 1 + kHalf));
+    s.m_Faces.back()->AddNewVertexAtTail(std::make_unique<Vector_3D>(1, 1, 1 + kHalf));
     ASSERT_EQ(s.m_Faces.back()->m_OwnedVertices.size(), 0u); // near its ring's own corner
     auto* extra = new CPlaneArea;
     extra->m_pOwner = &s;
     s.m_Faces.push_back(extra);
-    extra->AddNewVertexAtTail(new Vector_3D(0, 0, kHalf));
+    extra->AddNewVertexAtTail(std::make_unique<Vector_3D>(0, 0, kHalf));
     ASSERT_EQ(extra->m_OwnedVertices.size(), 1u);
 
     s.SetColor(0x0000FF);

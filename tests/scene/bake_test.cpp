@@ -129,8 +129,8 @@ TEST(BakeToWorld, DegenerateFacesAndUnitsWithoutSolid) {
     auto* line = new CPlaneArea;
     line->m_pOwner = &solid;
     solid.m_Faces.push_front(line);
-    line->AddNewVertexAtTail(new Vector_3D(5, 5, 5));
-    line->AddNewVertexAtTail(new Vector_3D(6, 5, 5));
+    line->AddNewVertexAtTail(std::make_unique<Vector_3D>(5, 5, 5));
+    line->AddNewVertexAtTail(std::make_unique<Vector_3D>(6, 5, 5));
     // A face whose ring holds two points closer than the tolerance once baked.
     CPlaneArea* close = ring_solids::AddFace(solid, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}});
     close->m_Vertices.insert(std::next(close->m_Vertices.begin()), new Vector_3D(0.000004f, 0, 2));

@@ -44,7 +44,7 @@ inline CPlaneArea* AddFace(CPlaneObject& solid, const std::vector<Vector_3D>& ri
     face->m_pOwner = &solid;
     solid.m_Faces.push_back(face);
     for (const Vector_3D& p : ring) {
-        face->AddNewVertexAtTail(new Vector_3D(p));
+        face->AddNewVertexAtTail(std::make_unique<Vector_3D>(p));
     }
     face->CalcPlane();
     return face;

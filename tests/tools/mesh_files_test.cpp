@@ -24,7 +24,7 @@ class Faces {
         m_Owned.push_back(std::make_unique<CPlaneArea>());
         CPlaneArea* face = m_Owned.back().get();
         for (const Vector_3D& p : ring) {
-            face->AddNewVertexAtTail(new Vector_3D(p));
+            face->AddNewVertexAtTail(std::make_unique<Vector_3D>(p));
         }
         face->m_Normal = normal;
         m_List.push_back(face);
