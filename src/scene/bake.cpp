@@ -38,9 +38,7 @@ CPlaneObject* CGLObject::BakeToWorld() const {
         if (f->m_Vertices.size() < 3) {
             continue;
         }
-        auto* face = new CPlaneArea;
-        face->m_pOwner = world;
-        world->m_Faces.push_back(face);
+        CPlaneArea* face = AppendNewFace(world);
         face->m_Material = f->m_Material;
         // The translation row is zero, so the normal turns like a direction; it is not
         // normalised again.
