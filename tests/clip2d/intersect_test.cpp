@@ -117,15 +117,23 @@ TEST(IntersectPolygons, CleansUpTheOperandsFirst) {
 }
 
 TEST(IntersectPolygons, ResultOutlivesTheOperands) {
-    // Under the address checker a result whose store does not keep the operands'
-    // points would read freed memory here.
+    // The ring lists a point of each operand, (1, 1) of the section and (2, 2) of the
+    // face: the result keeps both stores alive, and only as long as it lives itself.
     PolygonPtr r;
+    std::weak_ptr<PointStore> sectionStore, faceStore;
     {
         PolygonPtr section = MakeRing({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
         PolygonPtr face = MakeRing(kSquare2);
+        sectionStore = section->Store();
+        faceStore = face->Store();
         r.reset(IntersectPolygons(section.get(), face.get()));
     }
+    EXPECT_FALSE(sectionStore.expired());
+    EXPECT_FALSE(faceStore.expired());
     ExpectRing(*r, {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, 1e-12);
+    r.reset();
+    EXPECT_TRUE(sectionStore.expired());
+    EXPECT_TRUE(faceStore.expired());
 }
 
 TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {

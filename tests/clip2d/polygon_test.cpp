@@ -356,12 +356,16 @@ TEST(Clear, DeletesTheTreeAndLeavesPointsAlive) {
 }
 
 TEST(Clear, DestructorReleasesForgottenChildren) {
-    // Under the leak checker this fails if children are not released.
+    // Every polygon of the tree holds a reference to the shared store: once the root is
+    // deleted, a child left alive would still count.
     auto* poly = new Polygon_2D();
     Polygon_2D* child = poly->NewChild();
     child->NewChild()->NewChild();
+    poly->NewChild();
+    const std::shared_ptr<PointStore> store = poly->Store();
+    EXPECT_EQ(store.use_count(), 6);
     delete poly;
-    SUCCEED();
+    EXPECT_EQ(store.use_count(), 1);
 }
 
 TEST(PointStore, KeepPointsOfKeepsAnotherStoreAlive) {

@@ -584,8 +584,12 @@ TEST_F(RingRules, CopiedFaceOutlivesItsSourceSolid) {
     f->CopyFrom(*sf);
     src.reset();
     ASSERT_EQ(f->m_Vertices.size(), 3u);
-    EXPECT_TRUE(VecEq(*At(f->m_Vertices, 2), 0, 1, 0));
+    // The copy's ring lists the target solid's own vertices, not the source's.
     EXPECT_EQ(solid.m_Vertices.size(), 3u);
+    for (const Vector_3D* v : f->m_Vertices) {
+        EXPECT_TRUE(solid.ListsVertex(v));
+    }
+    EXPECT_TRUE(VecEq(*At(f->m_Vertices, 2), 0, 1, 0));
 }
 
 class BuildFromPolygonTest : public RingRules {
@@ -775,10 +779,10 @@ TEST(FaceClear, DeletesTheWholeSubtreeAndEmptiesTheRing) {
     EXPECT_TRUE(f->m_Children.empty());
 }
 
-TEST(FaceClear, DestructorReleasesWhatClearWould) {
+// Only the leak checker sees what a destructor leaves behind.
+TEST(FaceLeakCheck, DestructorReleasesWhatClearWould) {
     auto f = NestedFace();
-    f.reset(); // ASan reports anything left behind
-    SUCCEED();
+    f.reset();
 }
 
 } // namespace

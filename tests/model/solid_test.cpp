@@ -181,6 +181,7 @@ TEST_F(AppendFacesTest, SurvivesTheSourceAndSkipsChildFaces) {
     src->m_Faces.front()->m_Children.push_back(new CPlaneArea);
     CPlaneObject dst;
     dst.AppendFaces(*src);
+    ExpectOwnRings(dst); // nothing in dst points into src
     src->Clear();
     src.reset();
     ASSERT_EQ(dst.m_Faces.size(), 6u);
@@ -259,7 +260,8 @@ TEST(SolidClear, DeletesFacesChildrenAndVertices) {
     s.m_pUnit = nullptr;
 }
 
-TEST(SolidClear, DestructorReleasesWhatClearWould) {
+// Only the sanitizer build sees what a destructor leaves behind or releases twice.
+TEST(SolidLeakCheck, DestructorReleasesWhatClearWould) {
     auto s = std::make_unique<CPlaneObject>();
     MakeCube(*s);
     s->m_Faces.front()->m_Children.push_back(new CPlaneArea);
@@ -278,8 +280,7 @@ TEST(SolidClear, DestructorReleasesWhatClearWould) {
         EXPECT_EQ(f->m_Vertices.size(), 3u);
     }
     EXPECT_EQ(s->m_Vertices.size(), 10u);
-    s.reset(); // ASan reports anything left behind or released twice
-    SUCCEED();
+    s.reset();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "model/solid.h"
 #include "scene/unit.h"
 #include "support/scene_guard.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -208,12 +209,8 @@ TEST_F(SceneLifecycle, ResultsMergeAtTheStartOfTick121) {
     EXPECT_DOUBLE_EQ(first->m_Rotation[2], spin.z);
     EXPECT_EQ(first->m_pSolid->m_Faces.size(), faces);
     EXPECT_EQ(first->m_pSolid->m_Vertices.size(), vertices);
-    for (const CPlaneArea* face : first->m_pSolid->m_Faces) {
-        EXPECT_EQ(face->m_pOwner, first->m_pSolid);
-        for (const Vector_3D* v : face->m_Vertices) {
-            EXPECT_LT(Length(*v), 10.0f); // every moved vertex is still alive
-        }
-    }
+    // The second result's faces and vertices moved over: none is left owned by the gone unit.
+    EXPECT_TRUE(checks::OwnsItsRings(*first->m_pSolid));
 
     // The merged unit keeps turning and nothing merges again.
     for (int tick = 0; tick < 10; ++tick) {

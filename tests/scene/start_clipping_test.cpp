@@ -7,6 +7,7 @@
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/scene_guard.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -119,10 +120,11 @@ TEST_F(StartClippingTest, OverlappingPairGivesTwoMovingResultsAndAFrozenPair) {
         }
         EXPECT_EQ(blue->m_bTransparent, 1);
 
-        // The results outlive the baked solids: their faces can still be read.
+        // The results outlive the baked solids: they own everything their rings list.
         for (const CGLObject* result : {g_pResultRed, g_pResultBlue}) {
             ASSERT_NE(result->m_pSolid, nullptr);
             EXPECT_FALSE(result->m_pSolid->m_Faces.empty());
+            EXPECT_TRUE(checks::OwnsItsRings(*result->m_pSolid));
             for (const CPlaneArea* face : result->m_pSolid->m_Faces) {
                 EXPECT_GE(face->m_Vertices.size(), 3u);
                 for (const Vector_3D* v : face->m_Vertices) {
