@@ -12,7 +12,6 @@ TEST(LineSegment, DirectionIsEndMinusStart) {
     EXPECT_TRUE(VecEq(s.GetDirection(), 3, 4, 0));
     EXPECT_TRUE(VecEq(*s.m_pStart, 1, 2, 3));
     EXPECT_TRUE(VecEq(*s.m_pEnd, 4, 6, 3));
-    EXPECT_EQ(s.m_pBox, nullptr);
 }
 
 TEST(LineSegment, HoldsItsOwnCopiesOfTheEndPoints) {

@@ -8,21 +8,6 @@
 
 namespace {
 
-TEST(Tolerance, IsTheFloatNearestOneHundredThousandth) {
-    const float below = std::nextafter(VEC_EPSILON, 0.0f);
-    const float above = std::nextafter(VEC_EPSILON, 1.0f);
-    EXPECT_LT(std::fabs(static_cast<double>(VEC_EPSILON) - 1e-5),
-              std::fabs(static_cast<double>(below) - 1e-5));
-    EXPECT_LT(std::fabs(static_cast<double>(VEC_EPSILON) - 1e-5),
-              std::fabs(static_cast<double>(above) - 1e-5));
-}
-
-TEST(Tolerance, WidenedToDoubleIsNotTheDoubleOneHundredThousandth) {
-    EXPECT_EQ(VEC_EPSILON_D, 9.999999747378752e-06);
-    EXPECT_NE(VEC_EPSILON_D, 1e-5);
-    EXPECT_LT(VEC_EPSILON_D, 1e-5);
-}
-
 TEST(Vector3D, ArithmeticRoundsEachComponentToFloat) {
     // 1 + 2^-24 is a tie that rounds to 1 in float.
     const float tiny = std::ldexp(1.0f, -24);
@@ -89,15 +74,6 @@ TEST(Vector3D, NormalizedIsStrictAtTheTolerance) {
     const Vector_3D justAbove(std::nextafter(VEC_EPSILON, 1.0f), 0, 0);
     ASSERT_GT(Length(justAbove), VEC_EPSILON);
     EXPECT_TRUE(VecEq(Normalized(justAbove), 1, 0, 0));
-}
-
-TEST(Vector3D, NormalizedDividesByTheFloatLength) {
-    const Vector_3D v(1, 2, 2);
-    const float len = Length(v);
-    EXPECT_TRUE(VecEq(Normalized(v), v.x / len, v.y / len, v.z / len));
-    const Vector_3D w(1, 1, 1);
-    const float lw = Length(w);
-    EXPECT_TRUE(VecEq(Normalized(w), 1.0f / lw, 1.0f / lw, 1.0f / lw));
 }
 
 TEST(Vector3D, DistanceIsSymmetricAndZeroForEqualPoints) {

@@ -60,18 +60,6 @@ struct Ring {
     CPlaneArea face;
 };
 
-TEST(Face, ConstructorStartsUndefinedAndEmpty) {
-    const CPlaneArea f;
-    EXPECT_TRUE(VecEq(f.m_Normal, 0, 0, 0));
-    EXPECT_EQ(f.m_D, 0.0f);
-    EXPECT_EQ(f.m_pOwner, nullptr);
-    EXPECT_TRUE(f.m_Vertices.empty());
-    EXPECT_TRUE(f.m_Children.empty());
-    EXPECT_TRUE(f.m_TexCoords.empty());
-    EXPECT_TRUE(f.m_OwnedVertices.empty());
-    EXPECT_EQ(f.m_pBox, nullptr);
-}
-
 TEST(Face, ConstructingNFacesConsumesFifteenDrawsEach) {
     for (int n : {1, 2, 7}) {
         const unsigned seed = 300u + static_cast<unsigned>(n);

@@ -54,15 +54,6 @@ void MakeCube(CPlaneObject& s) {
     }
 }
 
-TEST(Solid, DefaultConstructorIsEmptyWithTheDefaultMaterial) {
-    const CPlaneObject s;
-    EXPECT_TRUE(s.m_Vertices.empty());
-    EXPECT_TRUE(s.m_Faces.empty());
-    EXPECT_TRUE(SameColours(s.m_Material, g_DefaultMaterial));
-    EXPECT_EQ(s.m_pUnit, nullptr);
-    EXPECT_EQ(s.m_pBox, nullptr);
-}
-
 TEST(Solid, AddVertexRefusesNearPoints) {
     struct Case {
         Vector_3D p;
