@@ -143,6 +143,7 @@ int EnvInt(const char* name, int fallback) {
 }
 
 const int kConvexCodes[] = {1, 9, 8, 10, 11, 12, 4, 3, 2};
+
 std::unique_ptr<CPlaneObject> Baked(int code, std::mt19937& gen, bool offset) {
     std::uniform_real_distribution<double> angle(0.0, 360.0), shift(-2.5, 2.5);
     std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));

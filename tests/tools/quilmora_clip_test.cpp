@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "scene/scene.h"
 #include "tool_helpers.h"
 #include "tool_json.h"
 
@@ -27,9 +28,24 @@ TEST(QuilmoraClip, HelpListsEveryOptionAndSucceeds) {
     EXPECT_TRUE(r.err.empty());
     for (const char* option :
          {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-          "--scene", "--ticks", "--obj", "--off", "--help"}) {
+          "--scene", "--ticks", "--obj", "--off", "--shapes", "--help"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
+}
+
+// Scripts label runs with these names instead of keeping their own copy of the table.
+TEST(QuilmoraClip, ShapesPrintsEveryCatalogueNameByCode) {
+    TempDir scratch;
+    const tooltest::ToolResult r = RunTool({"--shapes"}, scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    const std::optional<Json> shapes = tooljson::Parse(r.out);
+    ASSERT_TRUE(shapes.has_value()) << r.out;
+    Json expected = Json::object();
+    for (const int* code = g_ShapeCodes; *code >= 0; ++code) {
+        expected[std::to_string(*code)] = ShapeName(*code);
+    }
+    EXPECT_EQ(*shapes, expected); // keys in the catalogue's order too
 }
 
 // Every refusal: status 2, one line on stderr, nothing on stdout, no file anywhere.
