@@ -1,5 +1,7 @@
 #include "childview.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -17,6 +19,7 @@
 #include "draw.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "window_system.h"
 
 CChildView* g_pView = nullptr;
 float g_NearPlane = 1.0f;
@@ -132,8 +135,14 @@ void CChildView::paintGL() {
 }
 
 void CChildView::RenderScene() {
-    // Synchronous: the frame is drawn and on screen when this returns.
+    // Synchronous: the frame is drawn and on screen when this returns. Within one screen
+    // refresh of the last composed frame (Enter just after a timer frame) Qt turns the
+    // repaint into a posted update, which a clipping run would hold back until its end;
+    // the window's update request, sent here, composes and swaps the frame at once.
     repaint();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window(), &request);
+    SyncWindowSystem();
 }
 
 void CChildView::PauseBeforeClipping() {
@@ -214,6 +223,7 @@ void CChildView::OnResetScene() {
 }
 
 void CChildView::OnStartClipping() {
+    const BusyCursor busy;
     StartClipping(this);
     NotifyPlaying();
 }

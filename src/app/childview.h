@@ -4,9 +4,9 @@
 // the GL state (set once by InitGL, the projection again on every resize), the 50 ms
 // animation timer, the scene commands and the mouse rotation, and the help dialog.
 //
-// Frames: Qt presents what paintGL draws. RenderScene repaints synchronously, so a frame
-// asked for by a command is on screen before the command goes on (Start Clipping sleeps
-// right after it).
+// Frames: Qt presents what paintGL draws. RenderScene repaints, composes and swaps at
+// once and waits for the X server, so a frame asked for by a command is on screen before
+// the command goes on (Start Clipping sleeps right after it, under a busy cursor).
 
 #include <QBasicTimer>
 #include <QOpenGLWidget>

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "application.h"
+#include "gl_probe.h"
 #include "mainframe.h"
 #include "scene/scene.h"
 
@@ -10,6 +11,10 @@ int main(int argc, char* argv[]) {
     SetApplicationIdentity();
     if (!ApplySeedFromEnvironment()) {
         return 2;
+    }
+
+    if (!RequireOpenGL()) {
+        return 1;
     }
 
     CMainFrame frame;
