@@ -40,7 +40,6 @@ CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
     setMinimumSize(1, 1);
     g_pView = this;
     SeedRandomFromClock();
-    InstallQuadricRelease();
     // InitGL runs from initializeGL, once Qt has made the context current.
     m_Timer.start(50, this);
     m_pHelpDlg = new CDlgHelp(this);
@@ -129,7 +128,7 @@ void CChildView::paintGL() {
     glRotatef(m_RotY, 0.0f, 1.0f, 0.0f);
     glRotatef(m_RotZ, 0.0f, 0.0f, 1.0f);
     for (CGLObject* unit : g_ObjectList) {
-        unit->Draw();
+        DrawUnit(*unit);
     }
     glFinish();
 }
