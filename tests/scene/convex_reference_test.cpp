@@ -143,30 +143,6 @@ int EnvInt(const char* name, int fallback) {
 }
 
 const int kConvexCodes[] = {1, 9, 8, 10, 11, 12, 4, 3, 2};
-const char* ShapeName(int code) {
-    switch (code) {
-    case 1:
-        return "box";
-    case 2:
-        return "sphere";
-    case 3:
-        return "frustum";
-    case 4:
-        return "cone";
-    case 8:
-        return "tetrahedron";
-    case 9:
-        return "cube";
-    case 10:
-        return "octahedron";
-    case 11:
-        return "dodecahedron";
-    case 12:
-        return "icosahedron";
-    default:
-        return "?";
-    }
-}
 
 std::unique_ptr<CPlaneObject> Baked(int code, std::mt19937& gen, bool offset) {
     std::uniform_real_distribution<double> angle(0.0, 360.0), shift(-2.5, 2.5);
