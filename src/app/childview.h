@@ -58,7 +58,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
-    // Set from QUILMORA_SEED: rand() is seeded with it instead of the clock.
+    // Set from --seed or QUILMORA_SEED: rand() is seeded with it instead of the clock.
     static std::optional<unsigned> s_FixedSeed;
 
     CDlgHelp* m_pHelpDlg = nullptr; // owned

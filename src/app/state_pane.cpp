@@ -60,8 +60,7 @@ ClipRunFacts ReadRunFacts(const ClipRunReport& report) {
     return run;
 }
 
-SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run,
-                          bool enterIgnored) {
+SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, bool enterIgnored) {
     SceneFacts facts;
     facts.playing = playing;
     facts.units = g_ObjectList.size();

@@ -37,7 +37,6 @@ ClipRunFacts ReadRunFacts(const ClipRunReport& report);
 // The facts of the scene as it is, with the view's flag, its record of the latest run
 // and whether Enter was just ignored. A run counts only while the scene is what it left:
 // a fresh pair (both units there, the blue one opaque) or an empty scene drop it.
-SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run,
-                          bool enterIgnored);
+SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, bool enterIgnored);
 
 std::string StatePaneText(const SceneFacts& facts);

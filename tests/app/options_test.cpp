@@ -39,8 +39,8 @@ std::string ReadAll(const std::string& path) {
 Outcome RunProgram(const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                      "/quilmora-options-XXXXXX";
+    std::string dir =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quilmora-options-XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) {
         ADD_FAILURE() << "no scratch directory";
         return {};
@@ -51,10 +51,9 @@ Outcome RunProgram(const std::vector<std::string>& args,
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        const bool display = entry.rfind("DISPLAY=", 0) == 0 ||
-                             entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                             entry.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
-                             entry.rfind("QUILMORA_SEED=", 0) == 0;
+        const bool display =
+            entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("QUILMORA_SEED=", 0) == 0;
         if (!display) {
             env.push_back(entry);
         }

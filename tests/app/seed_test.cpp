@@ -112,7 +112,8 @@ class SeedTest : public QObject {
             const QJsonObject a = scene[QLatin1String(key)].toObject();
             const QJsonObject b = pair[QLatin1String(key)].toObject();
             for (const char* measure : {"faces", "vertices", "surface_area", "volume"}) {
-                QCOMPARE(a[QLatin1String(measure)].toDouble(), b[QLatin1String(measure)].toDouble());
+                QCOMPARE(a[QLatin1String(measure)].toDouble(),
+                         b[QLatin1String(measure)].toDouble());
             }
         }
         frame.reset();

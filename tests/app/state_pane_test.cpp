@@ -43,7 +43,8 @@ TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
         SceneFacts facts;
         const char* text;
     } cases[] = {
-        {"empty start, playing flag set", Facts(true, 0, 0, 0), "Empty scene: press Ctrl+P or Space"},
+        {"empty start, playing flag set", Facts(true, 0, 0, 0),
+         "Empty scene: press Ctrl+P or Space"},
         {"fresh pair, playing", Facts(true, 2, 4, 7), "Playing | red cone, blue torus"},
         {"fresh pair, paused", Facts(false, 2, 9, 12), "Paused | red cube, blue icosahedron"},
         {"cut both ways", Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.4)),
@@ -136,9 +137,9 @@ TEST_F(ReadSceneFactsTest, TheRunsFacesAreTheResultUnitsFaces) {
     EXPECT_EQ(merged.redCode, 0);
     EXPECT_TRUE(merged.runApplies);
     EXPECT_TRUE(merged.enterIgnored);
-    EXPECT_NE(StatePaneText(merged).find(std::string("merged common part of red ") +
-                                         ShapeName(redCode)),
-              std::string::npos);
+    EXPECT_NE(
+        StatePaneText(merged).find(std::string("merged common part of red ") + ShapeName(redCode)),
+        std::string::npos);
 }
 
 } // namespace
