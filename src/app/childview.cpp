@@ -38,7 +38,6 @@ CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
     setMinimumSize(1, 1);
     g_pView = this;
     SeedRandomFromClock();
-    InstallQuadricRelease();
     // InitGL runs from initializeGL, once Qt has made the context current.
     connect(&m_Timer, &QTimer::timeout, this, &CChildView::OnTimer);
     m_Timer.start(kTickMs);
@@ -132,7 +131,7 @@ void CChildView::paintGL() {
         if (hidePair && (unit == g_pRedUnit || unit == g_pBlueUnit)) {
             continue;
         }
-        unit->Draw();
+        DrawUnit(*unit);
     }
     glFinish();
 }

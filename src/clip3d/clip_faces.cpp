@@ -4,6 +4,7 @@
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
+#include "clip3d/bridge.h"
 #include "clip3d/classify.h"
 #include "clip3d/section.h"
 #include "model/face.h"
@@ -44,14 +45,14 @@ CPlaneArea* CPlaneArea::ClipBySolid(CPlaneObject& solid) {
     const Vector_3D yAxis = CrossProduct(xAxis, m_Normal);
 
     auto* facePolygon = new Polygon_2D;
-    facePolygon->LoadFromFace(this, xAxis, yAxis);
+    LoadFromFace(*facePolygon, *this, xAxis, yAxis);
     CPlaneArea* section = SectionOfSolid(solid, *this);
     if (section == nullptr) {
         Release(facePolygon);
         return nullptr;
     }
     auto* sectionPolygon = new Polygon_2D;
-    sectionPolygon->LoadFromFace(section, xAxis, yAxis);
+    LoadFromFace(*sectionPolygon, *section, xAxis, yAxis);
 
     Polygon_2D* common = IntersectPolygons(sectionPolygon, facePolygon);
     auto* piece = new CPlaneArea;

@@ -109,22 +109,20 @@ TEST(Vector3D, DistanceIsSymmetricAndZeroForEqualPoints) {
     EXPECT_EQ(Distance(c, d), Distance(d, c));
 }
 
-TEST(Vector2D, ConstructionAndCopyDropEdgePointers) {
+TEST(Vector2D, ConstructionAndCopyDropCrossingEdges) {
     const Vector_2D both(2.5);
     EXPECT_EQ(both.x, 2.5);
     EXPECT_EQ(both.y, 2.5);
-    EXPECT_EQ(both.m_pEdgeStart, nullptr);
-    EXPECT_EQ(both.m_pEdgeEnd, nullptr);
+    EXPECT_EQ(both.m_Edges.subject, -1);
+    EXPECT_EQ(both.m_Edges.clip, -1);
 
-    Vector_2D a(0, 0), b(1, 0);
     Vector_2D crossing(0.25, 0.75);
-    crossing.m_pEdgeStart = &a;
-    crossing.m_pEdgeEnd = &b;
+    crossing.m_Edges = CrossingEdges{2, 3};
     const Vector_2D copy(crossing);
     EXPECT_EQ(copy.x, 0.25);
     EXPECT_EQ(copy.y, 0.75);
-    EXPECT_EQ(copy.m_pEdgeStart, nullptr);
-    EXPECT_EQ(copy.m_pEdgeEnd, nullptr);
+    EXPECT_EQ(copy.m_Edges.subject, -1);
+    EXPECT_EQ(copy.m_Edges.clip, -1);
 }
 
 TEST(Vector2D, ArithmeticIsDouble) {

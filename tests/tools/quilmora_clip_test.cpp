@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "json_reader.h"
+#include "scene/scene.h"
 #include "tool_helpers.h"
 
 using tooltest::RunTool;
@@ -26,9 +27,26 @@ TEST(QuilmoraClip, HelpListsEveryOptionAndSucceeds) {
     EXPECT_TRUE(r.err.empty());
     for (const char* option :
          {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-          "--scene", "--ticks", "--obj", "--off", "--help"}) {
+          "--scene", "--ticks", "--obj", "--off", "--shapes", "--help"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
+}
+
+// Scripts label runs with these names instead of keeping their own copy of the table.
+TEST(QuilmoraClip, ShapesPrintsEveryCatalogueNameByCode) {
+    TempDir scratch;
+    const tooltest::ToolResult r = RunTool({"--shapes"}, scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    const std::optional<json::Value> shapes = json::Parse(r.out);
+    ASSERT_TRUE(shapes.has_value()) << r.out;
+    ASSERT_EQ(shapes->kind, json::Value::Kind::Object);
+    std::size_t count = 0;
+    for (const int* code = g_ShapeCodes; *code >= 0; ++code, ++count) {
+        ASSERT_TRUE(shapes->Has(std::to_string(*code))) << *code;
+        EXPECT_EQ((*shapes)[std::to_string(*code)].text, ShapeName(*code));
+    }
+    EXPECT_EQ(shapes->members.size(), count);
 }
 
 // Every refusal: status 2, one line on stderr, nothing on stdout, no file anywhere.
