@@ -3,15 +3,19 @@
 #include "application.h"
 #include "gl_probe.h"
 #include "mainframe.h"
+#include "options.h"
 #include "scene/scene.h"
 
 int main(int argc, char* argv[]) {
-    SetDefaultSurfaceFormat();
-    QApplication app(argc, argv);
-    SetApplicationIdentity();
-    if (!ApplySeedFromEnvironment()) {
-        return 2;
+    if (const int status = ApplyCommandLine(argc, argv); status >= 0) {
+        return status;
     }
+
+    SetDefaultSurfaceFormat();
+    // The command line is the program's own: Qt gets only the program's name.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
+    SetApplicationIdentity();
 
     if (!RequireOpenGL()) {
         return 1;
