@@ -35,13 +35,13 @@ std::string RunText(const ClipRunFacts& run) {
         return "common part: " + faces;
     case ClipOutcome::CutWithoutRedPieces:
         if (run.bluePieceFaces == 0) {
-            return "the solids do not overlap (" + ms + "): " + kNewPair;
+            return std::string("the solids do not overlap: ") + kNewPair + " (" + ms + ")";
         }
         return "no piece of the red solid is inside the blue: " + faces + "; " + kNewPair;
     case ClipOutcome::RedInsideBlue:
-        return "the red solid is inside the blue (" + ms + "): " + kNewPair;
+        return std::string("the red solid is inside the blue: ") + kNewPair + " (" + ms + ")";
     case ClipOutcome::BlueInsideRed:
-        return "the blue solid is inside the red (" + ms + "): " + kNewPair;
+        return std::string("the blue solid is inside the red: ") + kNewPair + " (" + ms + ")";
     }
     return std::string();
 }

@@ -361,14 +361,14 @@ class CommandsTest : public QObject {
         const QString ms = QStringLiteral("[0-9]+(\\.[0-9])? ms");
         QTest::newRow("apart at the start")
             << 5u << 0 << 0 << 0 << 0.0f
-            << QStringLiteral("Paused \\| red tetrahedron, blue box \\| the solids do not overlap "
-                              "\\(%1\\): press Space for a new pair")
+            << QStringLiteral("Paused \\| red tetrahedron, blue box \\| the solids do not overlap: "
+                              "press Space for a new pair \\(%1\\)")
                    .arg(ms);
         QTest::newRow("blue inside red")
             << 6u << 60 << 0 << 0 << 0.0f
             << QStringLiteral(
                    "Paused \\| red sphere, blue icosahedron \\| the blue solid is inside "
-                   "the red \\(%1\\): press Space for a new pair")
+                   "the red: press Space for a new pair \\(%1\\)")
                    .arg(ms);
         QTest::newRow("cut both ways")
             << 1u << 60 << 0 << 0 << 0.0f
@@ -378,7 +378,7 @@ class CommandsTest : public QObject {
         QTest::newRow("red inside blue")
             << 0u << 0 << 10 << 2 << 0.0f
             << QStringLiteral("Paused \\| red octahedron, blue sphere \\| the red solid is inside "
-                              "the blue \\(%1\\): press Space for a new pair")
+                              "the blue: press Space for a new pair \\(%1\\)")
                    .arg(ms);
         QTest::newRow("no red piece")
             << 0u << 0 << 9 << 10 << 1.0f

@@ -54,18 +54,18 @@ TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
          "Playing | red cone, blue torus | common part: 5 + 6 faces, 0.4 ms"},
         {"no overlap: the first result is empty",
          Facts(false, 3, 4, 7, RunOf(ClipOutcome::CutWithoutRedPieces, 0, 0, 1.0)),
-         "Paused | red cone, blue torus | the solids do not overlap (1.0 ms): press Space for a "
-         "new pair"},
+         "Paused | red cone, blue torus | the solids do not overlap: press Space for a new pair "
+         "(1.0 ms)"},
         {"blue pieces but no red one",
          Facts(true, 3, 4, 7, RunOf(ClipOutcome::CutWithoutRedPieces, 0, 6, 12.0)),
          "Playing | red cone, blue torus | no piece of the red solid is inside the blue: 0 + 6 "
          "faces, 12 ms; press Space for a new pair"},
         {"red inside blue", Facts(true, 2, 4, 7, RunOf(ClipOutcome::RedInsideBlue, 0, 0, 3.0)),
-         "Playing | red cone, blue torus | the red solid is inside the blue (3.0 ms): press Space "
-         "for a new pair"},
+         "Playing | red cone, blue torus | the red solid is inside the blue: press Space for a "
+         "new pair (3.0 ms)"},
         {"blue inside red", Facts(true, 2, 4, 7, RunOf(ClipOutcome::BlueInsideRed, 0, 0, 3.0)),
-         "Playing | red cone, blue torus | the blue solid is inside the red (3.0 ms): press Space "
-         "for a new pair"},
+         "Playing | red cone, blue torus | the blue solid is inside the red: press Space for a "
+         "new pair (3.0 ms)"},
         {"merged: the pair's names come from the run",
          Facts(true, 1, 0, 0, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.0)),
          "Playing | merged common part of red cone and blue torus | common part: 12 + 30 faces, "
