@@ -2,6 +2,8 @@
 
 // Clipping runs on the scene.
 
+#include <optional>
+
 class CPlaneObject;
 
 // What a clipping run needs of the window that shows the scene.
@@ -31,5 +33,13 @@ enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWith
 // g_pResultRed / g_pResultBlue (both cleared first). Returns which way it went.
 ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out);
 
-// The Start Clipping command: acts only on a scene of exactly two units.
-void StartClipping(CSceneView* view);
+// What a Start Clipping run did: the driver's outcome and the wall time of baking both
+// units and clipping them, in milliseconds (the wait before the run not counted).
+struct ClipRunReport {
+    ClipOutcome outcome = ClipOutcome::CutWithRedPieces;
+    double milliseconds = 0.0;
+};
+
+// The Start Clipping command: acts only on a scene of exactly two units. Returns nothing
+// when it did not act or a unit had no solid to clip.
+std::optional<ClipRunReport> StartClipping(CSceneView* view);

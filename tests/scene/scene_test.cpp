@@ -143,6 +143,8 @@ TEST_F(SceneLifecycle, EveryCatalogueCodeIsReachableAndNoOther) {
         BuildRandomUnit();
         const int code = CodeOf(g_ObjectList.back());
         EXPECT_EQ(code, expected);
+        // The unit keeps the code its solid was built from.
+        EXPECT_EQ(g_ObjectList.back()->m_ShapeCode, code);
         seen.insert(code);
         ClearScene();
     }
