@@ -25,16 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Shape {
-    int code;
-    const char* name;
-};
-
-const Shape kShapes[] = {{1, "box"},         {2, "sphere"},      {3, "frustum"},
-                         {4, "cone"},        {7, "torus"},       {8, "tetrahedron"},
-                         {9, "cube"},        {10, "octahedron"}, {11, "dodecahedron"},
-                         {12, "icosahedron"}};
-
 void PlaceBlue(CGLObject& blue) {
     blue.m_Rotation[0] = 37.0;
     blue.m_Rotation[1] = 23.0;
@@ -127,16 +117,16 @@ void Growth(benchmark::State& state, const std::function<void(CPlaneObject*, int
 }
 
 void RegisterAll() {
-    for (const Shape& shape : kShapes) {
-        benchmark::RegisterBenchmark((std::string("Build/") + shape.name).c_str(), BuildCatalogue,
-                                     shape.code)
+    for (const int* code = g_ShapeCodes; *code >= 0; ++code) {
+        benchmark::RegisterBenchmark((std::string("Build/") + ShapeName(*code)).c_str(),
+                                     BuildCatalogue, *code)
             ->Unit(benchmark::kMicrosecond);
     }
-    for (const Shape& red : kShapes) {
-        for (const Shape& blue : kShapes) {
+    for (const int* red = g_ShapeCodes; *red >= 0; ++red) {
+        for (const int* blue = g_ShapeCodes; *blue >= 0; ++blue) {
             benchmark::RegisterBenchmark(
-                (std::string("ClipPair/") + red.name + "/" + blue.name).c_str(), ClipPair, red.code,
-                blue.code)
+                (std::string("ClipPair/") + ShapeName(*red) + "/" + ShapeName(*blue)).c_str(),
+                ClipPair, *red, *blue)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.2);

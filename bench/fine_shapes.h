@@ -1,9 +1,8 @@
 #pragma once
 
 // The sphere and the torus of the catalogue with a finer angle step, for measuring how
-// clipping time grows with the face count. Same construction as BuildSphere and
-// BuildTorus (cells of two triangles, fresh points settled after both are filled), but
-// the number of steps is a parameter and the step is a full turn divided by it.
+// clipping time grows with the face count: the catalogue's builders with a given number
+// of steps, each a whole turn (half a turn for the sphere's bands) divided by it.
 
 class CPlaneObject;
 

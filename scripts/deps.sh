@@ -4,7 +4,7 @@ QUILMORA_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
-  libgl1-mesa-dri xvfb xauth xdotool imagemagick
+  libgl1-mesa-dri libx11-dev libxfixes-dev xvfb xauth xdotool imagemagick
   clang-format-14 nlohmann-json3-dev
 )
 

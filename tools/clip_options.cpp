@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -61,6 +62,26 @@ bool ParseTriple(const std::string& token, double (&out)[3]) {
     return true;
 }
 
+// "(1 box, 2 sphere, ...)", wrapped so that no line passes 88 columns; every line starts
+// with `indent`.
+std::string NamedCodeList(const std::string& indent) {
+    std::string text;
+    std::string line = indent + "(";
+    for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
+        const std::string item = std::to_string(g_ShapeCodes[i]) + " " +
+                                 ShapeName(g_ShapeCodes[i]) +
+                                 (g_ShapeCodes[i + 1] >= 0 ? "," : ")");
+        if (i > 0 && line.size() + 1 + item.size() > 88) {
+            text += line + "\n";
+            line = indent;
+        } else if (i > 0) {
+            line += ' ';
+        }
+        line += item;
+    }
+    return text + line + "\n";
+}
+
 std::string CodeList() {
     std::string list;
     for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
@@ -101,6 +122,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             result.options = options;
             return result;
         }
+    }
+    if (std::find(args.begin(), args.end(), "--shapes") != args.end()) {
+        if (args.size() != 1) {
+            return fail("--shapes takes no other option");
+        }
+        options.shapes = true;
+        result.options = options;
+        return result;
     }
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -182,6 +211,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
+std::string ShapesJson() {
+    std::string json = "{";
+    for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
+        json += (i > 0 ? ", \"" : "\"") + std::to_string(g_ShapeCodes[i]) + "\": \"" +
+                ShapeName(g_ShapeCodes[i]) + "\"";
+    }
+    return json + "}\n";
+}
+
 std::string CheckOutputDirectory(const std::string& dir) {
     struct stat info {};
     if (stat(dir.c_str(), &info) != 0) {
@@ -212,10 +250,7 @@ std::string HelpText() {
            "\n"
            "Options:\n"
            "  --red CODE         shape code of the red unit: " +
-           CodeList() +
-           "\n"
-           "                     (1 box, 2 sphere, 3 frustum, 4 cone, 7 torus, 8 tetrahedron,\n"
-           "                     9 cube, 10 octahedron, 11 dodecahedron, 12 icosahedron)\n"
+           CodeList() + "\n" + NamedCodeList("                     ") +
            "  --blue CODE        shape code of the blue unit\n"
            "  --red-rot A,B,C    rotation of the red unit in degrees (default 0,0,0)\n"
            "  --blue-rot A,B,C   rotation of the blue unit in degrees (default 0,0,0)\n"
@@ -229,6 +264,7 @@ std::string HelpText() {
            "  --obj DIR          write red.obj, blue.obj (baked inputs) and result.obj (one\n"
            "                     group per result unit) into the existing directory DIR\n"
            "  --off DIR          write red.off, blue.off and result.off likewise\n"
+           "  --shapes           print the shape names by code as one JSON object and exit\n"
            "  -h, --help         show this text and exit\n"
            "\n"
            "Bad input (an unknown code, a malformed number, a missing or unwritable directory)\n"

@@ -20,8 +20,9 @@ struct Placement {
 
 struct Options {
     bool help = false;
-    bool scene = false; // --scene SEED: the scene's own pair after `ticks` timer steps
-    unsigned seed = 1;  // the generator's seed (glibc's own start value by default)
+    bool shapes = false; // --shapes: print ShapesJson() instead of running
+    bool scene = false;  // --scene SEED: the scene's own pair after `ticks` timer steps
+    unsigned seed = 1;   // the generator's seed (glibc's own start value by default)
     long ticks = 0;
     Placement red;
     Placement blue;
@@ -38,6 +39,8 @@ struct ParseResult {
 ParseResult ParseOptions(const std::vector<std::string>& args);
 
 std::string HelpText();
+// The catalogue's names by shape code, {"1": "box", ...}, for scripts that label runs.
+std::string ShapesJson();
 
 // Empty when `dir` is an existing directory in which a file can be created (tried with
 // a probe file that is removed at once), else the reason in one line.

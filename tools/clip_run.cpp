@@ -1,9 +1,10 @@
 #include "clip_run.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "clip3d/intersect_solids.h"
 #include "model/measure.h"
@@ -20,40 +21,33 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Shortest text that reads back as the same double; JSON has no NaN or infinity.
-std::string Number(double value) {
-    if (!std::isfinite(value)) {
-        return "null";
-    }
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : "null";
+using OrderedJson = nlohmann::ordered_json;
+
+// JSON has no NaN or infinity: such a value is written as null. Doubles are written as
+// the shortest text that reads back as the same double.
+OrderedJson Number(double value) {
+    return std::isfinite(value) ? OrderedJson(value) : OrderedJson(nullptr);
 }
 
-std::string Triple(double a, double b, double c) {
-    std::string text = "[";
-    text += Number(a);
-    text += ", ";
-    text += Number(b);
-    text += ", ";
-    text += Number(c);
-    text += ']';
-    return text;
+OrderedJson Triple(double a, double b, double c) {
+    return OrderedJson::array({Number(a), Number(b), Number(c)});
 }
 
-std::string SolidJson(const std::list<CPlaneArea*>& faces, std::size_t vertices) {
-    return "\"faces\": " + std::to_string(faces.size()) +
-           ", \"vertices\": " + std::to_string(vertices) +
-           ", \"surface_area\": " + Number(measure::SurfaceArea(faces));
+// The keys that describe one solid, appended in their documented order.
+void AddSolid(OrderedJson& object, const std::list<CPlaneArea*>& faces, std::size_t vertices) {
+    object["faces"] = faces.size();
+    object["vertices"] = vertices;
+    object["surface_area"] = Number(measure::SurfaceArea(faces));
+    object["volume"] = Number(measure::EnclosedVolume(faces));
 }
 
-std::string UnitJson(const CGLObject& unit, int code, const CPlaneObject& baked) {
-    const std::string codeText = code != 0 ? std::to_string(code) : "null";
-    return "{\"code\": " + codeText +
-           ", \"rotation\": " + Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]) +
-           ", \"position\": " + Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z) +
-           ", " + SolidJson(baked.m_Faces, baked.m_Vertices.size()) +
-           ", \"volume\": " + Number(measure::EnclosedVolume(baked.m_Faces)) + "}";
+OrderedJson UnitJson(const CGLObject& unit, int code, const CPlaneObject& baked) {
+    OrderedJson json = OrderedJson::object();
+    json["code"] = code != 0 ? OrderedJson(code) : OrderedJson(nullptr);
+    json["rotation"] = Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]);
+    json["position"] = Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z);
+    AddSolid(json, baked.m_Faces, baked.m_Vertices.size());
+    return json;
 }
 
 void Place(CGLObject& unit, const Placement& placement, const char* name) {
@@ -159,38 +153,32 @@ double ClipRun::CommonVolume() const {
 }
 
 std::string ClipRun::Json() const {
-    std::string json = "{\n";
-    json += "  \"mode\": \"" + std::string(m_Options.scene ? "scene" : "pair") + "\",\n";
-    json += "  \"seed\": " + std::to_string(m_Options.seed) + ",\n";
-    json += "  \"ticks\": " + std::to_string(m_Options.scene ? m_Options.ticks : 0) + ",\n";
-    json +=
-        "  \"red\": " + UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed) +
-        ",\n";
-    json += "  \"blue\": " +
-            UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue) + ",\n";
-    json += "  \"outcome\": \"" + std::string(OutcomeName(m_Outcome)) + "\",\n";
-    json += "  \"out_faces\": " + std::to_string(m_Out->m_Faces.size()) + ",\n";
-    json += "  \"results\": [";
-    bool first = true;
-    for (const CPlaneObject* result : {m_ResultRed.get(), m_ResultBlue.get()}) {
-        if (result == nullptr) {
+    OrderedJson json = OrderedJson::object();
+    json["mode"] = m_Options.scene ? "scene" : "pair";
+    json["seed"] = m_Options.seed;
+    json["ticks"] = m_Options.scene ? m_Options.ticks : 0L;
+    json["red"] = UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed);
+    json["blue"] = UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue);
+    json["outcome"] = OutcomeName(m_Outcome);
+    json["out_faces"] = m_Out->m_Faces.size();
+    OrderedJson results = OrderedJson::array();
+    for (const CPlaneObject* pieces : {m_ResultRed.get(), m_ResultBlue.get()}) {
+        if (pieces == nullptr) {
             continue;
         }
-        const CPlaneObject& solid = *result;
-        const bool isFirst = result == m_ResultRed.get();
-        json += first ? "\n" : ",\n";
-        json += std::string("    {\"unit\": \"") + (isFirst ? "result_red" : "result_blue") +
-                "\", \"pieces_of\": \"" + (isFirst ? "blue" : "red") + "\", " +
-                SolidJson(solid.m_Faces, solid.m_Vertices.size()) +
-                ", \"volume\": " + Number(measure::EnclosedVolume(solid.m_Faces)) + "}";
-        first = false;
+        const CPlaneObject& solid = *pieces;
+        const bool isFirst = pieces == m_ResultRed.get();
+        OrderedJson result = OrderedJson::object();
+        result["unit"] = isFirst ? "result_red" : "result_blue";
+        result["pieces_of"] = isFirst ? "blue" : "red";
+        AddSolid(result, solid.m_Faces, solid.m_Vertices.size());
+        results.push_back(std::move(result));
     }
-    json += first ? "],\n" : "\n  ],\n";
-    json += "  \"volume\": " + Number(CommonVolume()) + ",\n";
-    json += "  \"bake_ms\": " + Number(m_BakeMs) + ",\n";
-    json += "  \"clip_ms\": " + Number(m_ClipMs) + "\n";
-    json += "}\n";
-    return json;
+    json["results"] = std::move(results);
+    json["volume"] = Number(CommonVolume());
+    json["bake_ms"] = Number(m_BakeMs);
+    json["clip_ms"] = Number(m_ClipMs);
+    return json.dump(2) + "\n";
 }
 
 std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {

@@ -34,6 +34,13 @@ struct CellHash {
 };
 
 // Points of one cell edge VEC_EPSILON: a near point lies in the same or a neighbouring cell.
+//
+// Not the solid's vertex set (CPlaneObject::AddVertex), on purpose: that one measures the
+// distance in float and takes the first near point in list order, this one measures in
+// double and takes the first near point in cell order (neighbour cells in x, y, z order,
+// then insertion order within a cell), in time linear in the point count. Near the
+// tolerance and where several points are near, the two can pick differently, so sharing
+// either with the other would change the written files or the solids' vertex lists.
 class Welder {
   public:
     explicit Welder(std::vector<std::array<float, 3>>& points) : m_Points(points) {}

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(cliptool::HelpText().c_str(), stdout);
         return 0;
     }
+    if (parsed.options->shapes) {
+        std::fputs(cliptool::ShapesJson().c_str(), stdout);
+        return 0;
+    }
 
     const cliptool::ClipRun run(*parsed.options);
     const std::string problem = cliptool::WriteFilesAtomically(run.Files());

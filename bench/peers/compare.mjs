@@ -31,9 +31,6 @@ function parseArgs(argv) {
   return args;
 }
 
-const names = { 1: 'box', 2: 'sphere', 3: 'frustum', 4: 'cone', 7: 'torus', 8: 'tetrahedron', 9: 'cube',
-  10: 'octahedron', 11: 'dodecahedron', 12: 'icosahedron' };
-
 // Positions and faces of an OBJ file; polygons are fanned into triangles (the baked
 // catalogue faces are convex) and keep their counter-clockwise order.
 function readObj(path) {
@@ -104,6 +101,8 @@ function intersectWithManifold(wasm, dir, repeat) {
 }
 
 const args = parseArgs(process.argv.slice(2));
+// The catalogue's names by code, {"1": "box", ...}, as the tool knows them.
+const names = JSON.parse(execFileSync(args.clip, ['--shapes'], { encoding: 'utf8' }));
 const wasm = await Module();
 wasm.setup();
 

@@ -12,7 +12,7 @@ void SetDefaultSurfaceFormat();
 // Application and organisation names, desktop file name and window icon.
 void SetApplicationIdentity();
 
-// The fixed seed of the hidden QUILMORA_SEED variable, for reproducible screenshots.
+// The fixed seed of the QUILMORA_SEED variable, read when the command line gives none.
 // Returns false (with a message on stderr) when the variable is set but is not a whole
 // number from 0 to 4294967295.
 bool ApplySeedFromEnvironment();

@@ -1,15 +1,18 @@
 #include "childview.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QThread>
 #include <QTimer>
-#include <QTimerEvent>
+#include <QWheelEvent>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -17,6 +20,7 @@
 #include "draw.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "window_system.h"
 
 CChildView* g_pView = nullptr;
 float g_NearPlane = 1.0f;
@@ -37,9 +41,9 @@ CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
     setMinimumSize(1, 1);
     g_pView = this;
     SeedRandomFromClock();
-    InstallQuadricRelease();
     // InitGL runs from initializeGL, once Qt has made the context current.
-    m_Timer.start(50, this);
+    connect(&m_Timer, &QTimer::timeout, this, &CChildView::OnTimer);
+    m_Timer.start(kTickMs);
     m_pHelpDlg = new CDlgHelp(this);
 }
 
@@ -67,7 +71,7 @@ void CChildView::InitGL() {
                                                    : 1.0;
     g_NearPlane = 1.0f;
     g_FarPlane = 20.0f;
-    m_Distance = 10.5f;
+    m_Distance = kStartDistance;
 
     SeedRandomFromClock();
 
@@ -125,15 +129,25 @@ void CChildView::paintGL() {
     glRotatef(m_RotX, 1.0f, 0.0f, 0.0f);
     glRotatef(m_RotY, 0.0f, 1.0f, 0.0f);
     glRotatef(m_RotZ, 0.0f, 0.0f, 1.0f);
+    const bool hidePair = !m_bShowSolids && ShowSolidsApplies();
     for (CGLObject* unit : g_ObjectList) {
-        unit->Draw();
+        if (hidePair && (unit == g_pRedUnit || unit == g_pBlueUnit)) {
+            continue;
+        }
+        DrawUnit(*unit);
     }
     glFinish();
 }
 
 void CChildView::RenderScene() {
-    // Synchronous: the frame is drawn and on screen when this returns.
+    // Synchronous: the frame is drawn and on screen when this returns. Within one screen
+    // refresh of the last composed frame (Enter just after a timer frame) Qt turns the
+    // repaint into a posted update, which a clipping run would hold back until its end;
+    // the window's update request, sent here, composes and swaps the frame at once.
     repaint();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window(), &request);
+    SyncWindowSystem();
 }
 
 void CChildView::PauseBeforeClipping() {
@@ -162,14 +176,14 @@ void CChildView::ReportContextFailure() {
     QMessageBox::warning(this, QStringLiteral("Quilmora"), text);
 }
 
-void CChildView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_Timer.timerId()) {
-        QOpenGLWidget::timerEvent(event);
-        return;
-    }
+void CChildView::OnTimer() {
     if (m_bPlaying) {
         TimerStep();
+        if (!ShowSolidsApplies()) {
+            m_bShowSolids = true; // the merge removed the frozen pair
+        }
         RenderScene();
+        emit StateChanged();
     }
 }
 
@@ -196,8 +210,24 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
     QOpenGLWidget::mouseMoveEvent(event);
 }
 
+void CChildView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta != 0) {
+        Zoom(static_cast<float>(delta) / 120.0f);
+    }
+    event->accept();
+}
+
+void CChildView::Zoom(float notches) {
+    m_Distance =
+        std::clamp(m_Distance - kDistancePerNotch * notches, kNearestDistance, kFarthestDistance);
+    RenderScene();
+    emit StateChanged();
+}
+
 void CChildView::OnPlayStop() {
     if (g_ObjectList.empty()) {
+        ForgetRun();
         ResetScene();
         RenderScene();
         m_bPlaying = 1;
@@ -208,13 +238,22 @@ void CChildView::OnPlayStop() {
 }
 
 void CChildView::OnResetScene() {
+    ForgetRun();
     ResetScene();
     RenderScene();
     NotifyPlaying();
 }
 
 void CChildView::OnStartClipping() {
-    StartClipping(this);
+    // Enter does nothing in the clipped and merged scenes; the pane says what does.
+    const std::size_t units = g_ObjectList.size();
+    const BusyCursor busy;
+    if (const std::optional<ClipRunReport> report = StartClipping(this)) {
+        m_LastRun = ReadRunFacts(*report);
+        m_bEnterIgnored = false;
+    } else {
+        m_bEnterIgnored = units == 4 || units == 1;
+    }
     NotifyPlaying();
 }
 
@@ -235,9 +274,45 @@ void CChildView::OnHelp() {
 void CChildView::OnDefaultView() {
     m_RotX = 0.0f;
     m_RotY = 0.0f;
+    m_Distance = kStartDistance;
     RenderScene();
+    emit StateChanged();
+}
+
+bool CChildView::ShowSolidsApplies() const {
+    return g_ObjectList.size() == 4 && g_pRedUnit != nullptr && g_pBlueUnit != nullptr;
+}
+
+void CChildView::SetShowSolids(bool show) {
+    if (!ShowSolidsApplies() || show == m_bShowSolids) {
+        emit StateChanged();
+        return;
+    }
+    m_bShowSolids = show;
+    RenderScene();
+    emit StateChanged();
+}
+
+void CChildView::SetSlowMotion(bool slow) {
+    m_bSlowMotion = slow;
+    m_Timer.setInterval(slow ? kTickMs * kSlowMotionFactor : kTickMs);
+    emit StateChanged();
+}
+
+std::string CChildView::StateText() const {
+    return StatePaneText(ReadSceneFacts(m_bPlaying != 0, m_LastRun, m_bEnterIgnored));
+}
+
+void CChildView::ForgetRun() {
+    m_LastRun.reset();
+    m_bEnterIgnored = false;
 }
 
 void CChildView::NotifyPlaying() {
+    // Outside the clipped scene there is no frozen pair to hide; the next one shows.
+    if (!ShowSolidsApplies()) {
+        m_bShowSolids = true;
+    }
     emit PlayingChanged(m_bPlaying != 0);
+    emit StateChanged();
 }

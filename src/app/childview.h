@@ -4,17 +4,19 @@
 // the GL state (set once by InitGL, the projection again on every resize), the 50 ms
 // animation timer, the scene commands and the mouse rotation, and the help dialog.
 //
-// Frames: Qt presents what paintGL draws. RenderScene repaints synchronously, so a frame
-// asked for by a command is on screen before the command goes on (Start Clipping sleeps
-// right after it).
+// Frames: Qt presents what paintGL draws. RenderScene repaints, composes and swaps at
+// once and waits for the X server, so a frame asked for by a command is on screen before
+// the command goes on (Start Clipping sleeps right after it, under a busy cursor).
 
-#include <QBasicTimer>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QTimer>
 
 #include <optional>
+#include <string>
 
 #include "scene/clipping.h"
+#include "state_pane.h"
 
 class CDlgHelp;
 
@@ -34,7 +36,29 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     CDlgHelp* HelpDialog() const { return m_pHelpDlg; }
     bool IsGLReady() const { return m_bGLReady; }
 
-    // Set from QUILMORA_SEED: rand() is seeded with it instead of the clock.
+    // The animation timer's period: 50 ms, four times that in slow motion.
+    static constexpr int kTickMs = 50;
+    static constexpr int kSlowMotionFactor = 4;
+    int TickInterval() const { return m_Timer.interval(); }
+
+    // Camera distance: the wheel moves it within these bounds, half a unit per notch
+    // (120 units of wheel turn); the right button puts back the start value.
+    static constexpr float kStartDistance = 10.5f;
+    static constexpr float kNearestDistance = 6.0f;
+    static constexpr float kFarthestDistance = 15.0f;
+    static constexpr float kDistancePerNotch = 0.5f;
+    // Positive notches bring the camera nearer.
+    void Zoom(float notches);
+
+    // The frozen pair can be hidden while the clipped scene shows it (four units).
+    bool ShowSolidsApplies() const;
+    bool ShowsSolids() const { return m_bShowSolids; }
+    bool IsSlowMotion() const { return m_bSlowMotion; }
+
+    // The status bar's state text for the scene as it is now.
+    std::string StateText() const;
+
+    // Set from --seed or QUILMORA_SEED: rand() is seeded with it instead of the clock.
     static std::optional<unsigned> s_FixedSeed;
 
     CDlgHelp* m_pHelpDlg = nullptr; // owned
@@ -50,30 +74,43 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void OnStartClipping();
     void OnNextScene();
     void OnHelp();
-    // The right-button handling: the view angles back to the default view.
+    // The right-button handling: the view angles and the distance back to the default.
     void OnDefaultView();
+    // Ignored outside the clipped scene, where the solids are always shown.
+    void SetShowSolids(bool show);
+    void SetSlowMotion(bool slow);
 
   signals:
     // After every command and tick; the Play/Stop action follows it.
     void PlayingChanged(bool playing);
+    // After every command, tick, wheel turn and toggle: the frame's actions and state
+    // pane follow it.
+    void StateChanged();
 
   protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void InitGL();
     void ReportContextFailure();
+    void OnTimer();
     void NotifyPlaying();
+    void ForgetRun();
 
-    QBasicTimer m_Timer;
+    QTimer m_Timer;
     bool m_bGLReady = false;
     bool m_bFailureChecked = false;
+    bool m_bShowSolids = true;
+    bool m_bSlowMotion = false;
+    // The latest clipping run of the current pair, for the state pane.
+    std::optional<ClipRunFacts> m_LastRun;
+    bool m_bEnterIgnored = false;
 };
 
 // The one view; the help dialog runs its commands through it.

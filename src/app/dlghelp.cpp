@@ -5,7 +5,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,9 @@ const char* const g_HelpRows[] = {
     "-->         :Next Scene(if Stopped)",
     "Mouse Move + L Button :Rotate Scene",
     "Mouse R Button :Default Scene pos",
+    "Mouse Wheel :Zoom In / Out",
+    "S           :Show / Hide Solids(if Clipped)",
+    "M           :Slow Motion On / Off",
     "",
 };
 
@@ -131,8 +138,6 @@ void CDlgHelp::OnInitDialog() {
     m_List->setColumnCount(2);
     m_List->setHorizontalHeaderLabels(
         {QStringLiteral("Control"), QStringLiteral("Action performed")});
-    m_List->horizontalHeader()->resizeSection(0, 140);
-    m_List->horizontalHeader()->resizeSection(1, m_List->width() - 145);
     m_List->setShowGrid(true);
 
     for (int i = 0; g_HelpRows[i][0] != '\0'; ++i) {
@@ -146,7 +151,47 @@ void CDlgHelp::OnInitDialog() {
         m_List->setItem(i, 1, action);
     }
 
+    FitColumnsToTexts();
     FitListToRows();
+}
+
+int CDlgHelp::NeededColumnWidth(int column) const {
+    // A cell's text is drawn inside a margin on each side and beside one pixel of grid;
+    // wider text is elided.
+    const QFontMetricsF metrics(m_List->font());
+    const int margin =
+        m_List->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_List) + 1;
+    const int grid = m_List->showGrid() ? 1 : 0;
+    int needed = m_List->horizontalHeader()->sectionSizeHint(column);
+    for (int row = 0; row < m_List->rowCount(); ++row) {
+        if (const QTableWidgetItem* item = m_List->item(row, column)) {
+            // Glyph widths are fractional; the elision compares them unrounded.
+            const int text =
+                static_cast<int>(std::ceil(metrics.horizontalAdvance(item->text()))) + 2 * margin;
+            const int hint = m_List->sizeHintForIndex(m_List->model()->index(row, column)).width();
+            needed = std::max(needed, std::max(text, hint) + grid);
+        }
+    }
+    return needed;
+}
+
+void CDlgHelp::FitColumnsToTexts() {
+    // The old widths (140 pixels for the key, the list's width less 145 for the action)
+    // are minimums: a column widens to its longest text, the list to both columns and
+    // the dialog to the list, keeping the margins around it.
+    // Measured in the fonts and style the list is shown with.
+    ensurePolished();
+    m_List->ensurePolished();
+    const QRect list = m_List->geometry();
+    const int keyWidth = std::max(140, NeededColumnWidth(0));
+    const int actionWidth = std::max(list.width() - 145, NeededColumnWidth(1));
+    const int slack = std::max(5, 2 * m_List->frameWidth());
+    const int listWidth = std::max(list.width(), keyWidth + actionWidth + slack);
+    const int rightMargin = width() - (list.x() + list.width());
+    m_List->horizontalHeader()->resizeSection(0, keyWidth);
+    m_List->horizontalHeader()->resizeSection(1, listWidth - keyWidth - slack);
+    m_List->setGeometry(list.x(), list.y(), listWidth, list.height());
+    resize(std::max(width(), list.x() + listWidth + rightMargin), height());
 }
 
 void CDlgHelp::FitListToRows() {
@@ -208,5 +253,11 @@ void CDlgHelp::ExecuteSelected() {
         view->RenderScene();
     } else if (key == QLatin1String("Mouse R Button")) {
         view->OnDefaultView();
+    } else if (key == QLatin1String("Mouse Wheel")) {
+        view->Zoom(1.0f); // one notch nearer
+    } else if (key == QLatin1String("S")) {
+        view->SetShowSolids(!view->ShowsSolids());
+    } else if (key == QLatin1String("M")) {
+        view->SetSlowMotion(!view->IsSlowMotion());
     }
 }

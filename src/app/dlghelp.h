@@ -39,6 +39,8 @@ class CDlgHelp : public QDialog {
 
   private:
     void OnInitDialog();
+    void FitColumnsToTexts();
+    int NeededColumnWidth(int column) const;
     void FitListToRows();
     void OnItemChanged(int row);
 };

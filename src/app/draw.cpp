@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <memory>
+#include <string>
+
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/unit.h"
@@ -17,72 +20,86 @@ void SetMaterial(GLenum side, const CMaterialColors& m) {
     glMaterialfv(side, GL_EMISSION, m.m_Emission);
 }
 
-void ReleaseQuadric(GLUquadric* quadric) {
-    gluDeleteQuadric(quadric);
+// One quadric serves every unit of a quadric kind. A GLU quadric holds only client-side
+// settings (no GL object), so it does not belong to a context and may live until exit.
+struct QuadricDeleter {
+    void operator()(GLUquadric* quadric) const { gluDeleteQuadric(quadric); }
+};
+
+// Null when GLU is out of memory; then the next draw tries again.
+GLUquadric* SharedQuadric() {
+    static std::unique_ptr<GLUquadric, QuadricDeleter> quadric;
+    if (quadric == nullptr) {
+        quadric.reset(gluNewQuadric());
+    }
+    if (quadric != nullptr) {
+        // The settings of a fresh quadric, set again so that every unit draws as with
+        // a quadric of its own.
+        gluQuadricDrawStyle(quadric.get(), GLU_FILL);
+        gluQuadricNormals(quadric.get(), GLU_SMOOTH);
+        gluQuadricOrientation(quadric.get(), GLU_OUTSIDE);
+        gluQuadricTexture(quadric.get(), GL_FALSE);
+    }
+    return quadric.get();
 }
 
 } // namespace
 
-void InstallQuadricRelease() {
-    CGLObject::s_ReleaseQuadric = &ReleaseQuadric;
-}
-
-void CGLObject::Draw() {
+void DrawUnit(const CGLObject& unit) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    SetMaterial(GL_FRONT_AND_BACK, m_Material);
+    SetMaterial(GL_FRONT_AND_BACK, unit.m_Material);
     // Drawn after the opaque units, without depth test: what lies behind shows through.
-    if (m_bTransparent) {
+    if (unit.m_bTransparent) {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_SRC_COLOR);
     }
     glEnable(GL_LIGHTING);
-    glTranslatef(m_Position.y, m_Position.z, -m_Position.x);
-    glRotatef(static_cast<float>(m_Rotation[0]), 0.0f, 1.0f, 0.0f);
-    glRotatef(static_cast<float>(m_Rotation[1]), 1.0f, 0.0f, 0.0f);
-    glRotatef(static_cast<float>(m_Rotation[2]), 0.0f, 0.0f, 1.0f);
-    glScalef(static_cast<float>(m_Scale[1]), static_cast<float>(m_Scale[2]),
-             static_cast<float>(m_Scale[0]));
-    if (m_bDrawGeometry) {
-        DrawGeometry();
+    glTranslatef(unit.m_Position.y, unit.m_Position.z, -unit.m_Position.x);
+    glRotatef(static_cast<float>(unit.m_Rotation[0]), 0.0f, 1.0f, 0.0f);
+    glRotatef(static_cast<float>(unit.m_Rotation[1]), 1.0f, 0.0f, 0.0f);
+    glRotatef(static_cast<float>(unit.m_Rotation[2]), 0.0f, 0.0f, 1.0f);
+    glScalef(static_cast<float>(unit.m_Scale[1]), static_cast<float>(unit.m_Scale[2]),
+             static_cast<float>(unit.m_Scale[0]));
+    if (unit.m_bDrawGeometry) {
+        DrawUnitGeometry(unit);
     }
-    if (m_bTransparent) {
+    if (unit.m_bTransparent) {
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
     }
     glPopMatrix();
     // After the pop: a child's placement is not combined with its parent's.
-    for (CGLObject* child : m_Children) {
-        child->Draw();
+    for (const CGLObject* child : unit.m_Children) {
+        DrawUnit(*child);
     }
 }
 
-void CGLObject::DrawGeometry() {
-    SetMaterial(GL_FRONT_AND_BACK, m_Material);
-    const bool isPlane = m_Kind == "PLANE_OBJ";
-    if (!isPlane && m_pQuadric == nullptr) {
-        m_pQuadric = gluNewQuadric();
-    }
-    if (isPlane) {
-        if (m_pSolid != nullptr) {
-            for (const CPlaneArea* face : m_pSolid->m_Faces) {
+void DrawUnitGeometry(const CGLObject& unit) {
+    SetMaterial(GL_FRONT_AND_BACK, unit.m_Material);
+    if (unit.m_Kind == "PLANE_OBJ") {
+        if (unit.m_pSolid != nullptr) {
+            for (const CPlaneArea* face : unit.m_pSolid->m_Faces) {
                 DrawFace(face);
             }
         }
         return;
     }
-    if (m_pQuadric == nullptr) {
+    GLUquadric* quadric = SharedQuadric();
+    if (quadric == nullptr) {
         return; // out of memory in GLU: nothing to draw with
     }
-    if (m_Kind == "UFO_OBJ" || m_Kind == "SPHERE_OBJ" || m_Kind == "TEA_POT") {
-        gluSphere(m_pQuadric, m_Size.x, 20, 20);
-    } else if (m_Kind == "CONE_OBJ") {
-        gluCylinder(m_pQuadric, m_Size.x, 0.0, m_Size.y, 20, 20);
-    } else if (m_Kind == "DISK_OBJ") {
-        gluDisk(m_pQuadric, m_Size.x, m_Size.y, 32, 32);
-    } else if (m_Kind == "PARTIAL_DISK_OBJ") {
-        gluPartialDisk(m_pQuadric, m_Size.x, m_Size.y, 32, 32, m_PartialStart, m_PartialSweep);
+    const std::string& kind = unit.m_Kind;
+    const Vector_3D& size = unit.m_Size;
+    if (kind == "UFO_OBJ" || kind == "SPHERE_OBJ" || kind == "TEA_POT") {
+        gluSphere(quadric, size.x, 20, 20);
+    } else if (kind == "CONE_OBJ") {
+        gluCylinder(quadric, size.x, 0.0, size.y, 20, 20);
+    } else if (kind == "DISK_OBJ") {
+        gluDisk(quadric, size.x, size.y, 32, 32);
+    } else if (kind == "PARTIAL_DISK_OBJ") {
+        gluPartialDisk(quadric, size.x, size.y, 32, 32, unit.m_PartialStart, unit.m_PartialSweep);
     }
 }
 

@@ -1,15 +1,24 @@
 #include <QApplication>
 
 #include "application.h"
+#include "gl_probe.h"
 #include "mainframe.h"
+#include "options.h"
 #include "scene/scene.h"
 
 int main(int argc, char* argv[]) {
+    if (const int status = ApplyCommandLine(argc, argv); status >= 0) {
+        return status;
+    }
+
     SetDefaultSurfaceFormat();
-    QApplication app(argc, argv);
+    // The command line is the program's own: Qt gets only the program's name.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
     SetApplicationIdentity();
-    if (!ApplySeedFromEnvironment()) {
-        return 2;
+
+    if (!RequireOpenGL()) {
+        return 1;
     }
 
     CMainFrame frame;

@@ -16,6 +16,7 @@
 #include "childview.h"
 #include "dlghelp.h"
 #include "lock_keys.h"
+#include "scene/scene.h"
 
 CMainFrame::CMainFrame(CChildView* view) {
     setObjectName(QStringLiteral("mainFrame"));
@@ -32,8 +33,8 @@ CMainFrame::CMainFrame(CChildView* view) {
     CreateToolBar();
     CreateStatusBar();
 
-    connect(m_wndView, &CChildView::PlayingChanged, m_pPlayStop, &QAction::setChecked);
-    m_pPlayStop->setChecked(m_wndView->m_bPlaying != 0);
+    connect(m_wndView, &CChildView::StateChanged, this, &CMainFrame::UpdateFromView);
+    UpdateFromView();
     m_wndView->setFocus();
 }
 
@@ -58,10 +59,11 @@ void CMainFrame::CreateActions() {
     m_pPlayStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     m_pPlayStop->setCheckable(true);
     m_pPlayStop->setIcon(QIcon(QStringLiteral(":/icons/play-stop.png")));
+    m_pPlayStop->setToolTip(QStringLiteral("Play / Stop (Ctrl+P)"));
     connect(m_pPlayStop, &QAction::triggered, m_wndView, &CChildView::OnPlayStop);
 
     m_pExit = NewAction(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
-                        QStringLiteral("Quit the application; prompts to save documents\nExit"));
+                        QStringLiteral("Quit the application\nExit"));
     m_pExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     m_pExit->setMenuRole(QAction::QuitRole);
     connect(m_pExit, &QAction::triggered, this, &QWidget::close);
@@ -92,15 +94,28 @@ void CMainFrame::CreateActions() {
     m_pViewStatusBar->setCheckable(true);
     m_pViewStatusBar->setChecked(true);
 
+    m_pShowSolids = NewAction(QStringLiteral("actionShowSolids"), QStringLiteral("Show S&olids"),
+                              QStringLiteral("Show or hide the red and blue solids of a clipped "
+                                             "pair\nShow Solids (S)"));
+    m_pShowSolids->setShortcut(QKeySequence(Qt::Key_S));
+    m_pShowSolids->setCheckable(true);
+    connect(m_pShowSolids, &QAction::triggered, m_wndView, &CChildView::SetShowSolids);
+
+    m_pSlowMotion = NewAction(QStringLiteral("actionSlowMotion"), QStringLiteral("Slow &Motion"),
+                              QStringLiteral("Run the animation at a quarter of its speed\n"
+                                             "Slow Motion (M)"));
+    m_pSlowMotion->setShortcut(QKeySequence(Qt::Key_M));
+    m_pSlowMotion->setCheckable(true);
+    connect(m_pSlowMotion, &QAction::triggered, m_wndView, &CChildView::SetSlowMotion);
+
     m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),
-                        QStringLiteral("Display help for current task or command\nHelp"));
+                        QStringLiteral("Display help for current task or command\nHelp (F1)"));
     m_pHelp->setShortcut(QKeySequence(Qt::Key_F1));
     m_pHelp->setIcon(QIcon(QStringLiteral(":/icons/help.png")));
     connect(m_pHelp, &QAction::triggered, m_wndView, &CChildView::OnHelp);
 
-    m_pAbout = NewAction(
-        QStringLiteral("actionAbout"), QStringLiteral("&About Quilmora..."),
-        QStringLiteral("Display program information, version number and copyright\nAbout"));
+    m_pAbout = NewAction(QStringLiteral("actionAbout"), QStringLiteral("&About Quilmora..."),
+                         QStringLiteral("Display the program's name and version\nAbout"));
     m_pAbout->setMenuRole(QAction::AboutRole);
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
 }
@@ -123,6 +138,9 @@ void CMainFrame::CreateMenus() {
     view->setObjectName(QStringLiteral("menuView"));
     view->addAction(m_pViewToolBar);
     view->addAction(m_pViewStatusBar);
+    view->addSeparator();
+    view->addAction(m_pShowSolids);
+    view->addAction(m_pSlowMotion);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -155,6 +173,11 @@ void CMainFrame::CreateStatusBar() {
     m_pIdleText->setObjectName(QStringLiteral("idleText"));
     bar->addWidget(m_pIdleText, 1);
 
+    // Permanent: it stays while a status tip covers the idle text.
+    m_pStatePane = new QLabel(bar);
+    m_pStatePane->setObjectName(QStringLiteral("statePane"));
+    bar->addPermanentWidget(m_pStatePane);
+
     const auto indicator = [bar](const QString& name, const QString& text) {
         auto* label = new QLabel(bar);
         label->setObjectName(name);
@@ -184,6 +207,20 @@ void CMainFrame::UpdateLockIndicators() {
     show(m_pCaps, state.caps);
     show(m_pNum, state.num);
     show(m_pScroll, state.scroll);
+}
+
+void CMainFrame::UpdateFromView() {
+    // Shown pressed only while something plays: the empty start has nothing to play.
+    m_pPlayStop->setChecked(m_wndView->m_bPlaying != 0 && !g_ObjectList.empty());
+    m_pShowSolids->setEnabled(m_wndView->ShowSolidsApplies());
+    m_pShowSolids->setChecked(m_wndView->ShowsSolids());
+    m_pSlowMotion->setChecked(m_wndView->IsSlowMotion());
+    if (m_pStatePane != nullptr) {
+        const QString text = QString::fromStdString(m_wndView->StateText());
+        if (m_pStatePane->text() != text) {
+            m_pStatePane->setText(text);
+        }
+    }
 }
 
 void CMainFrame::ShowMaximised() {

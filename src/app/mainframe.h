@@ -28,6 +28,8 @@ class CMainFrame : public QMainWindow {
   public slots:
     void OnAppAbout();
     void UpdateLockIndicators();
+    // Play/Stop's check, Show Solids and Slow Motion, and the state pane, from the view.
+    void UpdateFromView();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,6 +44,7 @@ class CMainFrame : public QMainWindow {
     QToolBar* m_wndToolBar = nullptr;
     CChildView* m_wndView = nullptr;
     QLabel* m_pIdleText = nullptr;
+    QLabel* m_pStatePane = nullptr;
     QLabel* m_pCaps = nullptr;
     QLabel* m_pNum = nullptr;
     QLabel* m_pScroll = nullptr;
@@ -54,6 +57,8 @@ class CMainFrame : public QMainWindow {
     QAction* m_pNextScene = nullptr;
     QAction* m_pViewToolBar = nullptr;
     QAction* m_pViewStatusBar = nullptr;
+    QAction* m_pShowSolids = nullptr;
+    QAction* m_pSlowMotion = nullptr;
     QAction* m_pHelp = nullptr;
     QAction* m_pAbout = nullptr;
 };

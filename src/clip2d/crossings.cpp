@@ -82,14 +82,16 @@ int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, 
     return std::fabs(s1 - s0) < VEC_EPSILON_D ? 0 : 1;
 }
 
-void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to,
+void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
                       Polygon_2D* out) {
     // A ring of fewer than two points has no edge to cross.
     if (clip->m_Vertices.size() < 2) {
         return;
     }
     Polygon_2D found(out->Store());
+    int clipEdge = -1;
     for (Vector_2D* w : clip->m_Vertices) {
+        ++clipEdge;
         Vector_2D* w2 = clip->NextVertex(w);
         if (Distance(*w, *w2) < VEC_EPSILON_D) {
             continue;
@@ -106,8 +108,7 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
         if (IntersectSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x, w2->y) ==
             1) {
             Vector_2D* crossing = found.NewPoint(x, y);
-            crossing->m_pEdgeStart = w;
-            crossing->m_pEdgeEnd = w2;
+            crossing->m_Edges = CrossingEdges{subjectEdge, clipEdge};
             found.AddUniqueVertex(crossing);
         }
     }

@@ -15,7 +15,8 @@ int IntersectSegments(double& x, double& y, double x1, double y1, double x2, dou
 int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, const Vector_2D* d,
                     Vector_2D* out1, Vector_2D* out2);
 // Appends to out's ring the crossings of from->to with clip's boundary, ordered from
-// `from` towards `to`. Crossing points are made in out's point store and record the clip
-// edge they lie on.
-void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to,
+// `from` towards `to`. Crossing points are made in out's point store; each records in
+// m_Edges the two edges it lies on: subjectEdge, the caller's name for from->to in the ring
+// it walks, and the position in clip's ring of the clip edge's first point.
+void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
                       Polygon_2D* out);

@@ -1,7 +1,5 @@
 #include "clip2d/intersect.h"
 
-#include <stdexcept>
-
 #include "clip2d/crossings.h"
 #include "clip2d/polygon.h"
 
@@ -26,6 +24,13 @@ bool HasTwoPoints(const Polygon_2D* polygon) {
     return false;
 }
 
+// The clean-up of an operand: its ring's collinear points first, then the doubled and
+// collinear points of its ring and of its children's rings.
+void CleanUp(Polygon_2D* operand) {
+    RemoveCollinearVertices(operand);
+    operand->Simplify();
+}
+
 } // namespace
 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
@@ -33,13 +38,10 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
     if (section == nullptr || face == nullptr) {
         return result;
     }
-    section->m_bOperand = 1;
-    face->m_bOperand = 1;
-
-    RemoveCollinearVertices(face);
-    RemoveCollinearVertices(section);
-    face->Simplify();
-    section->Simplify();
+    // Each clean-up touches only its own operand's rings, so cleaning one operand fully
+    // before the other gives what the passes interleaved would.
+    CleanUp(face);
+    CleanUp(section);
 
     // Without two points an operand has a point without neighbours and bounds nothing.
     if (!HasTwoPoints(section) || !HasTwoPoints(face)) {
@@ -49,15 +51,9 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    try {
-        CollectInsideFragments(face, section, result);
-        CollectInsideFragments(section, face, result);
-        JoinFragments(result);
-    } catch (const std::invalid_argument&) {
-        // A neighbour walk found a ring with no second point; such operands bound nothing.
-        result->Clear();
-        return result;
-    }
+    CollectInsideFragments(face, section, result);
+    CollectInsideFragments(section, face, result);
+    JoinFragments(result);
 
     if (result->m_Vertices.empty() && !result->m_Children.empty()) {
         Polygon_2D* first = result->m_Children.front();
@@ -80,19 +76,21 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         open = true;
     };
 
+    int edge = -1;
     for (Vector_2D* v : subject->m_Vertices) {
+        ++edge;
         Vector_2D* n = subject->NextVertex(v);
         if (Distance(*v, *n) < VEC_EPSILON_D) {
             continue;
         }
         // Crossing points are made in the result's store: fragments keep them.
         Polygon_2D crossings(result->Store());
-        CollectCrossings(clip, v, n, &crossings);
+        CollectCrossings(clip, v, n, edge, &crossings);
 
-        if (v->InPolygon(clip)) {
+        if (InPolygon(*v, clip)) {
             // An inside corner whose edge leaves clip at once, without a crossing, begins
             // nothing: it is a stretch of no length.
-            const bool leftOut = !open && crossings.m_Vertices.empty() && !n->InPolygon(clip);
+            const bool leftOut = !open && crossings.m_Vertices.empty() && !InPolygon(*n, clip);
             if (!open && !leftOut) {
                 begin();
             }
@@ -111,7 +109,7 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                 // Staying in the fragment only if the stretch from its last point to x
                 // lies inside clip.
                 const Vector_2D mid = (*cur->m_Vertices.back() + *x) * 0.5;
-                open = mid.InPolygon(clip) != 0;
+                open = InPolygon(mid, clip) != 0;
             }
             if (!open) {
                 begin();
@@ -119,7 +117,7 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             cur->AddUniqueVertex(x);
         }
 
-        if (n->InPolygon(clip)) {
+        if (InPolygon(*n, clip)) {
             if (!open) {
                 begin();
             }

@@ -21,15 +21,32 @@ void Unlink(Ring& ring, const Vector_2D* p) {
     }
 }
 
-// True when N1 = Next(V) is superfluous because V, N1 and Next(N1) are collinear
-// (which includes a spike and N1 lying on V or on N2: a zero direction gives a zero
-// cross product).
-bool CollinearAfter(const Polygon_2D& polygon, const Vector_2D* v, Vector_2D*& n1) {
-    n1 = polygon.NextVertex(v);
-    const Vector_2D* n2 = polygon.NextVertex(n1);
-    const Vector_2D u1 = Normalized(*n1 - *v);
-    const Vector_2D u2 = Normalized(*n2 - *v);
+// True when V, N1 and N2 are collinear, which includes a spike and N1 lying on V or on
+// N2: a zero direction gives a zero cross product.
+bool Collinear(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
+    const Vector_2D u1 = Normalized(n1 - v);
+    const Vector_2D u2 = Normalized(n2 - v);
     return std::fabs(Cross(u1, u2)) < VEC_EPSILON_D;
+}
+
+// While the ring has three or more points: scans it from the head for the first point V
+// whose successor N1 is superfluous(V, N1, N2), N2 being N1's successor, unlinks that N1
+// and scans again. A scan that unlinks nothing ends it.
+template <typename Superfluous>
+void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
+    bool changed = true;
+    while (changed && polygon.m_Vertices.size() > 2) {
+        changed = false;
+        for (const Vector_2D* v : polygon.m_Vertices) {
+            Vector_2D* n1 = polygon.NextVertex(v);
+            const Vector_2D* n2 = polygon.NextVertex(n1);
+            if (superfluous(*v, *n1, *n2)) {
+                Unlink(polygon.m_Vertices, n1);
+                changed = true;
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -155,27 +172,15 @@ void Polygon_2D::GetBounds(Vector_2D& min, Vector_2D& max, Vector_2D shift) cons
         }
     }
     for (const Polygon_2D* child : m_Children) {
-        child->GetBounds(min, max, shift + child->m_Position);
+        child->GetBounds(min, max, shift);
     }
 }
 
 void Polygon_2D::Simplify() {
-    bool changed = true;
-    while (changed && m_Vertices.size() > 2) {
-        changed = false;
-        for (const Vector_2D* v : m_Vertices) {
-            Vector_2D* n1 = NextVertex(v);
-            const Vector_2D* n2 = NextVertex(n1);
-            const Vector_2D u1 = Normalized(*n1 - *v);
-            const Vector_2D u2 = Normalized(*n2 - *v);
-            if (Distance(*v, *n1) < VEC_EPSILON_D || Distance(*n1, *n2) < VEC_EPSILON_D ||
-                std::fabs(Cross(u1, u2)) < VEC_EPSILON_D) {
-                Unlink(m_Vertices, n1);
-                changed = true;
-                break;
-            }
-        }
-    }
+    UnlinkSuperfluous(*this, [](const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
+        return Distance(v, n1) < VEC_EPSILON_D || Distance(n1, n2) < VEC_EPSILON_D ||
+               Collinear(v, n1, n2);
+    });
     for (Polygon_2D* child : m_Children) {
         child->Simplify();
     }
@@ -191,8 +196,8 @@ void Polygon_2D::Clear() {
     m_Vertices.clear();
 }
 
-int Vector_2D::InPolygon(const Polygon_2D* polygon) const {
-    return ClassifyPointInPolygon(*this, polygon) == PolygonSide::Outside ? 0 : 1;
+int InPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
+    return ClassifyPointInPolygon(p, polygon) == PolygonSide::Outside ? 0 : 1;
 }
 
 PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
@@ -270,16 +275,5 @@ void RotatePolygon(Polygon_2D* polygon, Vector_2D centre, double angle) {
 }
 
 void RemoveCollinearVertices(Polygon_2D* polygon) {
-    bool changed = true;
-    while (changed && polygon->m_Vertices.size() >= 3) {
-        changed = false;
-        for (const Vector_2D* v : polygon->m_Vertices) {
-            Vector_2D* n1 = nullptr;
-            if (CollinearAfter(*polygon, v, n1)) {
-                Unlink(polygon->m_Vertices, n1);
-                changed = true;
-                break;
-            }
-        }
-    }
+    UnlinkSuperfluous(*polygon, Collinear);
 }

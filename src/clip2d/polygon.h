@@ -18,13 +18,9 @@
 
 #include <list>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "geometry/vector.h"
-
-class CPlaneArea;
-struct Vector_3D;
 
 class PointStore {
   public:
@@ -65,20 +61,14 @@ class Polygon_2D {
     // Throws std::invalid_argument when the anchor is the ring's only point.
     Vector_2D* PrevVertex(const Vector_2D* v) const;
     // Widens min / max (strict comparisons) over the ring shifted by shift, then over
-    // every child with shift + child.m_Position.
+    // every child with the same shift.
     void GetBounds(Vector_2D& min, Vector_2D& max, Vector_2D shift) const;
     // Removes doubled and collinear points while the ring has more than two, then
     // simplifies every child.
     void Simplify();
     // Deletes all children (each cleared first) and unlinks every point.
     void Clear();
-    // Appends the face's ring carried into the frame (u, v) with origin n * d, and one
-    // child polygon per child face. Defined with the face bridge (clip3d).
-    void LoadFromFace(const CPlaneArea* face, Vector_3D u, Vector_3D v);
 
-    Vector_2D m_Position{0.0, 0.0};
-    int m_bOperand = 0;
-    std::string m_Name = "polyName";
     std::list<Vector_2D*> m_Vertices;  // references, never owned
     std::list<Polygon_2D*> m_Children; // owned
 
@@ -86,11 +76,14 @@ class Polygon_2D {
     mutable std::shared_ptr<PointStore> m_pStore;
 };
 
-// Where a point lies against a polygon's ring, by the test of Vector_2D::InPolygon (which
-// answers 1 for Inside and Boundary): Boundary when the point is within VEC_EPSILON of a
-// ring point or of an edge crossed by its ray, decided before any parity is counted.
+// Where a point lies against a polygon's ring: Boundary when the point is within
+// VEC_EPSILON of a ring point or of an edge crossed by its ray, decided before any parity
+// is counted. Children only widen the bounding box that is tested first.
 enum class PolygonSide { Outside, Inside, Boundary };
 PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon);
+// 1 when p lies inside the polygon's ring or on its boundary (Inside or Boundary above),
+// else 0.
+int InPolygon(const Vector_2D& p, const Polygon_2D* polygon);
 
 // Appends a regular n-gon of the given side, centred on the origin, first edge level at
 // the bottom starting at (-side/2, -apothem), counter-clockwise. Returns the apothem.

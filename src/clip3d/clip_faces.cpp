@@ -2,6 +2,7 @@
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
+#include "clip3d/bridge.h"
 #include "clip3d/classify.h"
 #include "clip3d/section.h"
 #include "model/face.h"
@@ -39,13 +40,13 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
     const Vector_3D yAxis = CrossProduct(xAxis, face.m_Normal);
 
     auto facePolygon = std::make_unique<Polygon_2D>();
-    facePolygon->LoadFromFace(&face, xAxis, yAxis);
+    LoadFromFace(*facePolygon, face, xAxis, yAxis);
     const SolidSection section = SectionOfSolid(solid, face);
     if (section.Face() == nullptr) {
         return result;
     }
     auto sectionPolygon = std::make_unique<Polygon_2D>();
-    sectionPolygon->LoadFromFace(section.Face(), xAxis, yAxis);
+    LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
 
     const std::unique_ptr<Polygon_2D> common(
         IntersectPolygons(sectionPolygon.get(), facePolygon.get()));

@@ -10,8 +10,6 @@
 
 #include "tolerance.h"
 
-class Polygon_2D;
-
 struct Vector_3D {
     float x = 0.0f;
     float y = 0.0f;
@@ -34,13 +32,20 @@ float Length(const Vector_3D& v);
 Vector_3D Normalized(const Vector_3D& v);
 float Distance(const Vector_3D& a, const Vector_3D& b);
 
+// The two ring edges a crossing point made by the planar clipper lies on. An edge is named
+// by the ring position (0 at the head) of the point it starts at; it runs to the next ring
+// point, the last edge back to the head. -1 names no edge.
+struct CrossingEdges {
+    int subject = -1; // edge of the ring being walked, from which the crossing was sought
+    int clip = -1;    // edge of the ring the walked edge was cut against
+};
+
 struct Vector_2D {
     double x = 0.0;
     double y = 0.0;
-    // On a crossing point made by the planar clipper: the clip-ring edge it lies on.
-    // Non-owning, written only by CollectCrossings, never read back; copies drop them.
-    Vector_2D* m_pEdgeStart = nullptr;
-    Vector_2D* m_pEdgeEnd = nullptr;
+    // Set only on crossing points, by CollectCrossings; copies drop it, since a copy is a
+    // new point that lies on no recorded edge.
+    CrossingEdges m_Edges;
 
     Vector_2D() = default;
     explicit Vector_2D(double v) : x(v), y(v) {}
@@ -51,10 +56,6 @@ struct Vector_2D {
         y = o.y;
         return *this;
     }
-
-    // 1 when the point lies inside the polygon's ring or on its boundary, else 0.
-    // Defined with the planar polygon (clip2d).
-    int InPolygon(const Polygon_2D* polygon) const;
 };
 
 Vector_2D operator+(const Vector_2D& a, const Vector_2D& b);

@@ -1,10 +1,12 @@
 // Sphere, frustum, cone and torus approximated by triangles.
 //
 // Points are computed in double and rounded to float when stored. Angles advance by
-// repeated addition of the step from 0; the loops around an axis run while the angle
-// reached does not exceed kFullTurn, which gives exactly 20 or 50 steps, the last one
-// within 1.1e-7 of 2 pi, so the closing points coincide with those at angle 0 within
-// VEC_EPSILON. Triangle orders give rings counter-clockwise seen from outside.
+// repeated addition of the step from 0. The cone and the frustum run around their axis
+// while the angle reached does not exceed kFullTurn, which gives exactly 20 or 50 steps;
+// the sphere and the torus take a number of steps, 20 (40 around the sphere's axis) in
+// the catalogue. With the catalogue's steps the last angle lies within 1.1e-7 of 2 pi,
+// so the closing points coincide with those at angle 0 within VEC_EPSILON. Triangle
+// orders give rings counter-clockwise seen from outside.
 //
 // Each cell makes fresh points; they are settled once both of its triangles are filled.
 
@@ -19,9 +21,8 @@
 namespace {
 
 constexpr double kFullTurn = 6.2831952;
-constexpr double kSphereStep = 0.15707963;
 constexpr double kFrustumStep = 0.125663704;
-constexpr double kConeTorusStep = 0.31415926;
+constexpr double kConeStep = kTorusStep;
 
 Vector_3D* NewPoint(double x, double y, double z) {
     return new Vector_3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
@@ -48,20 +49,20 @@ void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2
 
 } // namespace
 
-void BuildSphere(CPlaneObject* solid, double radius) {
+void BuildSphere(CPlaneObject* solid, double radius, int bands, double step) {
     if (solid == nullptr) {
         return;
     }
     double prevRingRadius = 0.0;
     double prevRingZ = radius;
     double prevPhi = 0.0;
-    for (int band = 1; band <= 20; ++band) {
-        const double phi = prevPhi + kSphereStep;
+    for (int band = 1; band <= bands; ++band) {
+        const double phi = prevPhi + step;
         const double ringRadius = radius * std::sin(phi);
         const double ringZ = radius * std::cos(phi);
         double prevLambda = 0.0;
-        for (int step = 1; step <= 40; ++step) {
-            const double lambda = prevLambda + kSphereStep;
+        for (int k = 1; k <= 2 * bands; ++k) {
+            const double lambda = prevLambda + step;
             const double c = std::cos(lambda), s = std::sin(lambda);
             const double cp = std::cos(prevLambda), sp = std::sin(prevLambda);
             Vector_3D* v1 = NewPoint(ringRadius * c, ringRadius * s, ringZ);
@@ -81,7 +82,7 @@ void BuildSphere(CPlaneObject* solid, double radius) {
     }
 }
 
-void BuildTorus(CPlaneObject* solid, double ringRadius, double tubeRadius) {
+void BuildTorus(CPlaneObject* solid, double ringRadius, double tubeRadius, int steps, double step) {
     if (solid == nullptr) {
         return;
     }
@@ -89,10 +90,16 @@ void BuildTorus(CPlaneObject* solid, double ringRadius, double tubeRadius) {
         const double rho = ringRadius + tubeRadius * std::cos(psi);
         return NewPoint(rho * std::sin(theta), rho * std::cos(theta), tubeRadius * std::sin(psi));
     };
-    for (double ta = 0.0, tb = kConeTorusStep; tb <= kFullTurn; ta = tb, tb += kConeTorusStep) {
-        for (double pp = 0.0, pc = kConeTorusStep; pc <= kFullTurn; pp = pc, pc += kConeTorusStep) {
+    double ta = 0.0;
+    for (int j = 1; j <= steps; ++j) {
+        const double tb = ta + step;
+        double pp = 0.0;
+        for (int i = 1; i <= steps; ++i) {
+            const double pc = pp + step;
             AppendCell(solid, point(ta, pp), point(ta, pc), point(tb, pc), point(tb, pp));
+            pp = pc;
         }
+        ta = tb;
     }
 }
 
@@ -103,7 +110,7 @@ void BuildCone(CPlaneObject* solid, double radius, double height) {
     const double bottom = -height / 2.0;
     // One apex object for every side triangle.
     Vector_3D* apex = NewPoint(0.0, 0.0, height / 2.0);
-    for (double tp = 0.0, tc = kConeTorusStep; tc <= kFullTurn; tp = tc, tc += kConeTorusStep) {
+    for (double tp = 0.0, tc = kConeStep; tc <= kFullTurn; tp = tc, tc += kConeStep) {
         Vector_3D* qc = NewPoint(radius * std::sin(tc), radius * std::cos(tc), bottom);
         Vector_3D* qp = NewPoint(radius * std::sin(tp), radius * std::cos(tp), bottom);
         CPlaneArea* side = AppendNewFace(solid);
@@ -112,21 +119,8 @@ void BuildCone(CPlaneObject* solid, double radius, double height) {
         CPlaneArea::SettleNewVertex(qp, {side});
     }
     // Settled once, after the last side that may hold it: the solid lists it, or the
-    // first side whose ring took it keeps it, or nobody took it.
-    if (!solid->ListsVertex(apex)) {
-        CPlaneArea* holder = nullptr;
-        for (CPlaneArea* face : solid->m_Faces) {
-            if (holder == nullptr && std::find(face->m_Vertices.begin(), face->m_Vertices.end(),
-                                               apex) != face->m_Vertices.end()) {
-                holder = face;
-            }
-        }
-        if (holder != nullptr) {
-            holder->AdoptVertex(apex);
-        } else {
-            delete apex;
-        }
-    }
+    // first face whose ring took it keeps it, or nobody took it.
+    CPlaneArea::SettleNewVertex(apex, solid->m_Faces);
 
     Polygon_2D base;
     BuildRegularPolygon(&base, 20, 2.0 * radius * std::sin(0.15707963));

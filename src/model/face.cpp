@@ -93,7 +93,8 @@ bool CPlaneArea::AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh) {
     return put;
 }
 
-void CPlaneArea::SettleNewVertex(Vector_3D* fresh, std::initializer_list<CPlaneArea*> faces) {
+namespace {
+template <typename Faces> void Settle(Vector_3D* fresh, const Faces& faces) {
     // Normally all faces share one owner; asking each keeps a mixed list from owning twice.
     for (const CPlaneArea* face : faces) {
         if (face->m_pOwner != nullptr && face->m_pOwner->ListsVertex(fresh)) {
@@ -107,6 +108,15 @@ void CPlaneArea::SettleNewVertex(Vector_3D* fresh, std::initializer_list<CPlaneA
         }
     }
     delete fresh;
+}
+} // namespace
+
+void CPlaneArea::SettleNewVertex(Vector_3D* fresh, std::initializer_list<CPlaneArea*> faces) {
+    Settle(fresh, faces);
+}
+
+void CPlaneArea::SettleNewVertex(Vector_3D* fresh, const std::list<CPlaneArea*>& faces) {
+    Settle(fresh, faces);
 }
 
 void CPlaneArea::AdoptVertex(Vector_3D* v) {

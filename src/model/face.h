@@ -61,6 +61,7 @@ class CPlaneArea : public CPlane {
     bool AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh);
     // Settles a fresh vertex that several of the given faces may hold (see header comment).
     static void SettleNewVertex(Vector_3D* fresh, std::initializer_list<CPlaneArea*> faces);
+    static void SettleNewVertex(Vector_3D* fresh, const std::list<CPlaneArea*>& faces);
     // Takes ownership of a heap vertex this face's ring holds.
     void AdoptVertex(Vector_3D* v);
     // Takes over the pool of another face (before that face is released).

@@ -9,12 +9,7 @@ Vector_3D CGLObject::TransformPointToWorld(Vector_3D p) const {
 }
 
 void CGLObject::GetWorldRotation(float* r) const {
-    float rx[16], ry[16], rz[16], xy[16];
-    MatrixRotateX(rx, static_cast<float>(m_Rotation[2]));
-    MatrixRotateY(ry, static_cast<float>(m_Rotation[1]));
-    MatrixRotateZ(rz, -static_cast<float>(m_Rotation[0]));
-    MatrixMultiply(xy, rx, ry);
-    MatrixMultiply(r, xy, rz);
+    GetOwnRotation(r);
     if (m_pParent != nullptr) {
         // Own rotation first, then each parent's, as for points.
         float own[16], parent[16];

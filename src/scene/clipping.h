@@ -2,6 +2,8 @@
 
 // Clipping runs on the scene.
 
+#include <optional>
+
 #include "clip3d/intersect_solids.h" // ClipOutcome
 
 class CPlaneObject;
@@ -33,5 +35,13 @@ class CHeadlessView : public CSceneView {
 // (both cleared first). out is expected empty. Returns which way it went.
 ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out);
 
-// The Start Clipping command: acts only on a scene of exactly two units.
-void StartClipping(CSceneView* view);
+// What a Start Clipping run did: the driver's outcome and the wall time of baking both
+// units and clipping them, in milliseconds (the wait before the run not counted).
+struct ClipRunReport {
+    ClipOutcome outcome = ClipOutcome::CutWithRedPieces;
+    double milliseconds = 0.0;
+};
+
+// The Start Clipping command: acts only on a scene of exactly two units. Returns nothing
+// when it did not act or a unit had no solid to clip.
+std::optional<ClipRunReport> StartClipping(CSceneView* view);

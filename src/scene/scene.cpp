@@ -103,6 +103,7 @@ CGLObject* MakeUnitForCode(int code) {
     CGLObject* unit = new CGLObject();
     unit->m_Kind = "PLANE_OBJ";
     unit->m_pSolid = solid;
+    unit->m_ShapeCode = code;
     return unit;
 }
 

@@ -11,9 +11,9 @@ void CSceneView::PauseBeforeClipping() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-void StartClipping(CSceneView* view) {
+std::optional<ClipRunReport> StartClipping(CSceneView* view) {
     if (g_ObjectList.size() != 2 || g_pRedUnit == nullptr || g_pBlueUnit == nullptr) {
-        return;
+        return std::nullopt;
     }
     g_pBlueUnit->m_bTransparent = 1;
 
@@ -25,11 +25,16 @@ void StartClipping(CSceneView* view) {
         view->PauseBeforeClipping();
     }
 
+    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<CPlaneObject> red(g_pRedUnit->BakeToWorld());
     std::unique_ptr<CPlaneObject> blue(g_pBlueUnit->BakeToWorld());
     CPlaneObject out;
+    std::optional<ClipRunReport> report;
     if (red != nullptr && blue != nullptr) {
-        ClipSolids(*blue, *red, out);
+        report = ClipRunReport{ClipSolids(*blue, *red, out), 0.0};
+        report->milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     } else {
         g_pResultRed = g_pResultBlue = nullptr;
     }
@@ -54,4 +59,5 @@ void StartClipping(CSceneView* view) {
     if (view != nullptr) {
         view->m_bPlaying = wasPlaying;
     }
+    return report;
 }

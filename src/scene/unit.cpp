@@ -6,14 +6,9 @@
 #include "model/matrix.h"
 #include "model/solid.h"
 
-void (*CGLObject::s_ReleaseQuadric)(GLUquadric*) = nullptr;
-
 CGLObject::~CGLObject() {
     Clear();
     delete m_pSolid;
-    if (m_pQuadric != nullptr && s_ReleaseQuadric != nullptr) {
-        s_ReleaseQuadric(m_pQuadric);
-    }
 }
 
 void CGLObject::Clear() {
@@ -99,12 +94,16 @@ void MatrixRotateZ(float* m, float degrees) {
     m[5] = c;
 }
 
-Vector_3D CGLObject::RotatePoint(Vector_3D p) const {
-    float rx[16], ry[16], rz[16];
+void CGLObject::GetOwnRotation(float* r) const {
+    float rx[16], ry[16], rz[16], xy[16];
     MatrixRotateX(rx, static_cast<float>(m_Rotation[2]));
     MatrixRotateY(ry, static_cast<float>(m_Rotation[1]));
     MatrixRotateZ(rz, -static_cast<float>(m_Rotation[0]));
+    MatrixMultiply(xy, rx, ry);
+    MatrixMultiply(r, xy, rz);
+}
 
+Vector_3D CGLObject::RotatePoint(Vector_3D p) const {
     float scale[3][16];
     for (int axis = 0; axis < 3; ++axis) {
         MatrixLoadIdentity(scale[axis]);
@@ -112,8 +111,7 @@ Vector_3D CGLObject::RotatePoint(Vector_3D p) const {
     }
 
     float a[16], b[16];
-    MatrixMultiply(a, rx, ry);
-    MatrixMultiply(b, a, rz);
+    GetOwnRotation(b);
     MatrixMultiply(a, b, scale[0]);
     MatrixMultiply(b, a, scale[1]);
     MatrixMultiply(a, b, scale[2]);

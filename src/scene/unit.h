@@ -2,6 +2,7 @@
 
 // A scene unit: a placement (position, rotation in degrees, scale), a material, a drawing
 // kind, an optional owned solid, a motion (velocity, spin per tick) and owned children.
+// The app draws units (DrawUnit in src/app/draw.h); a unit knows nothing of GL.
 
 #include <list>
 #include <string>
@@ -10,14 +11,13 @@
 #include "model/material.h"
 
 class CPlaneObject;
-struct GLUquadric;
 
 class CGLObject {
   public:
     CGLObject() = default;
     CGLObject(const CGLObject&) = delete;
     CGLObject& operator=(const CGLObject&) = delete;
-    // Releases the solid, the children and the quadric.
+    // Releases the solid and the children.
     virtual ~CGLObject();
 
     // Empties the solid (it stays attached) and deletes the children.
@@ -26,6 +26,10 @@ class CGLObject {
     void Step();
     // Six rand() draws: velocity x, y, z, spin x, y, z, each (rand() % 10 - 5) * 0.1f.
     void RandomizeMotion();
+    // The rotation of the angles alone: X by m_Rotation[2], then Y by m_Rotation[1], then Z
+    // by -m_Rotation[0], multiplied in that order (row vectors). Points and normals turn by
+    // this one product, so baked normals stay bit-consistent with baked points.
+    void GetOwnRotation(float* r) const;
     // The point turned by the rotation angles and scaled, without translation.
     Vector_3D RotatePoint(Vector_3D p) const;
 
@@ -33,13 +37,6 @@ class CGLObject {
     Vector_3D TransformPointToWorld(Vector_3D p) const;
     void GetWorldRotation(float* r) const;
     CPlaneObject* BakeToWorld() const; // new solid the caller owns, or null without a solid
-
-    // Drawing; defined with the view's drawing code (app), which alone uses GL.
-    void Draw();
-    void DrawGeometry();
-
-    // Set by the drawing code so that a unit can release the quadric it made.
-    static void (*s_ReleaseQuadric)(GLUquadric*);
 
     double m_Rotation[3] = {0.0, 0.0, 0.0};
     double m_Scale[3] = {1.0, 1.0, 1.0};
@@ -49,11 +46,11 @@ class CGLObject {
     std::string m_Kind;
     Vector_3D m_Position{0.0f, 0.0f, 0.0f};
     Vector_3D m_Size{2.0f, 1.0f, 3.0f};
-    CGLObject* m_pParent = nullptr;   // non-owning
-    GLUquadric* m_pQuadric = nullptr; // made on the first draw of a quadric kind
+    CGLObject* m_pParent = nullptr; // non-owning
     CMaterial m_Material;
     int m_bDrawGeometry = 1;
     int m_bTransparent = 0;
+    int m_ShapeCode = 0; // catalogue code the solid was built from; 0 for any other solid
     CPlaneObject* m_pSolid = nullptr; // owned
     std::list<CGLObject*> m_Children; // owned
     Vector_3D m_Velocity{0.0f, 0.0f, 0.0f};

@@ -1,12 +1,18 @@
 // The scene commands through the window's shortcuts, and the mouse rotation.
 
 #include <QAction>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <list>
 #include <memory>
 
 #include "app/mainframe.h"
@@ -55,11 +61,28 @@ class CommandsTest : public QObject {
         ClearScene();
         m_View->m_bPlaying = 1;
         m_View->m_RotX = m_View->m_RotY = 0.0f;
+        m_View->m_Distance = CChildView::kStartDistance;
+        m_View->SetSlowMotion(false);
         m_View->setFocus();
     }
 
+    void Wheel(int delta) {
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, m_View->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_View, &wheel);
+    }
+
+    QString StatePane() const {
+        return m_Frame->findChild<QLabel*>(QStringLiteral("statePane"))->text();
+    }
+
     void playStopBuildsAPairThenToggles() {
-        QVERIFY(Action("actionPlayStop")->isChecked());
+        // The empty start plays nothing, whatever the flag says.
+        m_Frame->UpdateFromView();
+        QCOMPARE(m_View->m_bPlaying, 1);
+        QVERIFY(!Action("actionPlayStop")->isChecked());
+        QVERIFY(!PlayButton()->isChecked());
         m_View->m_bPlaying = 0;
         QTest::keyClick(m_View, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(int(g_ObjectList.size()), 2);
@@ -204,11 +227,11 @@ class CommandsTest : public QObject {
         m_View->m_bPlaying = 1;
         m_View->m_RotX = 40.0f;
         m_View->m_RotY = -75.0f;
-        m_View->m_Distance = 10.5f;
+        m_View->m_Distance = 7.0f;
         QTest::mouseClick(m_View, Qt::RightButton, Qt::NoModifier, QPoint(50, 60));
         QCOMPARE(m_View->m_RotX, 0.0f);
         QCOMPARE(m_View->m_RotY, 0.0f);
-        QCOMPARE(m_View->m_Distance, 10.5f);
+        QCOMPARE(m_View->m_Distance, 10.5f); // the wheel's zoom goes back too
         QCOMPARE(m_View->m_bPlaying, 1);
     }
 
@@ -220,6 +243,215 @@ class CommandsTest : public QObject {
         QTest::keyClick(m_Frame->ToolBar(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(m_View->m_bPlaying, 1);
         m_View->setFocus();
+    }
+
+    void wheelMovesTheCameraWithinItsBounds_data() {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<float>("distance");
+        QTest::newRow("one notch nearer") << 120 << 1 << 10.0f;
+        QTest::newRow("one notch farther") << -120 << 1 << 11.0f;
+        QTest::newRow("half a notch") << 60 << 1 << 10.25f;
+        QTest::newRow("exactly to the nearest") << 120 << 9 << 6.0f;
+        QTest::newRow("past the nearest") << 120 << 30 << 6.0f;
+        QTest::newRow("past the farthest") << -120 << 30 << 15.0f;
+        QTest::newRow("one huge turn") << 30000 << 1 << 6.0f;
+        QTest::newRow("no vertical turn") << 0 << 3 << 10.5f;
+    }
+
+    void wheelMovesTheCameraWithinItsBounds() {
+        QFETCH(int, delta);
+        QFETCH(int, turns);
+        QFETCH(float, distance);
+        for (int i = 0; i < turns; ++i) {
+            Wheel(delta);
+        }
+        QCOMPARE(m_View->m_Distance, distance);
+        // Back from a bound at once.
+        Wheel(delta > 0 ? -120 : 120);
+        QCOMPARE(m_View->m_Distance,
+                 std::clamp(distance + (delta > 0 ? 0.5f : -0.5f), 6.0f, 15.0f));
+    }
+
+    // A solid at the centre looks bigger from nearer.
+    void wheelZoomShowsTheSceneNearer() {
+        m_View->m_bPlaying = 0;
+        g_ObjectList.push_back(PlaceUnit(9, 0x0000FF, 0.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 30; ++i) {
+            Wheel(-120);
+        }
+        const int far = Collect(m_View->grabFramebuffer(), IsRed).count;
+        for (int i = 0; i < 30; ++i) {
+            Wheel(120);
+        }
+        const int near = Collect(m_View->grabFramebuffer(), IsRed).count;
+        QVERIFY(far > 0);
+        QVERIFY2(near > 4 * far, qPrintable(QStringLiteral("%1 vs %2").arg(near).arg(far)));
+    }
+
+    void slowMotionRunsTheTimerAtAQuarter() {
+        QCOMPARE(m_View->TickInterval(), 50);
+        QTest::keyClick(m_View, Qt::Key_M);
+        QVERIFY(m_View->IsSlowMotion());
+        QVERIFY(Action("actionSlowMotion")->isChecked());
+        QCOMPARE(m_View->TickInterval(), 200);
+        Action("actionSlowMotion")->trigger();
+        QVERIFY(!m_View->IsSlowMotion());
+        QCOMPARE(m_View->TickInterval(), 50);
+        QTest::keyClick(m_View, Qt::Key_M);
+        QTest::keyClick(m_View, Qt::Key_M);
+        QCOMPARE(m_View->TickInterval(), 50);
+        // The pair still moves in slow motion.
+        m_View->SetSlowMotion(true);
+        QTest::keyClick(m_View, Qt::Key_Space);
+        const float start = g_pRedUnit->m_Position.y;
+        QTRY_VERIFY(g_pRedUnit->m_Position.y > start);
+    }
+
+    void showSolidsHidesTheFrozenPairOfAClippedScene() {
+        QAction* show = Action("actionShowSolids");
+        OverlappingPair(2u);
+        m_View->m_bPlaying = 0;
+        m_Frame->UpdateFromView();
+        QVERIFY(!show->isEnabled()); // a pair: nothing to hide yet
+        QTest::keyClick(m_View, Qt::Key_S);
+        QVERIFY(m_View->ShowsSolids());
+
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        QVERIFY(show->isEnabled());
+        QVERIFY(show->isChecked());
+        const QImage shown = m_View->grabFramebuffer();
+        QTest::keyClick(m_View, Qt::Key_S);
+        QVERIFY(!show->isChecked());
+        QVERIFY(!m_View->ShowsSolids());
+        const QImage hidden = m_View->grabFramebuffer();
+        QVERIFY(hidden != shown);
+        QVERIFY(Collect(hidden, IsRed).count > 0 && Collect(hidden, IsBlue).count > 0);
+        // Hidden, the frame is the one the results alone make.
+        std::list<CGLObject*> pair;
+        pair.splice(pair.begin(), g_ObjectList, g_ObjectList.begin(),
+                    std::next(g_ObjectList.begin(), 2));
+        const QImage resultsAlone = m_View->grabFramebuffer();
+        g_ObjectList.splice(g_ObjectList.begin(), pair);
+        QVERIFY(hidden == resultsAlone);
+        show->trigger();
+        QVERIFY(m_View->ShowsSolids());
+        QVERIFY(m_View->grabFramebuffer() == shown);
+
+        // Hidden through the merge, the next clipped pair shows again.
+        QTest::keyClick(m_View, Qt::Key_S);
+        for (int tick = 0; tick < 121; ++tick) {
+            QTest::keyClick(m_View, Qt::Key_Right);
+        }
+        QCOMPARE(int(g_ObjectList.size()), 1);
+        QVERIFY(!show->isEnabled());
+        QVERIFY(show->isChecked());
+        QVERIFY(m_View->ShowsSolids());
+    }
+
+    // The pane after seeded runs and placed pairs that reach each dead end.
+    void statePaneSaysWhatToDo_data() {
+        QTest::addColumn<unsigned>("seed"); // 0: the placed pair below
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("redCode");
+        QTest::addColumn<int>("blueCode");
+        QTest::addColumn<float>("blueY");
+        QTest::addColumn<QString>("text");
+        const QString ms = QStringLiteral("[0-9]+(\\.[0-9])? ms");
+        QTest::newRow("apart at the start")
+            << 5u << 0 << 0 << 0 << 0.0f
+            << QStringLiteral("Paused \\| red tetrahedron, blue box \\| the solids do not overlap: "
+                              "press Space for a new pair \\(%1\\)")
+                   .arg(ms);
+        QTest::newRow("blue inside red")
+            << 6u << 60 << 0 << 0 << 0.0f
+            << QStringLiteral(
+                   "Paused \\| red sphere, blue icosahedron \\| the blue solid is inside "
+                   "the red: press Space for a new pair \\(%1\\)")
+                   .arg(ms);
+        QTest::newRow("cut both ways")
+            << 1u << 60 << 0 << 0 << 0.0f
+            << QStringLiteral("Paused \\| red cone, blue tetrahedron \\| common part: 20 \\+ 4 "
+                              "faces, %1")
+                   .arg(ms);
+        QTest::newRow("red inside blue")
+            << 0u << 0 << 10 << 2 << 0.0f
+            << QStringLiteral("Paused \\| red octahedron, blue sphere \\| the red solid is inside "
+                              "the blue: press Space for a new pair \\(%1\\)")
+                   .arg(ms);
+        QTest::newRow("no red piece")
+            << 0u << 0 << 9 << 10 << 1.0f
+            << QStringLiteral("Paused \\| red cube, blue octahedron \\| no piece of the red solid "
+                              "is inside the blue: 0 \\+ 6 faces, %1; press Space for a new pair")
+                   .arg(ms);
+    }
+
+    void statePaneSaysWhatToDo() {
+        QFETCH(unsigned, seed);
+        QFETCH(int, ticks);
+        QFETCH(int, redCode);
+        QFETCH(int, blueCode);
+        QFETCH(float, blueY);
+        QFETCH(QString, text);
+        QCOMPARE(StatePane(), QStringLiteral("Empty scene: press Ctrl+P or Space"));
+        m_View->m_bPlaying = 0;
+        if (seed != 0) {
+            std::srand(seed);
+            QTest::keyClick(m_View, Qt::Key_Space);
+            for (int tick = 0; tick < ticks; ++tick) {
+                QTest::keyClick(m_View, Qt::Key_Right);
+            }
+        } else {
+            CGLObject* red = PlaceUnit(redCode, 0x0000FF, 0.0f, 0.0f, 0.0f);
+            CGLObject* blue = PlaceUnit(blueCode, 0xFF0000, 0.0f, blueY, 0.0f);
+            red->m_Name = "RED_UNIT";
+            blue->m_Name = "BLUE_UNIT";
+            g_ObjectList.push_back(red);
+            g_ObjectList.push_back(blue);
+            g_pRedUnit = red;
+            g_pBlueUnit = blue;
+            QTest::keyClick(m_View, Qt::Key_Right);
+        }
+        const QString pair = StatePane();
+        QVERIFY2(pair.startsWith(QStringLiteral("Paused | red ")), qPrintable(pair));
+        QVERIFY(!pair.contains(QLatin1String("press")));
+        QTest::keyClick(m_View, Qt::Key_Return);
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(text));
+        QVERIFY2(expected.match(StatePane()).hasMatch(), qPrintable(StatePane()));
+        // Space always helps, and a fresh pair says nothing of the old run.
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QVERIFY2(!StatePane().contains(QLatin1String("press")), qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY2(StatePane().startsWith(QStringLiteral("Playing | red ")), qPrintable(StatePane()));
+    }
+
+    // Enter where it does nothing: the clipped scene and the merged one.
+    void statePaneAnswersAnIgnoredEnter() {
+        m_View->m_bPlaying = 0;
+        std::srand(1u);
+        QTest::keyClick(m_View, Qt::Key_Space);
+        for (int tick = 0; tick < 60; ++tick) {
+            QTest::keyClick(m_View, Qt::Key_Right);
+        }
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        const QString clipped = StatePane();
+        QVERIFY(!clipped.contains(QLatin1String("press")));
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(StatePane(),
+                 clipped + QStringLiteral(" | already clipped: press Space for a new pair"));
+
+        for (int tick = 0; tick < 121; ++tick) {
+            QTest::keyClick(m_View, Qt::Key_Right);
+        }
+        QCOMPARE(int(g_ObjectList.size()), 1);
+        const QString run = clipped.mid(clipped.indexOf(QLatin1String(" | common part")));
+        QCOMPARE(StatePane(),
+                 QStringLiteral("Paused | merged common part of red cone and blue tetrahedron") +
+                     run + QStringLiteral(" | already clipped: press Space for a new pair"));
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QVERIFY(!StatePane().contains(QLatin1String("already")));
     }
 
     void editingAcceleratorsDoNothing() {

@@ -74,7 +74,10 @@ class FrameTest : public QObject {
         m_Frame.reset();
     }
 
-    void init() { ClearScene(); }
+    void init() {
+        ClearScene();
+        m_Frame->UpdateFromView();
+    }
 
     void applicationAndWindowNames() {
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Quilmora"));
@@ -99,7 +102,12 @@ class FrameTest : public QObject {
                    {"Start Clipping", QKeySequence(Qt::Key_Enter)},
                    {nullptr, {}},
                    {"Next Scene", QKeySequence(Qt::Key_Right)}});
-        CheckMenu(2, "&View", {{"&Toolbar", {}}, {"&Status Bar", {}}});
+        CheckMenu(2, "&View",
+                  {{"&Toolbar", {}},
+                   {"&Status Bar", {}},
+                   {nullptr, {}},
+                   {"Show S&olids", QKeySequence(Qt::Key_S)},
+                   {"Slow &Motion", QKeySequence(Qt::Key_M)}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
     }
@@ -110,11 +118,15 @@ class FrameTest : public QObject {
             const char* statusTip;
             const char* toolTip;
         } prompts[] = {
-            {"actionExit", "Quit the application; prompts to save documents", "Exit"},
+            // Only what the program does: it has no documents and the box no copyright.
+            {"actionExit", "Quit the application", "Exit"},
             {"actionViewToolBar", "Show or hide the toolbar", "Toggle ToolBar"},
             {"actionViewStatusBar", "Show or hide the status bar", "Toggle Status Bar"},
-            {"actionHelp", "Display help for current task or command", "Help"},
-            {"actionAbout", "Display program information, version number and copyright", "About"},
+            {"actionShowSolids", "Show or hide the red and blue solids of a clipped pair",
+             "Show Solids (S)"},
+            {"actionSlowMotion", "Run the animation at a quarter of its speed", "Slow Motion (M)"},
+            {"actionHelp", "Display help for current task or command", "Help (F1)"},
+            {"actionAbout", "Display the program's name and version", "About"},
         };
         for (const auto& p : prompts) {
             QCOMPARE(Action(p.action)->statusTip(), QString::fromLatin1(p.statusTip));
@@ -141,13 +153,21 @@ class FrameTest : public QObject {
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions[0], Action("actionPlayStop"));
         QCOMPARE(actions[1], Action("actionHelp"));
-        for (QAction* action : actions) {
-            QVERIFY(!action->icon().isNull());
+        const char* tips[] = {"Play / Stop (Ctrl+P)", "Help (F1)"};
+        for (int i = 0; i < actions.size(); ++i) {
+            QVERIFY(!actions[i]->icon().isNull());
+            // The button's tooltip names the key that does the same.
+            QCOMPARE(bar->widgetForAction(actions[i])->toolTip(), QString::fromLatin1(tips[i]));
+            QVERIFY(bar->widgetForAction(actions[i])
+                        ->toolTip()
+                        .contains(actions[i]->shortcut().toString(QKeySequence::NativeText)));
         }
         auto* play = qobject_cast<QToolButton*>(bar->widgetForAction(actions[0]));
         QVERIFY(play != nullptr);
         QVERIFY(play->isCheckable());
-        QCOMPARE(play->isChecked(), m_Frame->View()->m_bPlaying != 0);
+        // The empty start plays nothing: not pressed, though the flag starts set.
+        QCOMPARE(m_Frame->View()->m_bPlaying, 1);
+        QVERIFY(!play->isChecked());
         QTest::mouseClick(play, Qt::LeftButton); // builds a pair, plays
         QCOMPARE(int(g_ObjectList.size()), 2);
         QVERIFY(play->isChecked());

@@ -1,14 +1,20 @@
 // The help dialog: its rows and geometry, and the commands its rows carry out.
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
+#include "app/dialog_units.h"
 #include "app/dlghelp.h"
 #include "app/mainframe.h"
 #include "gui_support.h"
@@ -97,11 +103,15 @@ class HelpTest : public QObject {
             {"-->", "Next Scene(if Stopped)"},
             {"Mouse Move + L Button", "Rotate Scene"},
             {"Mouse R Button", "Default Scene pos"},
+            {"Mouse Wheel", "Zoom In / Out"},
+            {"S", "Show / Hide Solids(if Clipped)"},
+            {"M", "Slow Motion On / Off"},
         };
         QTableWidget* list = Dialog()->m_List;
-        QCOMPARE(list->rowCount(), 8);
+        const int rows = int(std::size(expected));
+        QCOMPARE(list->rowCount(), rows);
         QCOMPARE(list->columnCount(), 2);
-        for (int row = 0; row < 8; ++row) {
+        for (int row = 0; row < rows; ++row) {
             QCOMPARE(list->item(row, 0)->text(), QString::fromLatin1(expected[row].key));
             QCOMPARE(list->item(row, 1)->text(), QString::fromLatin1(expected[row].action));
         }
@@ -149,9 +159,14 @@ class HelpTest : public QObject {
         QTableWidget* list = Dialog()->m_List;
         const int rowHeight = list->rowHeight(0);
         QVERIFY(rowHeight > 0);
-        QCOMPARE(list->height(), rowHeight * 10);
-        QCOMPARE(list->horizontalHeader()->sectionSize(0), 140);
-        QCOMPARE(list->horizontalHeader()->sectionSize(1), list->width() - 145);
+        // All rows and two more: the header and a spare one.
+        QCOMPARE(list->height(), rowHeight * (list->rowCount() + 2));
+        // The old widths are the least the columns get.
+        const DialogUnits du(Dialog());
+        QVERIFY(list->width() >= du.X(203));
+        QVERIFY(list->horizontalHeader()->sectionSize(0) >= 140);
+        QVERIFY(list->horizontalHeader()->sectionSize(1) >= du.X(203) - 145);
+        QVERIFY(Dialog()->width() >= list->geometry().right() + du.X(8));
         const QRect ok = Dialog()->m_btnOK->geometry();
         QCOMPARE(ok.top(), list->geometry().top() + list->height() + 3);
         QCOMPARE(Dialog()->height(), ok.top() + ok.height() + 10);
@@ -165,6 +180,85 @@ class HelpTest : public QObject {
             QVERIFY(
                 list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 1))));
         }
+    }
+
+    // No cell is elided and the list needs no horizontal scroll bar at the dialog's size.
+    void everyTextFitsItsCell() {
+        ShowHelp();
+        QTableWidget* list = Dialog()->m_List;
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics metrics(list->font());
+        const int margin =
+            list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const QModelIndex index = list->model()->index(row, column);
+                const QString text = index.data().toString();
+                // The style's own text rectangle inside the painted cell (the visual
+                // rectangle, without the grid line), then its margins.
+                QStyleOptionViewItem option;
+                option.initFrom(list->viewport());
+                option.rect = list->visualRect(index);
+                option.text = text;
+                option.font = list->font();
+                option.fontMetrics = metrics;
+                option.features = QStyleOptionViewItem::HasDisplay;
+                option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+                option.textElideMode = list->textElideMode();
+                const QRect textRect =
+                    list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+                const int room = textRect.width() - 2 * margin;
+                QVERIFY2(metrics.elidedText(text, Qt::ElideRight, room) == text,
+                         qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                                        .arg(text)
+                                        .arg(metrics.horizontalAdvance(text))
+                                        .arg(room)));
+                QVERIFY(list->viewport()->rect().contains(list->visualRect(index)));
+            }
+        }
+        for (int column = 0; column < 2; ++column) {
+            QVERIFY(list->horizontalHeader()->sectionSize(column) >=
+                    list->horizontalHeader()->sectionSizeHint(column));
+        }
+    }
+
+    // The rows of the wheel and of the View menu's toggles, carried out by a double click.
+    void newRowsCarryOutTheirBindings() {
+        ShowHelp();
+        QWidget* viewport = Dialog()->m_List->viewport();
+        // As in a real double click: a click, then the double-click event, in one cell.
+        const auto doubleClick = [&](int row) {
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(row, 1));
+            QCOMPARE(Dialog()->m_nSelected, row);
+            QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(row, 1));
+        };
+        m_View->m_Distance = CChildView::kStartDistance;
+        doubleClick(8); // Mouse Wheel: one notch nearer
+        QCOMPARE(m_View->m_Distance, 10.0f);
+
+        doubleClick(10); // M: slow motion on, then off
+        QVERIFY(m_View->IsSlowMotion());
+        QCOMPARE(m_View->TickInterval(), 200);
+        doubleClick(10);
+        QVERIFY(!m_View->IsSlowMotion());
+        QCOMPARE(m_View->TickInterval(), 50);
+
+        // S: only the clipped scene has solids to hide.
+        std::srand(2u);
+        ResetScene();
+        g_pRedUnit->m_Position = Vector_3D(0.0f, -0.25f, 0.0f);
+        g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.25f, 0.0f);
+        doubleClick(9);
+        QVERIFY(m_View->ShowsSolids());
+        doubleClick(3); // Enter
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        doubleClick(9);
+        QVERIFY(!m_View->ShowsSolids());
+        QVERIFY(!m_Frame->findChild<QAction*>(QStringLiteral("actionShowSolids"))->isChecked());
+        doubleClick(9);
+        QVERIFY(m_View->ShowsSolids());
     }
 
     void doubleClickOnSpaceBarBuildsAFreshPair() {
@@ -263,7 +357,11 @@ class HelpTest : public QObject {
         QCOMPARE(Dialog(), before);
         QCOMPARE(Dialog()->m_nSelected, 3);
         QCOMPARE(Dialog()->m_List->currentRow(), 3);
-        QCOMPARE(Dialog()->m_List->rowCount(), 8);
+        int rows = 0;
+        while (g_HelpRows[rows][0] != '\0') {
+            ++rows;
+        }
+        QCOMPARE(Dialog()->m_List->rowCount(), rows);
         Dialog()->close();
         QVERIFY(!Dialog()->isVisible());
         ShowHelp();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/draw.h"
 #include "app/mainframe.h"
@@ -279,22 +280,29 @@ class ViewTest : public QObject {
         QCOMPARE(set.count > 0, draws);
     }
 
-    void quadricIsMadeOnceAndOnlyForQuadricKinds() {
-        auto cone = std::make_unique<CGLObject>();
-        cone->m_Kind = "CONE_OBJ";
-        auto plane = std::unique_ptr<CGLObject>(MakeUnitForCode(1));
-        m_View->makeCurrent();
-        QVERIFY(cone->m_pQuadric == nullptr);
-        cone->Draw();
-        GLUquadric* first = cone->m_pQuadric;
-        QVERIFY(first != nullptr);
-        cone->Draw();
-        QCOMPARE(cone->m_pQuadric, first);
-        plane->Draw();
-        QVERIFY(plane->m_pQuadric == nullptr);
-        m_View->doneCurrent();
-        cone->Clear();
-        plane->Clear();
+    // All quadric kinds draw with one shared GLU quadric: a kind must draw the same
+    // pixels whichever kinds were drawn before it.
+    void quadricKindsDrawTheSameInAnyOrder() {
+        const char* kinds[] = {"SPHERE_OBJ", "CONE_OBJ", "DISK_OBJ", "PARTIAL_DISK_OBJ"};
+        const auto frameOf = [this](const char* kind) {
+            ClearScene();
+            auto* unit = new CGLObject();
+            unit->m_Kind = kind;
+            unit->m_Size = Vector_3D(0.5f, 1.0f, 1.0f);
+            unit->m_Rotation[1] = 35.0; // shows the cone's and the disks' shading
+            g_ObjectList.push_back(unit);
+            const QImage image = Frame().convertToFormat(QImage::Format_RGB32);
+            ClearScene();
+            return image;
+        };
+        std::vector<QImage> first;
+        for (const char* kind : kinds) {
+            first.push_back(frameOf(kind));
+            QVERIFY(Collect(first.back(), [](QRgb p) { return !IsBackground(p); }).count > 0);
+        }
+        for (int i = static_cast<int>(std::size(kinds)) - 1; i >= 0; --i) {
+            QVERIFY2(frameOf(kinds[i]) == first[static_cast<std::size_t>(i)], kinds[i]);
+        }
     }
 
     void emptyFaceIssuesNothing() {
@@ -350,7 +358,7 @@ class ViewTest : public QObject {
         unit->m_Material.m_Diffuse[0] = 0.5f;
         unit->m_Material.m_Shininess = 7.0f;
         m_View->makeCurrent();
-        unit->Draw();
+        DrawUnit(*unit);
         for (GLenum side : {GLenum(GL_FRONT), GLenum(GL_BACK)}) {
             QCOMPARE(MaterialOf(side, GL_DIFFUSE),
                      (std::array<GLfloat, 4>{0.5f, 0.5f, 0.0f, 1.0f}));
@@ -376,7 +384,7 @@ class ViewTest : public QObject {
         const Matrix before = CurrentMatrix(GL_MODELVIEW_MATRIX);
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
-        unit->Draw();
+        DrawUnit(*unit);
         QCOMPARE(CurrentMatrix(GL_MODELVIEW_MATRIX), before);
         QVERIFY(!glIsEnabled(GL_BLEND));
         QVERIFY(glIsEnabled(GL_DEPTH_TEST));
@@ -391,7 +399,7 @@ class ViewTest : public QObject {
         unit->m_bTransparent = 0;
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
-        unit->Draw();
+        DrawUnit(*unit);
         QVERIFY(glIsEnabled(GL_BLEND));
         QVERIFY(!glIsEnabled(GL_DEPTH_TEST));
         glDisable(GL_BLEND);

@@ -97,16 +97,23 @@ TEST(OverlapSegments, Table) {
 
 class UnitSquareClip : public ::testing::Test {
   protected:
-    void SetUp() override { corner = AddRing(square, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
+    void SetUp() override { AddRing(square, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
 
-    // Runs CollectCrossings of the edge from -> to into a fresh ring.
+    // Runs CollectCrossings of the edge from -> to, named kEdge, into out.
     Polygon_2D& Crossings(Vector_2D from, Vector_2D to) {
-        CollectCrossings(&square, &from, &to, &out);
+        CollectCrossings(&square, &from, &to, kEdge, &out);
         return out;
     }
 
+    // Expects p to lie on the walked edge and on the square's edge from its corner clipEdge.
+    static void ExpectEdges(const Vector_2D* p, int clipEdge) {
+        EXPECT_EQ(p->m_Edges.subject, kEdge) << p->x << ", " << p->y;
+        EXPECT_EQ(p->m_Edges.clip, clipEdge) << p->x << ", " << p->y;
+    }
+
+    static constexpr int kEdge = 7;
+
     Polygon_2D square;
-    std::vector<Vector_2D*> corner;
     Polygon_2D out;
 };
 
@@ -114,12 +121,8 @@ TEST_F(UnitSquareClip, EdgeThroughTwoSidesRecordsTheCrossedEdges) {
     const std::size_t storeBefore = out.Store()->size();
     Crossings({-1, 0.5}, {2, 0.5});
     ExpectRing(out, {{0, 0.5}, {1, 0.5}}, 1e-15);
-    const Vector_2D* left = out.m_Vertices.front();
-    const Vector_2D* right = out.m_Vertices.back();
-    EXPECT_EQ(left->m_pEdgeStart, corner[3]);
-    EXPECT_EQ(left->m_pEdgeEnd, corner[0]);
-    EXPECT_EQ(right->m_pEdgeStart, corner[1]);
-    EXPECT_EQ(right->m_pEdgeEnd, corner[2]);
+    ExpectEdges(out.m_Vertices.front(), 3);          // (0,1) -> (0,0)
+    ExpectEdges(out.m_Vertices.back(), 1);           // (1,0) -> (1,1)
     EXPECT_GE(out.Store()->size(), storeBefore + 2); // crossing points live in out's store
 }
 
@@ -131,16 +134,17 @@ TEST_F(UnitSquareClip, ReversedEdgeGivesReversedOrder) {
 TEST_F(UnitSquareClip, EdgeAlongASideSkipsTheOverlap) {
     Crossings({0, 0}, {2, 0});
     ExpectRing(out, {{0, 0}, {1, 0}}, 0);
-    EXPECT_EQ(out.m_Vertices.front()->m_pEdgeStart, corner[3]);
-    EXPECT_EQ(out.m_Vertices.back()->m_pEdgeStart, corner[1]);
+    // The skipped bottom edge still counts in the clip ring's numbering.
+    ExpectEdges(out.m_Vertices.front(), 3);
+    ExpectEdges(out.m_Vertices.back(), 1);
 }
 
 TEST_F(UnitSquareClip, CornerFoundTwiceIsKeptOnce) {
     Crossings({-1, -1}, {2, 2});
     ExpectRing(out, {{0, 0}, {1, 1}}, 1e-15);
     // The first clip edge to find a corner is the one it records.
-    EXPECT_EQ(out.m_Vertices.front()->m_pEdgeStart, corner[0]);
-    EXPECT_EQ(out.m_Vertices.back()->m_pEdgeStart, corner[1]);
+    ExpectEdges(out.m_Vertices.front(), 0);
+    ExpectEdges(out.m_Vertices.back(), 1);
 }
 
 TEST_F(UnitSquareClip, AppendsUnderTheAddRule) {
@@ -176,13 +180,13 @@ TEST(CollectCrossings, ManyCrossingsComeOutInOrderAlongTheEdge) {
     {
         Polygon_2D out;
         const Vector_2D from(-1, 1.5), to(6, 1.5);
-        CollectCrossings(&comb, &from, &to, &out);
+        CollectCrossings(&comb, &from, &to, 0, &out);
         ExpectRing(out, forward, 1e-15);
     }
     {
         Polygon_2D out;
         const Vector_2D from(6, 1.5), to(-1, 1.5);
-        CollectCrossings(&comb, &from, &to, &out);
+        CollectCrossings(&comb, &from, &to, 0, &out);
         ExpectRing(out, Coords(forward.rbegin(), forward.rend()), 1e-15);
     }
 }
@@ -193,8 +197,8 @@ TEST(CollectCrossings, RingsWithoutEdgesGiveNothing) {
     Polygon_2D empty;
     Polygon_2D out;
     const Vector_2D from(0, 0), to(1, 1);
-    CollectCrossings(&single, &from, &to, &out);
-    CollectCrossings(&empty, &from, &to, &out);
+    CollectCrossings(&single, &from, &to, 0, &out);
+    CollectCrossings(&empty, &from, &to, 0, &out);
     EXPECT_TRUE(out.m_Vertices.empty());
 }
 

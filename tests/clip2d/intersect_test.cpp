@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -70,8 +71,6 @@ TEST(IntersectPolygons, FaceStrictlyInsideSectionKeepsTheFacePoints) {
     const PolygonPtr r(IntersectPolygons(section.get(), face.get()));
     EXPECT_EQ(PointsOf(*r), facePoints);
     EXPECT_TRUE(r->m_Children.empty());
-    EXPECT_EQ(face->m_bOperand, 1);
-    EXPECT_EQ(section->m_bOperand, 1);
 }
 
 TEST(IntersectPolygons, SectionStrictlyInsideFaceKeepsTheSectionPoints) {
@@ -117,15 +116,23 @@ TEST(IntersectPolygons, CleansUpTheOperandsFirst) {
 }
 
 TEST(IntersectPolygons, ResultOutlivesTheOperands) {
-    // Under the address checker a result whose store does not keep the operands'
-    // points would read freed memory here.
+    // The ring lists a point of each operand, (1, 1) of the section and (2, 2) of the
+    // face: the result keeps both stores alive, and only as long as it lives itself.
     PolygonPtr r;
+    std::weak_ptr<PointStore> sectionStore, faceStore;
     {
         PolygonPtr section = MakeRing({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
         PolygonPtr face = MakeRing(kSquare2);
+        sectionStore = section->Store();
+        faceStore = face->Store();
         r.reset(IntersectPolygons(section.get(), face.get()));
     }
+    EXPECT_FALSE(sectionStore.expired());
+    EXPECT_FALSE(faceStore.expired());
     ExpectRing(*r, {{2, 1}, {2, 2}, {1, 2}, {1, 1}}, 1e-12);
+    r.reset();
+    EXPECT_TRUE(sectionStore.expired());
+    EXPECT_TRUE(faceStore.expired());
 }
 
 TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {
@@ -342,6 +349,86 @@ TEST(CollectInsideFragments, WalksOfTheWorkedCases) {
             EXPECT_EQ(fragment->Store(), result->Store());
         }
         EXPECT_TRUE(result->m_Vertices.empty());
+    }
+}
+
+// Each crossing point of a walk names the edge of each square it lies on: subject edge
+// for the walked ring, clip edge for the other; the squares' own corners name none.
+TEST(CollectInsideFragments, CrossingsNameTheEdgeOfEachSquare) {
+    struct Crossing {
+        double x, y;
+        int faceEdge, sectionEdge; // ring position of each edge's first point
+    };
+    struct Case {
+        const char* name;
+        Coords face, section;
+        std::vector<Crossing> crossings;
+    };
+    const std::vector<Case> cases = {
+        {"overlapping squares",
+         kSquare2,
+         {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
+         {{2, 1, 1, 0}, {1, 2, 2, 3}}},
+        {"other starts, section reversed",
+         {{2, 2}, {0, 2}, {0, 0}, {2, 0}},
+         {{1, 1}, {1, 3}, {3, 3}, {3, 1}},
+         {{2, 1, 3, 3}, {1, 2, 0, 0}}},
+        {"square and turned square",
+         kSquare2,
+         {{1, -0.4}, {2.4, 1}, {1, 2.4}, {-0.4, 1}},
+         {{0.6, 0, 0, 3},
+          {1.4, 0, 0, 0},
+          {2, 0.6, 1, 0},
+          {2, 1.4, 1, 1},
+          {1.4, 2, 2, 1},
+          {0.6, 2, 2, 2},
+          {0, 1.4, 3, 2},
+          {0, 0.6, 3, 3}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool faceWalks : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (faceWalks ? ", face walked" : ", section walked"));
+            PolygonPtr face = MakeRing(c.face);
+            PolygonPtr section = MakeRing(c.section);
+            const std::vector<Vector_2D*> corners = [&] {
+                std::vector<Vector_2D*> all = PointsOf(*face);
+                const std::vector<Vector_2D*> more = PointsOf(*section);
+                all.insert(all.end(), more.begin(), more.end());
+                return all;
+            }();
+            Polygon_2D* subject = faceWalks ? face.get() : section.get();
+            Polygon_2D* clip = faceWalks ? section.get() : face.get();
+            PolygonPtr result(new Polygon_2D());
+            CollectInsideFragments(subject, clip, result.get());
+
+            std::vector<int> found(c.crossings.size(), 0);
+            for (const Polygon_2D* fragment : result->m_Children) {
+                for (const Vector_2D* p : fragment->m_Vertices) {
+                    const bool corner =
+                        std::find(corners.begin(), corners.end(), p) != corners.end();
+                    if (corner) {
+                        EXPECT_EQ(p->m_Edges.subject, -1);
+                        EXPECT_EQ(p->m_Edges.clip, -1);
+                        continue;
+                    }
+                    std::size_t k = 0;
+                    while (k < c.crossings.size() && (std::fabs(p->x - c.crossings[k].x) > 1e-12 ||
+                                                      std::fabs(p->y - c.crossings[k].y) > 1e-12)) {
+                        ++k;
+                    }
+                    ASSERT_LT(k, c.crossings.size())
+                        << "unexpected crossing " << p->x << ", " << p->y;
+                    ++found[k];
+                    const Crossing& x = c.crossings[k];
+                    EXPECT_EQ(p->m_Edges.subject, faceWalks ? x.faceEdge : x.sectionEdge)
+                        << x.x << ", " << x.y;
+                    EXPECT_EQ(p->m_Edges.clip, faceWalks ? x.sectionEdge : x.faceEdge)
+                        << x.x << ", " << x.y;
+                }
+            }
+            // Every crossing ends a fragment of either walk, once.
+            EXPECT_EQ(found, std::vector<int>(c.crossings.size(), 1));
+        }
     }
 }
 

@@ -88,24 +88,30 @@ TEST(PolygonRing, NeighboursOfTheOnlyPointThrow) {
     EXPECT_EQ(two.PrevVertex(q[1]), q[0]);
 }
 
-TEST(PolygonRing, GetBoundsCoversChildrenWithTheirPositionsButNotOwn) {
+TEST(PolygonRing, GetBoundsCoversTheChildrenShiftedAlike) {
     Polygon_2D poly;
     AddRing(poly, {{0, 0}, {1, 2}});
-    poly.m_Position = Vector_2D(100, 100);
     Polygon_2D* child = poly.NewChild();
-    child->m_Position = Vector_2D(10, 0);
     AddRing(*child, {{-1, -1}});
     Polygon_2D* grandChild = child->NewChild();
-    grandChild->m_Position = Vector_2D(0, 5);
-    AddRing(*grandChild, {{0, 0}});
+    AddRing(*grandChild, {{3, 0.5}});
 
     Vector_2D min(1e11, 1e11);
     Vector_2D max(-1e11, -1e11);
     poly.GetBounds(min, max, Vector_2D(0, 0));
-    EXPECT_EQ(min.x, 0);
+    EXPECT_EQ(min.x, -1);
     EXPECT_EQ(min.y, -1);
-    EXPECT_EQ(max.x, 10);
-    EXPECT_EQ(max.y, 5);
+    EXPECT_EQ(max.x, 3);
+    EXPECT_EQ(max.y, 2);
+
+    // The shift moves the children's points as it moves the ring's.
+    Vector_2D shiftedMin(1e11, 1e11);
+    Vector_2D shiftedMax(-1e11, -1e11);
+    poly.GetBounds(shiftedMin, shiftedMax, Vector_2D(10, -5));
+    EXPECT_EQ(shiftedMin.x, 9);
+    EXPECT_EQ(shiftedMin.y, -6);
+    EXPECT_EQ(shiftedMax.x, 13);
+    EXPECT_EQ(shiftedMax.y, -3);
     poly.Clear();
 
     Vector_2D emptyMin(1e11, 1e11);
@@ -134,7 +140,7 @@ void ExpectInsideTable(const Coords& ring, const std::vector<InsideCase>& cases,
             Polygon_2D poly;
             AddRing(poly, turned);
             for (const InsideCase& c : cases) {
-                EXPECT_EQ(c.point.InPolygon(&poly), c.inside)
+                EXPECT_EQ(InPolygon(c.point, &poly), c.inside)
                     << "(" << c.point.x << ", " << c.point.y << ") start " << start
                     << (reversed ? " reversed" : "");
             }
@@ -197,11 +203,11 @@ TEST(InPolygon, NonConvexRingWithLevelStep) {
 
 TEST(InPolygon, EmptyAndDegenerateRings) {
     Polygon_2D empty;
-    EXPECT_EQ(Vector_2D(0, 0).InPolygon(&empty), 0);
+    EXPECT_EQ(InPolygon(Vector_2D(0, 0), &empty), 0);
     Polygon_2D single;
     AddRing(single, {{1, 1}});
-    EXPECT_EQ(Vector_2D(1, 1).InPolygon(&single), 1);
-    EXPECT_EQ(Vector_2D(1, 1.5).InPolygon(&single), 0);
+    EXPECT_EQ(InPolygon(Vector_2D(1, 1), &single), 1);
+    EXPECT_EQ(InPolygon(Vector_2D(1, 1.5), &single), 0);
 }
 
 TEST(InPolygon, ChildrenOnlyWidenTheBox) {
@@ -209,8 +215,8 @@ TEST(InPolygon, ChildrenOnlyWidenTheBox) {
     AddRing(poly, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     Polygon_2D* child = poly.NewChild();
     AddRing(*child, {{5, 5}, {6, 5}, {6, 6}});
-    EXPECT_EQ(Vector_2D(5.5, 5.2).InPolygon(&poly), 0);
-    EXPECT_EQ(Vector_2D(0.5, 0.5).InPolygon(&poly), 1);
+    EXPECT_EQ(InPolygon(Vector_2D(5.5, 5.2), &poly), 0);
+    EXPECT_EQ(InPolygon(Vector_2D(0.5, 0.5), &poly), 1);
     poly.Clear();
 }
 
@@ -356,12 +362,16 @@ TEST(Clear, DeletesTheTreeAndLeavesPointsAlive) {
 }
 
 TEST(Clear, DestructorReleasesForgottenChildren) {
-    // Under the leak checker this fails if children are not released.
+    // Every polygon of the tree holds a reference to the shared store: once the root is
+    // deleted, a child left alive would still count.
     auto* poly = new Polygon_2D();
     Polygon_2D* child = poly->NewChild();
     child->NewChild()->NewChild();
+    poly->NewChild();
+    const std::shared_ptr<PointStore> store = poly->Store();
+    EXPECT_EQ(store.use_count(), 6);
     delete poly;
-    SUCCEED();
+    EXPECT_EQ(store.use_count(), 1);
 }
 
 TEST(PointStore, KeepPointsOfKeepsAnotherStoreAlive) {

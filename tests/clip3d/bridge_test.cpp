@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clip2d/polygon.h"
+#include "clip3d/bridge.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "support/near.h"
@@ -42,7 +43,7 @@ TEST(LoadFromFace, SquareAboveTheGroundRunsClockwiseInItsFrame) {
     EXPECT_TRUE(VecEq(x, 1, 0, 0));
     EXPECT_TRUE(VecEq(y, 0, -1, 0));
     Polygon_2D polygon;
-    polygon.LoadFromFace(face, x, y);
+    LoadFromFace(polygon, *face, x, y);
     const std::vector<Vector_2D> ring = Ring(polygon);
     ASSERT_EQ(ring.size(), 4u);
     const Vector_2D expected[] = {{0, 0}, {2, 0}, {2, -2}, {0, -2}};
@@ -72,7 +73,7 @@ TEST(LoadFromFace, TurnedFacesRoundTripWithinTolerance) {
         Vector_3D x, y;
         Frame(*face, x, y);
         Polygon_2D polygon;
-        polygon.LoadFromFace(face, x, y);
+        LoadFromFace(polygon, *face, x, y);
         ASSERT_EQ(polygon.m_Vertices.size(), 4u);
         CPlaneArea lifted;
         lifted.BuildFromPolygon(&polygon, face->m_Normal * face->m_D, x, y);
@@ -91,10 +92,10 @@ TEST(LoadFromFace, PointsCloseInTheFrameAreTakenOnce) {
     face.m_Normal = Vector_3D(0, 0, 1);
     face.m_D = 0;
     Polygon_2D polygon;
-    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    LoadFromFace(polygon, face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
     EXPECT_EQ(polygon.m_Vertices.size(), 4u);
     // Loading again adds nothing: every point is already there.
-    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    LoadFromFace(polygon, face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
     EXPECT_EQ(polygon.m_Vertices.size(), 4u);
 }
 
@@ -110,11 +111,9 @@ TEST(LoadFromFace, ChildFacesBecomeChildPolygonsInTheSameFrame) {
     child->m_D = 2;
     face.m_Children.push_back(child);
     Polygon_2D polygon;
-    polygon.m_bOperand = 1;
-    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    LoadFromFace(polygon, face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
     ASSERT_EQ(polygon.m_Children.size(), 1u);
     const Polygon_2D* inner = polygon.m_Children.front();
-    EXPECT_EQ(inner->m_bOperand, 0);
     const std::vector<Vector_2D> ring = Ring(*inner);
     ASSERT_EQ(ring.size(), 3u);
     EXPECT_TRUE(VecNear(ring[0], Vector_2D(1, -1), 0));
@@ -128,12 +127,12 @@ TEST(LoadFromFace, PointsOffThePlaneAreProjectedAndEmptyFacesGiveNothing) {
     face.m_Normal = Vector_3D(0, 0, 1);
     face.m_D = 0;
     Polygon_2D polygon;
-    polygon.LoadFromFace(&face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
+    LoadFromFace(polygon, face, Vector_3D(1, 0, 0), Vector_3D(0, -1, 0));
     const std::vector<Vector_2D> ring = Ring(polygon);
     ASSERT_EQ(ring.size(), 2u);
     EXPECT_TRUE(VecNear(ring[1], Vector_2D(3, 0), 0));
     CPlaneArea empty;
     Polygon_2D none;
-    none.LoadFromFace(&empty, Vector_3D(1, 0, 0), Vector_3D(0, 1, 0));
+    LoadFromFace(none, empty, Vector_3D(1, 0, 0), Vector_3D(0, 1, 0));
     EXPECT_TRUE(none.m_Vertices.empty());
 }

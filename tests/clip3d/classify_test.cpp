@@ -312,7 +312,7 @@ TEST(IsPointInSolid, SphereOutsidePointsWhoseRayCrossesAnEdgeOnEntry) {
             }
         }
     }
-    ASSERT_GT(ends.size(), 600u);
+    ASSERT_EQ(ends.size(), 792u);
     // Every third edge keeps the sanitizer build quick and still meets every kind of edge.
     int oddRaw = 0, tested = 0;
     for (std::size_t i = 0; i < ends.size(); i += 3) {
@@ -327,9 +327,10 @@ TEST(IsPointInSolid, SphereOutsidePointsWhoseRayCrossesAnEdgeOnEntry) {
         EXPECT_FALSE(IsPointInSolid(sphere, p)) << m.x << ", " << m.y << ", " << m.z;
         ++tested;
     }
-    EXPECT_GT(tested, 200);
-    // The fault the point test must survive does occur here.
-    EXPECT_GT(oddRaw, 0);
+    // The catalogue sphere is fixed: so are the points tested, and the number of them
+    // whose raw count is odd (the fault the point test must survive does occur here).
+    EXPECT_EQ(tested, 263);
+    EXPECT_EQ(oddRaw, 77);
 }
 
 TEST(IsPointInSolid, SphereInsidePointsWhoseRayLeavesThroughACorner) {
@@ -346,7 +347,7 @@ TEST(IsPointInSolid, SphereInsidePointsWhoseRayLeavesThroughACorner) {
         EXPECT_TRUE(IsPointInSolid(sphere, p)) << v->x << ", " << v->y << ", " << v->z;
         ++tested;
     }
-    EXPECT_GT(tested, 50);
+    EXPECT_EQ(tested, 97);
 }
 
 TEST(IsFaceInSolid, OnlyTheCornersAreTested) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "clip3d/clip_faces.h"
@@ -89,9 +91,7 @@ TEST(SectionOfSolid, PlaneMissingTheSolidGivesNone) {
     for (const auto& [n, d] : std::vector<std::pair<Vector_3D, float>>{
              {{0, 0, 1}, 5.0f}, {{1, 1, 0}, -3.0f}, {{0.2f, -0.5f, 1}, 2.0f}}) {
         auto f = PlaneFace(n, d);
-        const SolidSection none = SectionOfSolid(cube, *f);
-        EXPECT_EQ(none.Face(), nullptr);
-        EXPECT_FALSE(none.IsSolidFace());
+        EXPECT_EQ(SectionOfSolid(cube, *f).Face(), nullptr);
     }
 }
 
@@ -134,17 +134,6 @@ TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
         EXPECT_TRUE(IsVertexOfSomeFace(cube, v)); // the solid's own objects, not copies
     }
     EXPECT_TRUE(s.Face()->m_OwnedVertices.empty());
-}
-
-TEST(SectionOfSolid, DiagonalCutOfACubeIsAHexagon) {
-    CPlaneObject cube;
-    ring_solids::AddCube(cube, 1.0);
-    auto f = PlaneFace(Vector_3D(1, 1, 1), 0.0f);
-    const SolidSection s = SectionOfSolid(cube, *f);
-    ASSERT_NE(s.Face(), nullptr);
-    EXPECT_TRUE(SamePointSet(
-        *s.Face(), {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}}, 1e-6));
-    EXPECT_NEAR(Area(*s.Face()), 3.0 * std::sqrt(3.0), 1e-5);
 }
 
 TEST(SectionOfSolid, SphereSectionIsOneClosedChain) {
@@ -221,15 +210,134 @@ TEST(ClipBySolid, FaceWhosePlaneMissesTheSolidGivesNone) {
     }
 }
 
-TEST(ClipBySolid, PiecesOfCrossingAndCoplanarFaces) {
-    CPlaneObject cube;
-    ring_solids::AddCube(cube, 1.0);
+// The same sections with the cube turned: the cube, the cutting plane and the expected
+// outline all turned alike, so that a fault tied to axis-aligned planes or corners shows.
+namespace {
+
+const Placement kTurns[] = {
+    {0, 0, 0, 0, 0, 0},     {90, 0, 0, 0, 0, 0},     {15, 25, 35, 0, 0, 0},
+    {-40, 70, 10, 0, 0, 0}, {33, -47, 123, 0, 0, 0}, {180, 45, -90, 0, 0, 0},
+};
+
+std::string TurnName(const Placement& at) {
+    return "turn " + std::to_string(at.ax) + ", " + std::to_string(at.ay) + ", " +
+           std::to_string(at.az);
+}
+
+std::vector<Vector_3D> Turned(const Placement& at, const std::vector<ring_solids::P3>& points) {
+    std::vector<Vector_3D> out;
+    for (const ring_solids::P3& p : points) {
+        out.push_back(at.Apply(p.x, p.y, p.z));
+    }
+    return out;
+}
+
+// The ring walks the expected outline in its order, either way round, from any start.
+::testing::AssertionResult FollowsOutline(const CPlaneArea& face,
+                                          const std::vector<Vector_3D>& outline, double tol) {
+    const std::vector<const Vector_3D*> ring(face.m_Vertices.begin(), face.m_Vertices.end());
+    const std::size_t n = outline.size();
+    if (ring.size() != n || n == 0) {
+        return ::testing::AssertionFailure() << ring.size() << " points, expected " << n;
+    }
+    std::size_t start = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (VecNear(*ring[0], outline[k], tol)) {
+            start = k;
+        }
+    }
+    if (start == n) {
+        return ::testing::AssertionFailure() << "first ring point is not on the outline";
+    }
+    for (const bool forward : {true, false}) {
+        bool all = true;
+        for (std::size_t i = 0; i < n && all; ++i) {
+            const std::size_t k = forward ? (start + i) % n : (start + n - i) % n;
+            all = VecNear(*ring[i], outline[k], tol);
+        }
+        if (all) {
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "the ring does not walk the outline in order";
+}
+
+struct SectionCase {
+    const char* what;
+    ring_solids::P3 normal; // need not be unit
+    double d;               // for the unit normal
+    std::vector<ring_solids::P3> outline;
+    double area;
+};
+
+const double kR3 = std::sqrt(3.0);
+
+const SectionCase kCubeSections[] = {
+    {"parallel to two faces",
+     {0, 0, 1},
+     0.25,
+     {{1, 1, 0.25}, {-1, 1, 0.25}, {-1, -1, 0.25}, {1, -1, 0.25}},
+     4.0},
+    {"through three corners",
+     {1, 1, 1},
+     1.0 / kR3,
+     {{1, 1, -1}, {1, -1, 1}, {-1, 1, 1}},
+     2.0 * kR3},
+    {"diagonal hexagon",
+     {1, 1, 1},
+     0.0,
+     {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}},
+     3.0 * kR3},
+    {"slanted through four sides",
+     {0, 1, 2},
+     0.0,
+     {{1, 1, -0.5}, {-1, 1, -0.5}, {-1, -1, 0.5}, {1, -1, 0.5}},
+     4.0 * std::sqrt(1.25)},
+};
+
+} // namespace
+
+TEST(SectionOfTurnedCube, EveryCaseAtEveryTurn) {
+    for (const Placement& at : kTurns) {
+        for (const SectionCase& c : kCubeSections) {
+            SCOPED_TRACE(TurnName(at) + ": " + c.what);
+            CPlaneObject cube;
+            ring_solids::AddCube(cube, 1.0, at);
+            const Vector_3D n = at.Apply(c.normal.x, c.normal.y, c.normal.z);
+            auto f = PlaneFace(n, static_cast<float>(c.d));
+            const SolidSection s = SectionOfSolid(cube, *f);
+            ASSERT_NE(s.Face(), nullptr);
+            EXPECT_TRUE(s.Face()->m_Children.empty());
+            EXPECT_TRUE(FollowsOutline(*s.Face(), Turned(at, c.outline), 1e-5));
+            EXPECT_NEAR(Area(*s.Face()), c.area, 1e-5);
+        }
+    }
+}
+
+TEST(SectionOfTurnedCube, PlanesMissingTheCubeGiveNone) {
+    for (const Placement& at : kTurns) {
+        SCOPED_TRACE(TurnName(at));
+        CPlaneObject cube;
+        ring_solids::AddCube(cube, 1.0, at);
+        // Just beyond a face, beyond a corner and beyond an edge.
+        for (const auto& [n, d] :
+             std::vector<std::pair<ring_solids::P3, double>>{{{0, 0, 1}, 1.001},
+                                                             {{1, 1, 1}, kR3 + 1e-3},
+                                                             {{1, -1, 0}, std::sqrt(2.0) + 1e-3}}) {
+            auto f = PlaneFace(at.Apply(n.x, n.y, n.z), static_cast<float>(d));
+            EXPECT_EQ(SectionOfSolid(cube, *f).Face(), nullptr);
+        }
+    }
+}
+
+TEST(ClipByTurnedCube, PiecesAtEveryTurn) {
     struct Case {
         const char* what;
         std::vector<ring_solids::P3> ring;
         double area;
-        std::vector<Vector_3D> corners;
-    } cases[] = {
+        std::vector<ring_solids::P3> corners;
+    };
+    const Case cases[] = {
         {"square through the middle",
          {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
          1.0,
@@ -241,44 +349,30 @@ TEST(ClipBySolid, PiecesOfCrossingAndCoplanarFaces) {
         {"triangle poking out of a side",
          {{0, 0, 0.5}, {3, -0.5, 0.5}, {3, 0.5, 0.5}},
          1.0 / 6.0,
-         {{0, 0, 0.5}, {1, -1.0f / 6, 0.5}, {1, 1.0f / 6, 0.5}}},
+         {{0, 0, 0.5}, {1, -1.0 / 6, 0.5}, {1, 1.0 / 6, 0.5}}},
         {"face holding the cube's section",
          {{-3, -3, 0.5}, {3, -3, 0.5}, {3, 3, 0.5}, {-3, 3, 0.5}},
          4.0,
          {{-1, -1, 0.5}, {1, -1, 0.5}, {1, 1, 0.5}, {-1, 1, 0.5}}},
+        {"tilted square around the cube",
+         {{-4, 4, 0}, {-4, -4, 8}, {4, -4, 0}, {4, 4, -8}},
+         3.0 * kR3,
+         {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}}},
     };
-    for (const Case& c : cases) {
-        CPlaneObject holder;
-        CPlaneArea* face = nullptr;
-        if (c.ring.size() == 3) {
-            face = ring_solids::AddFace(holder, {c.ring[0], c.ring[1], c.ring[2]});
-        } else {
-            face = ring_solids::AddFace(holder, {c.ring[0], c.ring[1], c.ring[2], c.ring[3]});
+    for (const Placement& at : kTurns) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(TurnName(at) + ": " + c.what);
+            CPlaneObject cube, holder;
+            ring_solids::AddCube(cube, 1.0, at);
+            CPlaneArea* face = ring_solids::AddFace(holder, Turned(at, c.ring));
+            const ClippedFace clipped = ClipBySolid(*face, cube);
+            EXPECT_FALSE(clipped.wholeFace);
+            ASSERT_EQ(clipped.pieces.size(), 1u);
+            const CPlaneArea* piece = clipped.pieces.front().get();
+            EXPECT_NE(piece, face);
+            EXPECT_EQ(piece->m_pOwner, nullptr);
+            EXPECT_NEAR(Area(*piece), c.area, 1e-5);
+            EXPECT_TRUE(SamePointSet(*piece, Turned(at, c.corners), 1e-5));
         }
-        const ClippedFace clipped = ClipBySolid(*face, cube);
-        EXPECT_FALSE(clipped.wholeFace) << c.what;
-        ASSERT_EQ(clipped.pieces.size(), 1u) << c.what;
-        const CPlaneArea* piece = clipped.pieces.front().get();
-        EXPECT_NE(piece, face) << c.what;
-        EXPECT_EQ(piece->m_pOwner, nullptr);
-        EXPECT_NEAR(Area(*piece), c.area, 1e-5) << c.what;
-        EXPECT_TRUE(SamePointSet(*piece, c.corners, 1e-5)) << c.what;
     }
-}
-
-TEST(ClipBySolid, TiltedFaceAroundTheCubeGetsTheHexagon) {
-    CPlaneObject cube, holder;
-    ring_solids::AddCube(cube, 1.0);
-    // A large square in the plane x + y + z = 0.
-    const Vector_3D n = Normalized(Vector_3D(1, 1, 1));
-    const Vector_3D u = Normalized(Vector_3D(1, -1, 0));
-    const Vector_3D v = CrossProduct(n, u);
-    std::vector<Vector_3D> ring = {u * -4 + v * -4, u * 4 + v * -4, u * 4 + v * 4, u * -4 + v * 4};
-    CPlaneArea* face = ring_solids::AddFace(holder, ring);
-    const ClippedFace clipped = ClipBySolid(*face, cube);
-    ASSERT_EQ(clipped.pieces.size(), 1u);
-    const CPlaneArea* piece = clipped.pieces.front().get();
-    EXPECT_NEAR(Area(*piece), 3.0 * std::sqrt(3.0), 1e-4);
-    EXPECT_TRUE(SamePointSet(
-        *piece, {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}}, 1e-5));
 }

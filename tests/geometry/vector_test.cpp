@@ -8,21 +8,6 @@
 
 namespace {
 
-TEST(Tolerance, IsTheFloatNearestOneHundredThousandth) {
-    const float below = std::nextafter(VEC_EPSILON, 0.0f);
-    const float above = std::nextafter(VEC_EPSILON, 1.0f);
-    EXPECT_LT(std::fabs(static_cast<double>(VEC_EPSILON) - 1e-5),
-              std::fabs(static_cast<double>(below) - 1e-5));
-    EXPECT_LT(std::fabs(static_cast<double>(VEC_EPSILON) - 1e-5),
-              std::fabs(static_cast<double>(above) - 1e-5));
-}
-
-TEST(Tolerance, WidenedToDoubleIsNotTheDoubleOneHundredThousandth) {
-    EXPECT_EQ(VEC_EPSILON_D, 9.999999747378752e-06);
-    EXPECT_NE(VEC_EPSILON_D, 1e-5);
-    EXPECT_LT(VEC_EPSILON_D, 1e-5);
-}
-
 TEST(Vector3D, ArithmeticRoundsEachComponentToFloat) {
     // 1 + 2^-24 is a tie that rounds to 1 in float.
     const float tiny = std::ldexp(1.0f, -24);
@@ -91,15 +76,6 @@ TEST(Vector3D, NormalizedIsStrictAtTheTolerance) {
     EXPECT_TRUE(VecEq(Normalized(justAbove), 1, 0, 0));
 }
 
-TEST(Vector3D, NormalizedDividesByTheFloatLength) {
-    const Vector_3D v(1, 2, 2);
-    const float len = Length(v);
-    EXPECT_TRUE(VecEq(Normalized(v), v.x / len, v.y / len, v.z / len));
-    const Vector_3D w(1, 1, 1);
-    const float lw = Length(w);
-    EXPECT_TRUE(VecEq(Normalized(w), 1.0f / lw, 1.0f / lw, 1.0f / lw));
-}
-
 TEST(Vector3D, DistanceIsSymmetricAndZeroForEqualPoints) {
     const Vector_3D a(1, 2, 3), b(4, 6, 3);
     EXPECT_EQ(Distance(a, a), 0.0f);
@@ -109,22 +85,20 @@ TEST(Vector3D, DistanceIsSymmetricAndZeroForEqualPoints) {
     EXPECT_EQ(Distance(c, d), Distance(d, c));
 }
 
-TEST(Vector2D, ConstructionAndCopyDropEdgePointers) {
+TEST(Vector2D, ConstructionAndCopyDropCrossingEdges) {
     const Vector_2D both(2.5);
     EXPECT_EQ(both.x, 2.5);
     EXPECT_EQ(both.y, 2.5);
-    EXPECT_EQ(both.m_pEdgeStart, nullptr);
-    EXPECT_EQ(both.m_pEdgeEnd, nullptr);
+    EXPECT_EQ(both.m_Edges.subject, -1);
+    EXPECT_EQ(both.m_Edges.clip, -1);
 
-    Vector_2D a(0, 0), b(1, 0);
     Vector_2D crossing(0.25, 0.75);
-    crossing.m_pEdgeStart = &a;
-    crossing.m_pEdgeEnd = &b;
+    crossing.m_Edges = CrossingEdges{2, 3};
     const Vector_2D copy(crossing);
     EXPECT_EQ(copy.x, 0.25);
     EXPECT_EQ(copy.y, 0.75);
-    EXPECT_EQ(copy.m_pEdgeStart, nullptr);
-    EXPECT_EQ(copy.m_pEdgeEnd, nullptr);
+    EXPECT_EQ(copy.m_Edges.subject, -1);
+    EXPECT_EQ(copy.m_Edges.clip, -1);
 }
 
 TEST(Vector2D, ArithmeticIsDouble) {

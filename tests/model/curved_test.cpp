@@ -33,14 +33,14 @@ double PolygonArea(int n, double circumradius, double step) {
 double FrustumVolume(double height, double a1, double a2) {
     return height / 3.0 * (a1 + a2 + std::sqrt(a1 * a2));
 }
-double TessellatedSphere(double radius) {
+double TessellatedSphere(double radius, int bands = 20, double step = kSphereStep) {
     double volume = 0.0;
     double phi = 0.0;
-    for (int band = 1; band <= 20; ++band) {
-        const double next = phi + kSphereStep;
+    for (int band = 1; band <= bands; ++band) {
+        const double next = phi + step;
         volume += FrustumVolume(radius * (std::cos(phi) - std::cos(next)),
-                                PolygonArea(40, radius * std::sin(phi), kSphereStep),
-                                PolygonArea(40, radius * std::sin(next), kSphereStep));
+                                PolygonArea(2 * bands, radius * std::sin(phi), step),
+                                PolygonArea(2 * bands, radius * std::sin(next), step));
         phi = next;
     }
     return volume;
@@ -51,8 +51,8 @@ double TessellatedFrustum(double r1, double r2, double h) {
 double TessellatedCone(double r, double h) {
     return h / 3.0 * PolygonArea(20, r, kConeTorusStep);
 }
-double TessellatedTorus(double ring, double tube) {
-    return 20.0 * std::sin(kConeTorusStep) * ring * PolygonArea(20, tube, kConeTorusStep);
+double TessellatedTorus(double ring, double tube, int steps = 20, double step = kConeTorusStep) {
+    return steps * std::sin(step) * ring * PolygonArea(steps, tube, step);
 }
 
 void ExpectRingAt(const CPlaneArea& face, const std::vector<Vector_3D>& expected) {
@@ -75,7 +75,7 @@ struct CurvedCase {
     double smooth;      // volume of the smooth solid
 };
 
-std::vector<CurvedCase> Catalogue() {
+std::vector<CurvedCase> CurvedCases() {
     return {
         {"sphere", [](CPlaneObject* s) { BuildSphere(s, 1.5); }, 1600, 762, TessellatedSphere(1.5),
          4.0 / 3.0 * kPi * 1.5 * 1.5 * 1.5},
@@ -85,11 +85,17 @@ std::vector<CurvedCase> Catalogue() {
          kPi * 1.0 * 3.0 / 3.0},
         {"torus", [](CPlaneObject* s) { BuildTorus(s, 1.0, 0.5); }, 800, 400,
          TessellatedTorus(1.0, 0.5), 2.0 * kPi * kPi * 1.0 * 0.25},
+        // Finer steps, as the growth benchmarks build them: 4 n^2 faces and 2 n (n - 1) + 2
+        // points for the sphere, 2 n^2 faces and n^2 points for the torus.
+        {"sphere of 30 bands", [](CPlaneObject* s) { BuildSphere(s, 1.5, 30, kPi / 30); }, 3600,
+         1742, TessellatedSphere(1.5, 30, kPi / 30), 4.0 / 3.0 * kPi * 1.5 * 1.5 * 1.5},
+        {"torus of 28 steps", [](CPlaneObject* s) { BuildTorus(s, 1.0, 0.5, 28, 2 * kPi / 28); },
+         1568, 784, TessellatedTorus(1.0, 0.5, 28, 2 * kPi / 28), 2.0 * kPi * kPi * 1.0 * 0.25},
     };
 }
 
 TEST(CurvedSolids, CountsAndRandomDraws) {
-    for (const CurvedCase& c : Catalogue()) {
+    for (const CurvedCase& c : CurvedCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(DrawsExactly(15 * static_cast<long>(c.faces), [&] {
             CPlaneObject probe;
@@ -110,7 +116,7 @@ TEST(CurvedSolids, CountsAndRandomDraws) {
 // 1.1e-7 rad gap left by the closing angle stay well inside 1e-6. The tessellation
 // itself lies 0.4 % (frustum) to 3.2 % (torus) below the smooth solid.
 TEST(CurvedSolids, ClosedSurfacesEnclosingTheTessellatedVolume) {
-    for (const CurvedCase& c : Catalogue()) {
+    for (const CurvedCase& c : CurvedCases()) {
         SCOPED_TRACE(c.name);
         CPlaneObject solid;
         c.build(&solid);

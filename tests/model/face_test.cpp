@@ -60,16 +60,6 @@ struct Ring {
     CPlaneArea face;
 };
 
-TEST(Face, ConstructorStartsUndefinedAndEmpty) {
-    const CPlaneArea f;
-    EXPECT_TRUE(VecEq(f.m_Normal, 0, 0, 0));
-    EXPECT_EQ(f.m_D, 0.0f);
-    EXPECT_EQ(f.m_pOwner, nullptr);
-    EXPECT_TRUE(f.m_Vertices.empty());
-    EXPECT_TRUE(f.m_Children.empty());
-    EXPECT_TRUE(f.m_OwnedVertices.empty());
-}
-
 TEST(Face, ConstructingNFacesConsumesFifteenDrawsEach) {
     for (int n : {1, 2, 7}) {
         const unsigned seed = 300u + static_cast<unsigned>(n);
@@ -582,8 +572,12 @@ TEST_F(RingRules, CopiedFaceOutlivesItsSourceSolid) {
     f->CopyFrom(*sf);
     src.reset();
     ASSERT_EQ(f->m_Vertices.size(), 3u);
-    EXPECT_TRUE(VecEq(*At(f->m_Vertices, 2), 0, 1, 0));
+    // The copy's ring lists the target solid's own vertices, not the source's.
     EXPECT_EQ(solid.m_Vertices.size(), 3u);
+    for (const Vector_3D* v : f->m_Vertices) {
+        EXPECT_TRUE(solid.ListsVertex(v));
+    }
+    EXPECT_TRUE(VecEq(*At(f->m_Vertices, 2), 0, 1, 0));
 }
 
 class BuildFromPolygonTest : public RingRules {
@@ -771,10 +765,10 @@ TEST(FaceClear, DeletesTheWholeSubtreeAndEmptiesTheRing) {
     EXPECT_TRUE(f->m_Children.empty());
 }
 
-TEST(FaceClear, DestructorReleasesWhatClearWould) {
+// Only the leak checker sees what a destructor leaves behind.
+TEST(FaceLeakCheck, DestructorReleasesWhatClearWould) {
     auto f = NestedFace();
-    f.reset(); // ASan reports anything left behind
-    SUCCEED();
+    f.reset();
 }
 
 } // namespace

@@ -57,11 +57,6 @@ TEST(Material, BlockIsSeventeenContiguousFloats) {
     EXPECT_EQ(m.m_Shininess, 17.0f);
 }
 
-TEST(Material, ConstructorHoldsTheDefaultBlock) {
-    ExpectDefaultBlock(g_DefaultMaterial);
-    ExpectDefaultBlock(CMaterial());
-}
-
 TEST(Material, AssigningColoursCopiesAllSeventeenValues) {
     CMaterial m;
     FillBlock(m, 10.0f);

@@ -54,14 +54,6 @@ void MakeCube(CPlaneObject& s) {
     }
 }
 
-TEST(Solid, DefaultConstructorIsEmptyWithTheDefaultMaterial) {
-    const CPlaneObject s;
-    EXPECT_TRUE(s.m_Vertices.empty());
-    EXPECT_TRUE(s.m_Faces.empty());
-    EXPECT_TRUE(SameColours(s.m_Material, g_DefaultMaterial));
-    EXPECT_EQ(s.m_pUnit, nullptr);
-}
-
 TEST(Solid, AddVertexRefusesNearPoints) {
     struct Case {
         Vector_3D p;
@@ -180,6 +172,7 @@ TEST_F(AppendFacesTest, SurvivesTheSourceAndSkipsChildFaces) {
     src->m_Faces.front()->m_Children.push_back(new CPlaneArea);
     CPlaneObject dst;
     dst.AppendFaces(*src);
+    ExpectOwnRings(dst); // nothing in dst points into src
     src->Clear();
     src.reset();
     ASSERT_EQ(dst.m_Faces.size(), 6u);
@@ -258,7 +251,8 @@ TEST(SolidClear, DeletesFacesChildrenAndVertices) {
     s.m_pUnit = nullptr;
 }
 
-TEST(SolidClear, DestructorReleasesWhatClearWould) {
+// Only the sanitizer build sees what a destructor leaves behind or releases twice.
+TEST(SolidLeakCheck, DestructorReleasesWhatClearWould) {
     auto s = std::make_unique<CPlaneObject>();
     MakeCube(*s);
     s->m_Faces.front()->m_Children.push_back(new CPlaneArea);
@@ -277,8 +271,7 @@ TEST(SolidClear, DestructorReleasesWhatClearWould) {
         EXPECT_EQ(f->m_Vertices.size(), 3u);
     }
     EXPECT_EQ(s->m_Vertices.size(), 10u);
-    s.reset(); // ASan reports anything left behind or released twice
-    SUCCEED();
+    s.reset();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/near.h"
 #include "support/rand_draws.h"
 #include "support/ring_solids.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST(BakeToWorld, SharedCornersGetPointsPerFaceAndAreListedOnce) {
     }
     EXPECT_EQ(inRings.size(), entries); // no object shared between faces
     // Each ring point is owned by the solid or by its face: the unit can go first.
+    EXPECT_TRUE(checks::OwnsItsRings(*world));
     unit.reset();
     for (const CPlaneArea* f : world->m_Faces) {
         for (const Vector_3D* p : f->m_Vertices) {

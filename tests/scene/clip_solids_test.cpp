@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -146,7 +147,8 @@ TEST_F(ClipSolidsTest, OverlappingBoxesGiveTwoUnitsOfTracedPieces) {
     all.insert(all.end(), g_pResultBlue->m_pSolid->m_Faces.begin(),
                g_pResultBlue->m_pSolid->m_Faces.end());
     EXPECT_TRUE(checks::IsClosedSurface(all));
-    EXPECT_GT(checks::EnclosedVolume(all), 0.1);
+    // Recorded once from this build: the common part of the two turned boxes.
+    EXPECT_EQ(checks::EnclosedVolume(all), 2.2932144599588922);
 }
 
 TEST_F(ClipSolidsTest, EveryRunStartsWithTheReferencesCleared) {
@@ -185,12 +187,31 @@ TEST_F(ClipSolidsTest, ResultsOutliveTheBakedSolids) {
     std::list<CPlaneArea*> all = g_pResultRed->m_pSolid->m_Faces;
     all.insert(all.end(), g_pResultBlue->m_pSolid->m_Faces.begin(),
                g_pResultBlue->m_pSolid->m_Faces.end());
-    EXPECT_GT(checks::EnclosedVolume(all), 0.1);
+    // Recorded once from this build: the common part of the icosahedron and the box.
+    EXPECT_EQ(checks::EnclosedVolume(all), 3.5137799740354367);
 }
 
 // The torus is not convex: sections fall apart into several chains and faces leave it
 // between their corners. Runs against each catalogue shape at random placements must end,
 // release everything and leave results whose faces are sound.
+// One letter per run: red inside blue, blue inside red, cut, cut without red pieces.
+const char kOutcomeLetter[] = "rbcw";
+
+// The outcome of every run, recorded once from this build; the sanitizer build runs the
+// first few of each. A "w" is a run where no face of red has a piece inside blue.
+const std::map<int, std::string> kRecordedOutcomes = {
+    {1, "ccccccccccccccccccccwccccccwwc"},
+    {2, "ccccccccccccccc"},
+    {3, "cccccccccccccccccccccccccccccc"},
+    {4, "cwccwcccccwcwwcccccccwccccwcwc"},
+    {7, "cccwcwcccwccccc"},
+    {8, "ccwcccccwcccccccccccccccccccwc"},
+    {9, "ccccccccwcccwccccccccccccccccc"},
+    {10, "wcccccccwccccccccccccccccccccc"},
+    {11, "ccccccccccccccccccwccccccccccc"},
+    {12, "cccccccwcccccccccccwcccccccccc"},
+};
+
 class TorusAgainstShape : public SceneTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TorusAgainstShape, RandomPlacementsClipCleanly) {
@@ -203,7 +224,7 @@ TEST_P(TorusAgainstShape, RandomPlacementsClipCleanly) {
 #endif
     std::mt19937 gen(static_cast<unsigned>(2024 + code));
     std::uniform_real_distribution<double> angle(0.0, 360.0), offset(-1.6, 1.6);
-    int cuts = 0;
+    std::string outcomes;
     for (int run = 0; run < runs; ++run) {
         ClearScene();
         std::srand(static_cast<unsigned>(code * 1000 + run));
@@ -220,11 +241,11 @@ TEST_P(TorusAgainstShape, RandomPlacementsClipCleanly) {
         // The torus takes either part in turn.
         const ClipOutcome outcome =
             run % 2 == 0 ? ClipSolids(*o, *t, out) : ClipSolids(*t, *o, out);
+        outcomes += kOutcomeLetter[static_cast<int>(outcome)];
         if (outcome != ClipOutcome::CutWithRedPieces &&
             outcome != ClipOutcome::CutWithoutRedPieces) {
             continue;
         }
-        ++cuts;
         for (CGLObject* unit : {g_pResultRed, g_pResultBlue}) {
             if (unit != nullptr) {
                 const std::vector<std::string> problems = Problems(unit, "result");
@@ -232,7 +253,7 @@ TEST_P(TorusAgainstShape, RandomPlacementsClipCleanly) {
             }
         }
     }
-    EXPECT_GT(cuts, runs / 2);
+    EXPECT_EQ(outcomes, kRecordedOutcomes.at(code).substr(0, runs));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShape, TorusAgainstShape,

@@ -159,6 +159,97 @@ std::unique_ptr<CPlaneObject> Baked(int code, std::mt19937& gen, bool offset) {
     return solid;
 }
 
+struct SeedRun {
+    int redCode = 0, blueCode = 0;
+    ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
+    double volume = 0.0;    // of both result units' faces together; 0 without a cut
+    double reference = 0.0; // 0 when no placement overlapped
+    double error = 1.0;     // relative; 1 without a cut
+};
+
+// One seeded run: two convex catalogue solids at random turns, blue moved until the two
+// overlap by a fair share without one holding the other, then clipped.
+SeedRun RunSeed(int seed) {
+    SeedRun r;
+    std::mt19937 gen(static_cast<unsigned>(seed));
+    std::srand(static_cast<unsigned>(seed));
+    r.redCode = kConvexCodes[gen() % 9];
+    r.blueCode = kConvexCodes[gen() % 9];
+    std::unique_ptr<CPlaneObject> red = Baked(r.redCode, gen, false);
+    const std::vector<Plane> redPlanes = FacePlanes(*red);
+    const double redVolume = checks::EnclosedVolume(*red);
+    std::unique_ptr<CPlaneObject> blue;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        blue = Baked(r.blueCode, gen, true);
+        std::vector<Plane> planes;
+        AddDistinct(planes, redPlanes);
+        AddDistinct(planes, FacePlanes(*blue));
+        const double smaller = std::min(redVolume, checks::EnclosedVolume(*blue));
+        r.reference = ConvexVolume(planes);
+        if (r.reference > 0.05 * smaller && r.reference < 0.95 * smaller) {
+            break;
+        }
+        r.reference = 0.0;
+    }
+    if (r.reference == 0.0) {
+        return r;
+    }
+    ClearScene();
+    CPlaneObject out;
+    r.outcome = ClipSolids(*blue, *red, out);
+    if (r.outcome == ClipOutcome::CutWithRedPieces) {
+        std::list<CPlaneArea*> faces = g_pResultRed->m_pSolid->m_Faces;
+        faces.insert(faces.end(), g_pResultBlue->m_pSolid->m_Faces.begin(),
+                     g_pResultBlue->m_pSolid->m_Faces.end());
+        r.volume = checks::EnclosedVolume(faces);
+        r.error = std::fabs(r.volume - r.reference) / r.reference;
+    }
+    ClearScene();
+    return r;
+}
+
+std::string Describe(int seed, const SeedRun& r) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "seed %d, red %s, blue %s: relative error %.3g (%.17g vs %.6f, outcome %d)", seed,
+                  ShapeName(r.redCode), ShapeName(r.blueCode), r.error, r.volume, r.reference,
+                  static_cast<int>(r.outcome));
+    return line;
+}
+
+constexpr double kTolerance = 1e-4;
+
+// Seeds known to miss the reference, each with its cause and its result as recorded from
+// this build: a fix shows as a failure here, and so does any other change of the result.
+struct KnownBad {
+    int seed;
+    const char* cause;
+    ClipOutcome outcome;
+    double volume;
+};
+const KnownBad kKnownBad[] = {
+    {701,
+     "icosahedron and frustum: a frustum side plane passes within 0.01 of three icosahedron "
+     "corners, the section comes back as a wrong three-point ring and two side triangles "
+     "lose their pieces",
+     ClipOutcome::CutWithRedPieces, 3.942519881688352},
+};
+
+const KnownBad* FindKnownBad(int seed) {
+    for (const KnownBad& k : kKnownBad) {
+        if (k.seed == seed) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+void ExpectAsRecorded(const KnownBad& k, const SeedRun& r) {
+    EXPECT_EQ(r.outcome, k.outcome) << k.cause << "\n  " << Describe(k.seed, r);
+    EXPECT_EQ(r.volume, k.volume) << k.cause << "\n  " << Describe(k.seed, r);
+    EXPECT_GT(r.error, kTolerance) << "fixed? " << k.cause << "\n  " << Describe(k.seed, r);
+}
+
 using ConvexReferenceTest = SceneTest;
 
 } // namespace
@@ -186,6 +277,8 @@ TEST_F(ConvexReferenceTest, ReferenceVolumesOfKnownShapes) {
     }
 }
 
+// Every run of the range within the tolerance, except the known-bad seeds, which fail
+// exactly as recorded.
 TEST_F(ConvexReferenceTest, CommonPartOfConvexPairsMatchesTheReference) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr int kDefaultRuns = 24;
@@ -194,61 +287,25 @@ TEST_F(ConvexReferenceTest, CommonPartOfConvexPairsMatchesTheReference) {
 #endif
     const int runs = EnvInt("QUILMORA_REFERENCE_RUNS", kDefaultRuns);
     const int firstSeed = EnvInt("QUILMORA_REFERENCE_SEED", 1);
-    int within = 0;
-    std::string outside;
     for (int run = 0; run < runs; ++run) {
         const int seed = firstSeed + run;
-        std::mt19937 gen(static_cast<unsigned>(seed));
-        std::srand(static_cast<unsigned>(seed));
-        const int redCode = kConvexCodes[gen() % 9];
-        const int blueCode = kConvexCodes[gen() % 9];
-        std::unique_ptr<CPlaneObject> red = Baked(redCode, gen, false);
-        const std::vector<Plane> redPlanes = FacePlanes(*red);
-        const double redVolume = checks::EnclosedVolume(*red);
-        // Placements until the two overlap by a fair share without one holding the other.
-        std::unique_ptr<CPlaneObject> blue;
-        double reference = 0.0;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            blue = Baked(blueCode, gen, true);
-            std::vector<Plane> planes;
-            AddDistinct(planes, redPlanes);
-            AddDistinct(planes, FacePlanes(*blue));
-            const double smaller = std::min(redVolume, checks::EnclosedVolume(*blue));
-            reference = ConvexVolume(planes);
-            if (reference > 0.05 * smaller && reference < 0.95 * smaller) {
-                break;
-            }
-            reference = 0.0;
-        }
-        ASSERT_GT(reference, 0.0) << "seed " << seed << ": no overlapping placement";
-
-        ClearScene();
-        CPlaneObject out;
-        const ClipOutcome outcome = ClipSolids(*blue, *red, out);
-        double error = 1.0;
-        double volume = 0.0;
-        if (outcome == ClipOutcome::CutWithRedPieces) {
-            std::list<CPlaneArea*> faces = g_pResultRed->m_pSolid->m_Faces;
-            faces.insert(faces.end(), g_pResultBlue->m_pSolid->m_Faces.begin(),
-                         g_pResultBlue->m_pSolid->m_Faces.end());
-            volume = checks::EnclosedVolume(faces);
-            error = std::fabs(volume - reference) / reference;
-        }
-        if (error <= 1e-4) {
-            ++within;
+        const SeedRun r = RunSeed(seed);
+        ASSERT_GT(r.reference, 0.0) << "seed " << seed << ": no overlapping placement";
+        if (const KnownBad* known = FindKnownBad(seed)) {
+            ExpectAsRecorded(*known, r);
         } else {
-            char line[200];
-            std::snprintf(
-                line, sizeof line,
-                "\n  seed %d, red %s, blue %s: relative error %.3g (%.6f vs %.6f, outcome %d)",
-                seed, ShapeName(redCode), ShapeName(blueCode), error, volume, reference,
-                static_cast<int>(outcome));
-            outside += line;
+            EXPECT_EQ(r.outcome, ClipOutcome::CutWithRedPieces) << Describe(seed, r);
+            EXPECT_LE(r.error, kTolerance) << Describe(seed, r);
         }
     }
-    ClearScene();
-    const double fraction = static_cast<double>(within) / runs;
-    std::printf("convex reference: %d of %d runs within 1e-4 (%.1f %%)%s\n", within, runs,
-                100.0 * fraction, outside.c_str());
-    EXPECT_GE(fraction, 0.99) << "runs outside the tolerance:" << outside;
+}
+
+// The known-bad seeds lie outside the default range: each is run here every time.
+TEST_F(ConvexReferenceTest, KnownBadSeedsFailAsRecorded) {
+    for (const KnownBad& k : kKnownBad) {
+        SCOPED_TRACE(k.seed);
+        const SeedRun r = RunSeed(k.seed);
+        ASSERT_GT(r.reference, 0.0);
+        ExpectAsRecorded(k, r);
+    }
 }

@@ -12,6 +12,7 @@
 #include "model/solid.h"
 #include "scene/unit.h"
 #include "support/scene_guard.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -109,9 +110,10 @@ TEST_F(SceneLifecycle, ResetBuildsTheRedBluePair) {
         const char* name;
         float y, vy;
         float r, g, b;
+        double angles[3]; // drawn from seed 77
     };
-    for (const Expect& e : {Expect{red, "RED_UNIT", -3.0f, 0.05f, 1, 0, 0},
-                            Expect{blue, "BLUE_UNIT", 3.0f, -0.05f, 0, 0, 1}}) {
+    for (const Expect& e : {Expect{red, "RED_UNIT", -3.0f, 0.05f, 1, 0, 0, {60, 59, 7}},
+                            Expect{blue, "BLUE_UNIT", 3.0f, -0.05f, 0, 0, 1, {25, 69, 43}}}) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.unit->m_Name, e.name);
         EXPECT_EQ(e.unit->m_Kind, "PLANE_OBJ");
@@ -126,9 +128,8 @@ TEST_F(SceneLifecycle, ResetBuildsTheRedBluePair) {
             EXPECT_EQ(face->m_Material.m_Diffuse[1], e.g);
             EXPECT_EQ(face->m_Material.m_Diffuse[2], e.b);
         }
-        for (double a : e.unit->m_Rotation) {
-            EXPECT_GE(a, 0.0);
-            EXPECT_LE(a, 89.0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(e.unit->m_Rotation[i], e.angles[i]) << "angle " << i;
         }
     }
 }
@@ -142,6 +143,8 @@ TEST_F(SceneLifecycle, EveryCatalogueCodeIsReachableAndNoOther) {
         BuildRandomUnit();
         const int code = CodeOf(g_ObjectList.back());
         EXPECT_EQ(code, expected);
+        // The unit keeps the code its solid was built from.
+        EXPECT_EQ(g_ObjectList.back()->m_ShapeCode, code);
         seen.insert(code);
         ClearScene();
     }
@@ -190,7 +193,8 @@ TEST_F(SceneLifecycle, ResultsMergeAtTheStartOfTick121) {
         TimerStep();
         ASSERT_EQ(g_ObjectList.size(), 4u) << "tick " << tick;
     }
-    EXPECT_LT(std::fabs(first->m_Position.y), 1e-5f);
+    // Back at the target up to float rounding (recorded from this build).
+    EXPECT_EQ(first->m_Position.y, 6.70552254e-08f);
     TimerStep();
     ASSERT_EQ(g_ObjectList.size(), 1u);
     EXPECT_EQ(g_ObjectList.front(), first);
@@ -208,12 +212,8 @@ TEST_F(SceneLifecycle, ResultsMergeAtTheStartOfTick121) {
     EXPECT_DOUBLE_EQ(first->m_Rotation[2], spin.z);
     EXPECT_EQ(first->m_pSolid->m_Faces.size(), faces);
     EXPECT_EQ(first->m_pSolid->m_Vertices.size(), vertices);
-    for (const CPlaneArea* face : first->m_pSolid->m_Faces) {
-        EXPECT_EQ(face->m_pOwner, first->m_pSolid);
-        for (const Vector_3D* v : face->m_Vertices) {
-            EXPECT_LT(Length(*v), 10.0f); // every moved vertex is still alive
-        }
-    }
+    // The second result's faces and vertices moved over: none is left owned by the gone unit.
+    EXPECT_TRUE(checks::OwnsItsRings(*first->m_pSolid));
 
     // The merged unit keeps turning and nothing merges again.
     for (int tick = 0; tick < 10; ++tick) {
@@ -265,13 +265,17 @@ TEST_F(SceneLifecycle, ThePairDriftsTogetherAndBouncesBack) {
     for (int tick = 0; tick < 120; ++tick) {
         TimerStep();
     }
-    EXPECT_NEAR(g_pRedUnit->m_Position.y, 3.0f, 1e-4f);
-    EXPECT_NEAR(g_pBlueUnit->m_Position.y, -3.0f, 1e-4f);
+    // 120 float steps of 0.05 carry red from -3 to just short of 3 (blue mirrors it);
+    // tick 121 passes 3 and tick 122 bounces: reversed, then moved twice.
+    EXPECT_EQ(g_pRedUnit->m_Position.y, 2.99999666f);
+    EXPECT_EQ(g_pBlueUnit->m_Position.y, -2.99999666f);
     for (int tick = 0; tick < 2; ++tick) {
         TimerStep();
     }
-    EXPECT_LT(g_pRedUnit->m_Velocity.y, 0.0f);
-    EXPECT_GT(g_pBlueUnit->m_Velocity.y, 0.0f);
+    EXPECT_EQ(g_pRedUnit->m_Velocity.y, -0.05f);
+    EXPECT_EQ(g_pBlueUnit->m_Velocity.y, 0.05f);
+    EXPECT_EQ(g_pRedUnit->m_Position.y, 2.94999671f);
+    EXPECT_EQ(g_pBlueUnit->m_Position.y, -2.94999671f);
 }
 
 } // namespace

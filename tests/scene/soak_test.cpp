@@ -322,6 +322,29 @@ TEST_F(SceneSoakTest, RandomCyclesKeepSoundGeometryAndALifecycleState) {
                 counts.cutWithoutAnyPiece);
     std::printf("  ignored Start Clipping %d\n", counts.ignoredStarts);
     EXPECT_GT(runs, 0);
+    // The default runs are seeded: their counts are recorded from this build, so a change
+    // in what the cycles meet shows even when every cycle stays sound.
+    struct Recorded {
+        int cycles;
+        OutcomeCounts counts;
+    };
+    const Recorded recorded[] = {
+        {300, {1, 0, 221, 79, 79, 189, 32, 332}},
+        {60, {0, 0, 49, 11, 11, 39, 10, 70}},
+    };
+    for (const Recorded& r : recorded) {
+        if (r.cycles != cycles || firstSeed != 1) {
+            continue;
+        }
+        EXPECT_EQ(counts.redInsideBlue, r.counts.redInsideBlue);
+        EXPECT_EQ(counts.blueInsideRed, r.counts.blueInsideRed);
+        EXPECT_EQ(counts.cutWithRedPieces, r.counts.cutWithRedPieces);
+        EXPECT_EQ(counts.cutWithoutRedPieces, r.counts.cutWithoutRedPieces);
+        EXPECT_EQ(counts.cutWithoutAnyPiece, r.counts.cutWithoutAnyPiece);
+        EXPECT_EQ(counts.merges, r.counts.merges);
+        EXPECT_EQ(counts.resetsBeforeMerge, r.counts.resetsBeforeMerge);
+        EXPECT_EQ(counts.ignoredStarts, r.counts.ignoredStarts);
+    }
 }
 
 } // namespace

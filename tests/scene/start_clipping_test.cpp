@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/scene_guard.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -119,10 +121,11 @@ TEST_F(StartClippingTest, OverlappingPairGivesTwoMovingResultsAndAFrozenPair) {
         }
         EXPECT_EQ(blue->m_bTransparent, 1);
 
-        // The results outlive the baked solids: their faces can still be read.
+        // The results outlive the baked solids: they own everything their rings list.
         for (const CGLObject* result : {g_pResultRed, g_pResultBlue}) {
             ASSERT_NE(result->m_pSolid, nullptr);
             EXPECT_FALSE(result->m_pSolid->m_Faces.empty());
+            EXPECT_TRUE(checks::OwnsItsRings(*result->m_pSolid));
             for (const CPlaneArea* face : result->m_pSolid->m_Faces) {
                 EXPECT_GE(face->m_Vertices.size(), 3u);
                 for (const Vector_3D* v : face->m_Vertices) {
@@ -191,6 +194,54 @@ TEST_F(StartClippingTest, DisjointPairLeavesOneEmptyResultAndAThreeUnitScene) {
     TimerStep();
     EXPECT_EQ(g_ObjectList.size(), 3u);
     EXPECT_NE(g_pRedUnit->m_Position.y, y);
+}
+
+} // namespace
+
+namespace {
+
+// The report names the way the run went; the app's status text depends on it.
+TEST_F(StartClippingTest, ReportsTheOutcomeOfTheRun) {
+    struct Case {
+        const char* name;
+        int redCode;
+        float redY;
+        int blueCode;
+        float blueY;
+        ClipOutcome outcome;
+        std::size_t units;
+    } cases[] = {
+        {"cut both ways", 9, -0.6f, 1, 0.4f, ClipOutcome::CutWithRedPieces, 4},
+        {"red inside blue", 10, 0.0f, 2, 0.0f, ClipOutcome::RedInsideBlue, 2},
+        {"blue inside red", 2, 0.0f, 10, 0.0f, ClipOutcome::BlueInsideRed, 2},
+        {"apart", 9, -3.0f, 8, 3.0f, ClipOutcome::CutWithoutRedPieces, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearScene();
+        MakePair(c.redCode, c.redY, c.blueCode, c.blueY);
+        g_pRedUnit->m_Rotation[0] = g_pRedUnit->m_Rotation[1] = 0;
+        g_pBlueUnit->m_Rotation[2] = 0;
+        CHeadlessView view;
+        const std::optional<ClipRunReport> report = StartClipping(&view);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->outcome, c.outcome);
+        EXPECT_GE(report->milliseconds, 0.0);
+        EXPECT_EQ(g_ObjectList.size(), c.units);
+        // A second command applies only while the scene is still the pair.
+        EXPECT_EQ(StartClipping(&view).has_value(), c.units == 2);
+    }
+}
+
+TEST_F(StartClippingTest, ReportsNothingWhenThePairHasNoSolid) {
+    MakePair(9, -0.6f, 1, 0.4f);
+    g_pBlueUnit->Clear();
+    delete g_pBlueUnit->m_pSolid;
+    g_pBlueUnit->m_pSolid = nullptr;
+    CHeadlessView view;
+    EXPECT_FALSE(StartClipping(&view).has_value());
+    EXPECT_EQ(g_pResultRed, nullptr);
+    EXPECT_EQ(g_ObjectList.size(), 2u);
 }
 
 } // namespace

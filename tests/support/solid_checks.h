@@ -147,4 +147,26 @@ inline ::testing::AssertionResult IsClosedSurface(const CPlaneObject& solid) {
     return IsClosedSurface(solid.m_Faces);
 }
 
+// Every face names the solid as its owner and every ring vertex is the solid's own (in
+// m_Vertices) or its face's (in m_OwnedVertices): nothing points into an object that
+// may go first. Compares addresses only, so it holds in every build.
+inline ::testing::AssertionResult OwnsItsRings(const CPlaneObject& solid) {
+    int index = 0;
+    for (const CPlaneArea* f : solid.m_Faces) {
+        if (f->m_pOwner != &solid) {
+            return ::testing::AssertionFailure() << "face " << index << " has another owner";
+        }
+        for (const Vector_3D* v : f->m_Vertices) {
+            const bool pooled = std::any_of(f->m_OwnedVertices.begin(), f->m_OwnedVertices.end(),
+                                            [v](const auto& owned) { return owned.get() == v; });
+            if (!pooled && !solid.ListsVertex(v)) {
+                return ::testing::AssertionFailure()
+                       << "face " << index << " lists a vertex owned by neither it nor the solid";
+            }
+        }
+        ++index;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace checks

@@ -81,10 +81,15 @@ TEST(ClipOptions, HelpListsEveryOption) {
     const std::string help = cliptool::HelpText();
     for (const char* option :
          {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-          "--scene", "--ticks", "--obj", "--off", "--help"}) {
+          "--scene", "--ticks", "--obj", "--off", "--shapes", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.find("1 2 3 4 7 8 9 10 11 12"), std::string::npos);
+    // The named list, wrapped after the tetrahedron.
+    EXPECT_NE(help.find("(1 box, 2 sphere, 3 frustum, 4 cone, 7 torus, 8 tetrahedron,\n"
+                        "                     9 cube, 10 octahedron, 11 dodecahedron, "
+                        "12 icosahedron)\n"),
+              std::string::npos);
 }
 
 // Each bad command line is refused with one line naming the fault.
@@ -95,6 +100,8 @@ TEST(ClipOptions, RefusesBadCommandLines) {
     };
     const std::vector<Case> cases = {
         {{}, "give both --red"},
+        {{"--shapes", "--red", "1"}, "--shapes takes no other option"},
+        {{"--red", "1", "--blue", "2", "--shapes"}, "--shapes takes no other option"},
         {{"--red", "1"}, "give both --red"},
         {{"--red", "5", "--blue", "1"}, "'5' is not a shape code"},
         {{"--red", "6", "--blue", "1"}, "not a shape code"},

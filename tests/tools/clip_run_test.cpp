@@ -4,15 +4,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
-#include "json_reader.h"
 #include "model/measure.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/scene_guard.h"
+#include "tool_json.h"
 
 using cliptool::ClipRun;
 using cliptool::Options;
@@ -32,16 +31,15 @@ Options Pair(int red, int blue, Vector_3D bluePosition,
     return o;
 }
 
-json::Value ParseJson(const std::string& text) {
-    const std::optional<json::Value> v = json::Parse(text);
+using tooljson::Json;
+
+Json ParseJson(const std::string& text) {
+    const std::optional<Json> v = tooljson::Parse(text);
     EXPECT_TRUE(v.has_value()) << text;
-    return v.value_or(json::Value{});
+    return v.value_or(Json::object());
 }
 
-// The run's JSON without its wall times, which differ from run to run.
-std::string WithoutTimes(const std::string& text) {
-    return std::regex_replace(text, std::regex("\"(bake|clip)_ms\": [^,\\n]*"), "");
-}
+using tooljson::Canonical;
 
 const double kIcosahedronVolume = 5.0 * (3.0 + std::sqrt(5.0)) / 12.0 * 1.5 * 1.5 * 1.5;
 
@@ -50,80 +48,93 @@ const double kIcosahedronVolume = 5.0 * (3.0 + std::sqrt(5.0)) / 12.0 * 1.5 * 1.
 class ClipRunTest : public SceneTest {};
 
 TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
-    // Two boxes 3 x 2 x 1 overlapping in a box 2 x 1.5 x 0.75.
+    // Two boxes 3 x 2 x 1 overlapping in a box 2 x 1.5 x 0.75: every position is a
+    // multiple of 1/4, so every measure is exact in float and double.
     const ClipRun run(Pair(1, 1, Vector_3D(1.0f, 0.5f, 0.25f)));
-    const json::Value j = ParseJson(run.Json());
-    ASSERT_EQ(j.kind, json::Value::Kind::Object);
-    for (const char* key : {"mode", "seed", "ticks", "red", "blue", "outcome", "out_faces",
-                            "results", "volume", "bake_ms", "clip_ms"}) {
-        EXPECT_TRUE(j.Has(key)) << key;
-    }
-    EXPECT_EQ(j["mode"].text, "pair");
-    EXPECT_EQ(j["seed"].number, 1.0);
-    EXPECT_EQ(j["outcome"].text, "cut");
+    const Json j = ParseJson(run.Json());
+    ASSERT_TRUE(j.is_object());
+    const Json box = {{"faces", 6}, {"vertices", 8}, {"surface_area", 22.0}, {"volume", 6.0}};
+    Json red = {{"code", 1}, {"rotation", {0, 0, 0}}, {"position", {0, 0, 0}}};
+    Json blue = {{"code", 1}, {"rotation", {0, 0, 0}}, {"position", {1.0, 0.5, 0.25}}};
+    red.update(box);
+    blue.update(box);
+    // Each box keeps three of its faces inside the other, cut to 2 x 1.5, 2 x 0.75 and
+    // 1.5 x 0.75. A unit's own volume is the divergence sum of its open half of the
+    // surface, which depends on where the origin lies; together they enclose 2.25.
+    const Json expected = {
+        {"mode", "pair"},
+        {"seed", 1},
+        {"ticks", 0},
+        {"red", red},
+        {"blue", blue},
+        {"outcome", "cut"},
+        {"out_faces", 3},
+        {"results",
+         {{{"unit", "result_red"},
+           {"pieces_of", "blue"},
+           {"faces", 3},
+           {"vertices", 7},
+           {"surface_area", 5.625},
+           {"volume", 0.6875}},
+          {{"unit", "result_blue"},
+           {"pieces_of", "red"},
+           {"faces", 3},
+           {"vertices", 7},
+           {"surface_area", 5.625},
+           {"volume", 1.5625}}}},
+        {"volume", 2.25},
+    };
+    EXPECT_EQ(Canonical(j), Canonical(expected));
     EXPECT_EQ(run.Outcome(), ClipOutcome::CutWithRedPieces);
-    EXPECT_NEAR(j["volume"].number, 2.25, 1e-4);
-    EXPECT_GE(j["bake_ms"].number, 0.0);
-    EXPECT_GE(j["clip_ms"].number, 0.0);
+    // The two times close the object, in this order.
+    ASSERT_GE(j.size(), 2u);
+    const auto last = std::prev(j.end());
+    EXPECT_EQ(std::prev(last).key(), "bake_ms");
+    EXPECT_EQ(last.key(), "clip_ms");
+    EXPECT_GE(j.at("bake_ms").get<double>(), 0.0);
+    EXPECT_GE(j.at("clip_ms").get<double>(), 0.0);
 
-    EXPECT_EQ(j["red"]["code"].number, 1.0);
-    EXPECT_EQ(j["red"]["faces"].number, 6.0);
-    EXPECT_EQ(j["red"]["vertices"].number, 8.0);
-    EXPECT_NEAR(j["red"]["volume"].number, 6.0, 1e-5);
-    EXPECT_NEAR(j["blue"]["surface_area"].number, 22.0, 1e-5);
-    EXPECT_EQ(j["blue"]["position"][0].number, 1.0);
-    EXPECT_EQ(j["blue"]["position"][1].number, 0.5);
-
-    const json::Value& results = j["results"];
-    ASSERT_EQ(results.items.size(), 2u);
-    EXPECT_EQ(results[0]["unit"].text, "result_red");
-    EXPECT_EQ(results[0]["pieces_of"].text, "blue");
-    EXPECT_EQ(results[1]["unit"].text, "result_blue");
-    EXPECT_EQ(results[1]["pieces_of"].text, "red");
+    // The counts are those of the run's results.
     ASSERT_NE(run.ResultRed(), nullptr);
     ASSERT_NE(run.ResultBlue(), nullptr);
-    EXPECT_EQ(results[0]["faces"].number, static_cast<double>(run.ResultRed()->m_Faces.size()));
-    EXPECT_EQ(results[1]["vertices"].number,
-              static_cast<double>(run.ResultBlue()->m_Vertices.size()));
-    // Each box keeps three of its faces inside the other, cut to 2 x 1.5, 2 x 0.75, 1.5 x 0.75.
-    EXPECT_EQ(results[0]["faces"].number, 3.0);
-    EXPECT_EQ(results[1]["faces"].number, 3.0);
-    EXPECT_NEAR(results[0]["surface_area"].number, 3.0 + 1.5 + 1.125, 1e-4);
-    EXPECT_NEAR(results[1]["surface_area"].number, 3.0 + 1.5 + 1.125, 1e-4);
-    EXPECT_NEAR(results[0]["volume"].number + results[1]["volume"].number, j["volume"].number,
-                1e-9);
-    EXPECT_EQ(j["out_faces"].number, results[0]["faces"].number);
+    const Json& results = j.at("results");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].at("faces"), run.ResultRed()->m_Faces.size());
+    EXPECT_EQ(results[1].at("vertices"), run.ResultBlue()->m_Vertices.size());
 }
 
 TEST_F(ClipRunTest, ContainmentBothWays) {
     // The icosahedron (circumradius 1.43) lies inside the tessellated sphere of radius 1.5.
+    // The volumes are those of the copies in out, recorded once from this build.
     {
         const ClipRun run(Pair(12, 2, Vector_3D(0.0f, 0.0f, 0.0f), {10, 20, 30}));
-        const json::Value j = ParseJson(run.Json());
-        EXPECT_EQ(j["outcome"].text, "red_inside_blue");
-        EXPECT_TRUE(j["results"].items.empty());
-        EXPECT_EQ(j["out_faces"].number, 20.0);
-        EXPECT_NEAR(j["volume"].number, kIcosahedronVolume, 1e-4 * kIcosahedronVolume);
+        const Json j = ParseJson(run.Json());
+        EXPECT_EQ(j.at("outcome"), "red_inside_blue");
+        EXPECT_EQ(j.at("results"), Json::array());
+        EXPECT_EQ(j.at("out_faces"), 20);
+        EXPECT_EQ(j.at("volume").get<double>(), 7.363220032417672);
+        EXPECT_NEAR(j.at("volume").get<double>(), kIcosahedronVolume, 1e-6 * kIcosahedronVolume);
         EXPECT_EQ(g_ObjectList.size(), 0u);
     }
     {
         const ClipRun run(Pair(2, 12, Vector_3D(0.0f, 0.0f, 0.0f), {10, 20, 30}));
-        const json::Value j = ParseJson(run.Json());
-        EXPECT_EQ(j["outcome"].text, "blue_inside_red");
+        const Json j = ParseJson(run.Json());
+        EXPECT_EQ(j.at("outcome"), "blue_inside_red");
         EXPECT_EQ(run.Outcome(), ClipOutcome::BlueInsideRed);
-        EXPECT_NEAR(j["volume"].number, kIcosahedronVolume, 1e-4 * kIcosahedronVolume);
+        EXPECT_EQ(j.at("volume").get<double>(), 7.363218900331642);
+        EXPECT_NEAR(j.at("volume").get<double>(), kIcosahedronVolume, 1e-6 * kIcosahedronVolume);
     }
 }
 
 TEST_F(ClipRunTest, ApartSolidsMakeOneEmptyResult) {
     const ClipRun run(Pair(9, 7, Vector_3D(10.0f, 0.0f, 0.0f)));
-    const json::Value j = ParseJson(run.Json());
-    EXPECT_EQ(j["outcome"].text, "cut_without_red_pieces");
-    ASSERT_EQ(j["results"].items.size(), 1u);
-    EXPECT_EQ(j["results"][0]["unit"].text, "result_red");
-    EXPECT_EQ(j["results"][0]["faces"].number, 0.0);
-    EXPECT_EQ(j["volume"].number, 0.0);
-    EXPECT_EQ(j["out_faces"].number, 0.0);
+    const Json j = ParseJson(run.Json());
+    EXPECT_EQ(j.at("outcome"), "cut_without_red_pieces");
+    const Json empty = {{"unit", "result_red"}, {"pieces_of", "blue"}, {"faces", 0},
+                        {"vertices", 0},        {"surface_area", 0.0}, {"volume", 0.0}};
+    EXPECT_EQ(Canonical(j.at("results")), Canonical(Json::array({empty})));
+    EXPECT_EQ(j.at("volume"), 0.0);
+    EXPECT_EQ(j.at("out_faces"), 0);
 }
 
 TEST_F(ClipRunTest, APairRunKeepsItsResultsOutOfTheScene) {
@@ -140,14 +151,14 @@ TEST_F(ClipRunTest, APairRunKeepsItsResultsOutOfTheScene) {
 TEST_F(ClipRunTest, TheSeedMakesRunsRepeatable) {
     Options o = Pair(3, 11, Vector_3D(0.3f, 0.9f, 0.2f), {37, 23, 61});
     o.seed = 12345;
-    std::string first;
+    Json first;
     {
         const ClipRun run(o);
-        first = WithoutTimes(run.Json());
+        first = ParseJson(run.Json());
     }
     const ClipRun again(o);
-    EXPECT_EQ(WithoutTimes(again.Json()), first);
-    EXPECT_NE(first.find("\"seed\": 12345"), std::string::npos);
+    EXPECT_EQ(Canonical(ParseJson(again.Json())), Canonical(first));
+    EXPECT_EQ(first.at("seed"), 12345);
 }
 
 // A scene run clips the scene's own pair as Start Clipping does.
@@ -171,18 +182,18 @@ TEST_F(ClipRunTest, SceneRunMatchesStartClipping) {
                 secondFaces = hadSecond ? run.ResultBlue()->m_Faces.size() : 0;
             }
             cuts += hadSecond ? 1 : 0;
-            const json::Value j = ParseJson(json);
-            EXPECT_EQ(j["mode"].text, "scene");
-            EXPECT_EQ(j["ticks"].number, static_cast<double>(ticks));
-            EXPECT_EQ(j["red"]["code"].kind, json::Value::Kind::Null);
+            const Json j = ParseJson(json);
+            EXPECT_EQ(j.at("mode"), "scene");
+            EXPECT_EQ(j.at("ticks"), ticks);
+            EXPECT_TRUE(j.at("red").at("code").is_null());
 
             std::srand(seed);
             ResetScene();
             for (long i = 0; i < ticks; ++i) {
                 TimerStep();
             }
-            EXPECT_NEAR(j["red"]["position"][1].number, g_pRedUnit->m_Position.y, 0.0);
-            EXPECT_NEAR(j["blue"]["rotation"][2].number, g_pBlueUnit->m_Rotation[2], 0.0);
+            EXPECT_EQ(j.at("red").at("position")[1].get<double>(), g_pRedUnit->m_Position.y);
+            EXPECT_EQ(j.at("blue").at("rotation")[2].get<double>(), g_pBlueUnit->m_Rotation[2]);
             CHeadlessView view;
             StartClipping(&view);
             EXPECT_EQ(g_pResultRed != nullptr, hadFirst) << seed << " " << ticks;
@@ -196,6 +207,6 @@ TEST_F(ClipRunTest, SceneRunMatchesStartClipping) {
             ClearScene();
         }
     }
-    // After 60 ticks the pair overlaps: some of these runs make both results.
-    EXPECT_GT(cuts, 0);
+    // Three of these nine runs overlap enough to make both results.
+    EXPECT_EQ(cuts, 3);
 }

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <fstream>
 
-#include "json_reader.h"
+#include "scene/scene.h"
 #include "tool_helpers.h"
+#include "tool_json.h"
 
+using tooljson::Json;
 using tooltest::RunTool;
 using tooltest::TempDir;
 
@@ -26,9 +28,24 @@ TEST(QuilmoraClip, HelpListsEveryOptionAndSucceeds) {
     EXPECT_TRUE(r.err.empty());
     for (const char* option :
          {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-          "--scene", "--ticks", "--obj", "--off", "--help"}) {
+          "--scene", "--ticks", "--obj", "--off", "--shapes", "--help"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
+}
+
+// Scripts label runs with these names instead of keeping their own copy of the table.
+TEST(QuilmoraClip, ShapesPrintsEveryCatalogueNameByCode) {
+    TempDir scratch;
+    const tooltest::ToolResult r = RunTool({"--shapes"}, scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    const std::optional<Json> shapes = tooljson::Parse(r.out);
+    ASSERT_TRUE(shapes.has_value()) << r.out;
+    Json expected = Json::object();
+    for (const int* code = g_ShapeCodes; *code >= 0; ++code) {
+        expected[std::to_string(*code)] = ShapeName(*code);
+    }
+    EXPECT_EQ(*shapes, expected); // keys in the catalogue's order too
 }
 
 // Every refusal: status 2, one line on stderr, nothing on stdout, no file anywhere.
@@ -77,11 +94,12 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
                                            scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty());
-    const std::optional<json::Value> j = json::Parse(r.out);
+    const std::optional<Json> j = tooljson::Parse(r.out);
     ASSERT_TRUE(j.has_value()) << r.out;
-    EXPECT_EQ((*j)["outcome"].text, "cut");
-    const double volume = (*j)["volume"].number;
-    EXPECT_NEAR(volume, 2.25, 1e-4);
+    EXPECT_EQ(j->at("outcome"), "cut");
+    // The common box 2 x 1.5 x 0.75, exact at these quarter positions.
+    const double volume = j->at("volume").get<double>();
+    EXPECT_EQ(volume, 2.25);
 
     EXPECT_EQ(tooltest::ListNames(obj.Path()),
               (std::vector<std::string>{"blue.obj", "red.obj", "result.obj"}));
@@ -96,7 +114,7 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
         EXPECT_EQ(input.points.size(), 8u);
         EXPECT_EQ(input.faces.size(), 6u);
         EXPECT_TRUE(tooltest::IsClosedByIndex(input.faces)) << name;
-        EXPECT_NEAR(tooltest::VolumeOf(input.points, input.faces), 6.0, 1e-5);
+        EXPECT_EQ(tooltest::VolumeOf(input.points, input.faces), 6.0);
         const tooltest::OffMesh same =
             tooltest::ReadOff(tooltest::ReadText(off / (std::string(name) + ".off")));
         ASSERT_TRUE(same.ok) << name;
@@ -107,12 +125,12 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
     const tooltest::ObjMesh result = tooltest::ReadObj(tooltest::ReadText(obj / "result.obj"));
     EXPECT_TRUE(result.problems.empty());
     EXPECT_EQ(result.groups, (std::vector<std::string>{"result_red", "result_blue"}));
-    const json::Value& results = (*j)["results"];
-    ASSERT_EQ(results.items.size(), 2u);
+    const Json& results = j->at("results");
+    ASSERT_EQ(results.size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
         const auto n =
             std::count(result.faceGroup.begin(), result.faceGroup.end(), result.groups[k]);
-        EXPECT_EQ(static_cast<double>(n), results[k]["faces"].number) << result.groups[k];
+        EXPECT_EQ(results[k].at("faces"), n) << result.groups[k];
     }
     // The two halves of the common part meet along its edges: one closed box together.
     EXPECT_TRUE(tooltest::IsClosedByIndex(result.faces));
@@ -128,14 +146,15 @@ TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
     const tooltest::ToolResult r =
         RunTool({"--red", "2", "--blue", "10", "--obj", obj.Path()}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::optional<json::Value> j = json::Parse(r.out);
+    const std::optional<Json> j = tooljson::Parse(r.out);
     ASSERT_TRUE(j.has_value());
-    EXPECT_EQ((*j)["outcome"].text, "blue_inside_red");
+    EXPECT_EQ(j->at("outcome"), "blue_inside_red");
     const tooltest::ObjMesh result = tooltest::ReadObj(tooltest::ReadText(obj / "result.obj"));
     EXPECT_EQ(result.groups, std::vector<std::string>{"inner_blue"});
     EXPECT_EQ(result.faces.size(), 8u);
     EXPECT_TRUE(tooltest::IsClosedByIndex(result.faces));
-    EXPECT_NEAR(tooltest::VolumeOf(result.points, result.faces), (*j)["volume"].number, 1e-5);
+    EXPECT_NEAR(tooltest::VolumeOf(result.points, result.faces), j->at("volume").get<double>(),
+                1e-5);
 }
 
 TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
@@ -144,12 +163,10 @@ TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
     const tooltest::ToolResult b = RunTool({"--scene", "99", "--ticks", "50"}, scratch);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
-    const std::optional<json::Value> ja = json::Parse(a.out);
-    const std::optional<json::Value> jb = json::Parse(b.out);
-    ASSERT_TRUE(ja.has_value() && jb.has_value());
-    EXPECT_EQ((*ja)["mode"].text, "scene");
-    EXPECT_EQ((*ja)["seed"].number, 99.0);
-    EXPECT_EQ((*ja)["outcome"].text, (*jb)["outcome"].text);
-    EXPECT_EQ((*ja)["volume"].number, (*jb)["volume"].number);
-    EXPECT_EQ((*ja)["red"]["position"][1].number, (*jb)["red"]["position"][1].number);
+    ASSERT_TRUE(tooljson::Parse(a.out).has_value()) << a.out;
+    EXPECT_EQ(tooljson::CanonicalJson(a.out), tooljson::CanonicalJson(b.out));
+    const Json j = Json::parse(a.out);
+    EXPECT_EQ(j.at("mode"), "scene");
+    EXPECT_EQ(j.at("seed"), 99);
+    EXPECT_EQ(j.at("ticks"), 50);
 }

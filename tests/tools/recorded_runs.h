@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "clip_options.h"
 #include "clip_run.h"
+#include "tool_json.h"
 
 namespace recorded {
 
@@ -41,24 +40,7 @@ inline std::string Hex(std::uint64_t value) {
     return text;
 }
 
-// Every number becomes a double, so 1 and 1.0 read alike.
-inline void NumbersAsDoubles(nlohmann::ordered_json& value) {
-    if (value.is_number()) {
-        value = value.get<double>();
-    } else if (value.is_structured()) {
-        for (auto& item : value) {
-            NumbersAsDoubles(item);
-        }
-    }
-}
-
-inline std::string CanonicalJson(const std::string& text) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
-    json.erase("bake_ms");
-    json.erase("clip_ms");
-    NumbersAsDoubles(json);
-    return json.dump();
-}
+using tooljson::CanonicalJson;
 
 inline std::vector<Case> Cases() {
     const int codes[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12};

@@ -1,0 +1,97 @@
+#include "state_pane.h"
+
+#include <cstdio>
+
+#include "model/solid.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+
+namespace {
+
+const char kNewPair[] = "press Space for a new pair";
+
+std::string Shape(const char* colour, int code) {
+    const char* name = ShapeName(code);
+    return std::string(colour) + " " + (name != nullptr ? name : "solid");
+}
+
+std::string Milliseconds(double ms) {
+    char text[32];
+    // Whole milliseconds, with a tenth below ten so that a quick run does not read 0.
+    std::snprintf(text, sizeof text, ms < 9.95 ? "%.1f ms" : "%.0f ms", ms);
+    return text;
+}
+
+std::size_t FacesOf(const CGLObject* unit) {
+    return unit != nullptr && unit->m_pSolid != nullptr ? unit->m_pSolid->m_Faces.size() : 0;
+}
+
+std::string RunText(const ClipRunFacts& run) {
+    const std::string ms = Milliseconds(run.milliseconds);
+    const std::string faces = std::to_string(run.redPieceFaces) + " + " +
+                              std::to_string(run.bluePieceFaces) + " faces, " + ms;
+    switch (run.outcome) {
+    case ClipOutcome::CutWithRedPieces:
+        return "common part: " + faces;
+    case ClipOutcome::CutWithoutRedPieces:
+        if (run.bluePieceFaces == 0) {
+            return std::string("the solids do not overlap: ") + kNewPair + " (" + ms + ")";
+        }
+        return "no piece of the red solid is inside the blue: " + faces + "; " + kNewPair;
+    case ClipOutcome::RedInsideBlue:
+        return std::string("the red solid is inside the blue: ") + kNewPair + " (" + ms + ")";
+    case ClipOutcome::BlueInsideRed:
+        return std::string("the blue solid is inside the red: ") + kNewPair + " (" + ms + ")";
+    }
+    return std::string();
+}
+
+} // namespace
+
+ClipRunFacts ReadRunFacts(const ClipRunReport& report) {
+    ClipRunFacts run;
+    run.outcome = report.outcome;
+    run.milliseconds = report.milliseconds;
+    // The first result unit holds the blue pieces, the second the red ones.
+    run.bluePieceFaces = FacesOf(g_pResultRed);
+    run.redPieceFaces = FacesOf(g_pResultBlue);
+    run.redCode = g_pRedUnit != nullptr ? g_pRedUnit->m_ShapeCode : 0;
+    run.blueCode = g_pBlueUnit != nullptr ? g_pBlueUnit->m_ShapeCode : 0;
+    return run;
+}
+
+SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, bool enterIgnored) {
+    SceneFacts facts;
+    facts.playing = playing;
+    facts.units = g_ObjectList.size();
+    facts.redCode = g_pRedUnit != nullptr ? g_pRedUnit->m_ShapeCode : 0;
+    facts.blueCode = g_pBlueUnit != nullptr ? g_pBlueUnit->m_ShapeCode : 0;
+    const bool freshPair =
+        facts.units == 2 && g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 0;
+    facts.runApplies = run.has_value() && facts.units > 0 && !freshPair;
+    facts.run = run;
+    facts.enterIgnored = enterIgnored && facts.units > 0;
+    return facts;
+}
+
+std::string StatePaneText(const SceneFacts& facts) {
+    if (facts.units == 0) {
+        return "Empty scene: press Ctrl+P or Space";
+    }
+    std::string text = facts.playing ? "Playing" : "Paused";
+    const ClipRunFacts* run = facts.runApplies && facts.run ? &*facts.run : nullptr;
+    if (facts.redCode != 0 || facts.blueCode != 0) {
+        text += " | " + Shape("red", facts.redCode) + ", " + Shape("blue", facts.blueCode);
+    } else if (run != nullptr) {
+        // Merged: the pair is gone, its pieces are one solid.
+        text += " | merged common part of " + Shape("red", run->redCode) + " and " +
+                Shape("blue", run->blueCode);
+    }
+    if (run != nullptr) {
+        text += " | " + RunText(*run);
+    }
+    if (facts.enterIgnored) {
+        text += std::string(" | already clipped: ") + kNewPair;
+    }
+    return text;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The status bar's state pane: playing or paused, the shapes on screen, the outcome of
+// the latest clipping run, and what to do at each dead end. The text is a pure function
+// of a few facts, read from the scene by ReadSceneFacts.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "scene/clipping.h"
+
+// One clipping run as the pane tells it, taken right after the run (a merge later moves
+// the pieces into one unit, and the pair it came from is deleted).
+struct ClipRunFacts {
+    ClipOutcome outcome = ClipOutcome::CutWithRedPieces;
+    std::size_t redPieceFaces = 0;  // faces of the red solid inside the blue
+    std::size_t bluePieceFaces = 0; // faces of the blue solid inside the red
+    double milliseconds = 0.0;
+    int redCode = 0; // shape codes of the pair that was clipped
+    int blueCode = 0;
+};
+
+struct SceneFacts {
+    bool playing = false;
+    std::size_t units = 0;     // units in the scene
+    int redCode = 0;           // shape code of the red unit of the pair, 0 without one
+    int blueCode = 0;          // the same for the blue unit
+    bool runApplies = false;   // the scene is what `run` left (not a fresh pair)
+    bool enterIgnored = false; // Enter was pressed where it does nothing but a reset helps
+    std::optional<ClipRunFacts> run;
+};
+
+// The run's facts from its report and the result units it left in the scene.
+ClipRunFacts ReadRunFacts(const ClipRunReport& report);
+
+// The facts of the scene as it is, with the view's flag, its record of the latest run
+// and whether Enter was just ignored. A run counts only while the scene is what it left:
+// a fresh pair (both units there, the blue one opaque) or an empty scene drop it.
+SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, bool enterIgnored);
+
+std::string StatePaneText(const SceneFacts& facts);

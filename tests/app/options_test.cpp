@@ -1,0 +1,225 @@
+// The program's command line: the options read in the process, and the program itself
+// answering --help, --version and bad options without a display.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/childview.h"
+#include "app/options.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when the child did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with no display at all: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
+// are left out of its environment, and `extraEnv` is added.
+Outcome RunProgram(const std::vector<std::string>& args,
+                   const std::vector<std::string>& extraEnv = {}) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quilmora-options-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) {
+        ADD_FAILURE() << "no scratch directory";
+        return {};
+    }
+    const std::string outPath = dir + "/out";
+    const std::string errPath = dir + "/err";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool display =
+            entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("QUILMORA_SEED=", 0) == 0;
+        if (!display) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> argv = {QUILMORA_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> rawArgs;
+    std::vector<char*> rawEnv;
+    for (std::string& a : argv) {
+        rawArgs.push_back(a.data());
+    }
+    for (std::string& e : env) {
+        rawEnv.push_back(e.data());
+    }
+    rawArgs.push_back(nullptr);
+    rawEnv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    Outcome outcome;
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, rawArgs[0], &actions, nullptr, rawArgs.data(), rawEnv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) {
+        int wstatus = 0;
+        while (waitpid(pid, &wstatus, 0) < 0) {
+        }
+        outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        outcome.out = ReadAll(outPath);
+        outcome.err = ReadAll(errPath);
+    } else {
+        ADD_FAILURE() << "cannot start " << rawArgs[0];
+    }
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    rmdir(dir.c_str());
+    return outcome;
+}
+
+std::size_t Lines(const std::string& text) {
+    std::size_t lines = 0;
+    for (char c : text) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return lines;
+}
+
+TEST(CommandLine, ReadsEachOption) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<unsigned> seed;
+        bool help;
+        bool version;
+    } cases[] = {
+        {{}, std::nullopt, false, false},
+        {{"--seed", "0"}, 0u, false, false},
+        {{"--seed", "4294967295"}, 4294967295u, false, false},
+        {{"--seed", "007"}, 7u, false, false},
+        {{"--help"}, std::nullopt, true, false},
+        {{"--version", "--seed", "12"}, 12u, false, true},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_TRUE(line.error.empty()) << line.error;
+        EXPECT_EQ(line.seed, c.seed);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.version, c.version);
+    }
+}
+
+TEST(CommandLine, RejectsWhatIsNotAnOption) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--seed"},
+        {"--seed", ""},
+        {"--seed", "x"},
+        {"--seed", "-1"},
+        {"--seed", "+1"},
+        {"--seed", " 1"},
+        {"--seed", "1.5"},
+        {"--seed", "0x10"},
+        {"--seed", "4294967296"},
+        {"--seed", "99999999999999999999"},
+        {"--seed", "1", "--seed", "2"},
+        {"--seeds", "1"},
+        {"-h"},
+        {"--help", "scene.obj"},
+        {"-platform", "offscreen"},
+    };
+    for (const auto& args : bad) {
+        const CommandLine line = ParseCommandLine(args);
+        EXPECT_FALSE(line.error.empty()) << args.front() << " " << args.size();
+        EXPECT_EQ(line.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLine, SeedOptionWinsOverTheVariable) {
+    std::string program = "quilmora";
+    std::string option = "--seed";
+    std::string value = "77";
+    char* with[] = {program.data(), option.data(), value.data(), nullptr};
+    char* without[] = {program.data(), nullptr};
+
+    ASSERT_EQ(setenv("QUILMORA_SEED", "not a number", 1), 0);
+    CChildView::s_FixedSeed.reset();
+    EXPECT_EQ(ApplyCommandLine(3, with), -1);
+    EXPECT_EQ(CChildView::s_FixedSeed, 77u);
+    CChildView::s_FixedSeed.reset();
+    EXPECT_EQ(ApplyCommandLine(1, without), 2); // the bad variable, without the option
+
+    ASSERT_EQ(setenv("QUILMORA_SEED", "31", 1), 0);
+    EXPECT_EQ(ApplyCommandLine(3, with), -1);
+    EXPECT_EQ(CChildView::s_FixedSeed, 77u);
+    CChildView::s_FixedSeed.reset();
+    EXPECT_EQ(ApplyCommandLine(1, without), -1);
+    EXPECT_EQ(CChildView::s_FixedSeed, 31u);
+
+    unsetenv("QUILMORA_SEED");
+    CChildView::s_FixedSeed.reset();
+    EXPECT_EQ(ApplyCommandLine(1, without), -1);
+    EXPECT_FALSE(CChildView::s_FixedSeed.has_value());
+}
+
+TEST(ProgramWithoutDisplay, HelpAndVersionPrintAndSucceed) {
+    const Outcome help = RunProgram({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, UsageText());
+    for (const char* word : {"--seed N", "--help", "--version", "QUILMORA_SEED"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = RunProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("quilmora ") + QUILMORA_PROJECT_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(ProgramWithoutDisplay, BadOptionsPrintOneLineAndExitWithTwo) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        const char* mentions;
+    } cases[] = {
+        {{"--seed"}, {}, "--seed"},
+        {{"--seed", "abc"}, {}, "abc"},
+        {{"--seed", "4294967296"}, {}, "4294967296"},
+        {{"--seed", "1", "--seed", "1"}, {}, "more than once"},
+        {{"--frobnicate"}, {}, "--frobnicate"},
+        {{"--version", "extra"}, {}, "extra"},
+        {{}, {"QUILMORA_SEED=twelve"}, "QUILMORA_SEED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        const Outcome run = RunProgram(c.args, c.env);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_EQ(run.err.back(), '\n');
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+    }
+}
+
+} // namespace

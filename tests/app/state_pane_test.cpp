@@ -1,0 +1,145 @@
+// The state pane's text: which facts of the scene lead to which words, and which run
+// still belongs to the scene on screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/state_pane.h"
+#include "model/solid.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+#include "support/scene_guard.h"
+
+namespace {
+
+ClipRunFacts RunOf(ClipOutcome outcome, std::size_t red, std::size_t blue, double ms) {
+    ClipRunFacts run;
+    run.outcome = outcome;
+    run.redPieceFaces = red;
+    run.bluePieceFaces = blue;
+    run.milliseconds = ms;
+    run.redCode = 4;  // cone
+    run.blueCode = 7; // torus
+    return run;
+}
+
+SceneFacts Facts(bool playing, std::size_t units, int red, int blue,
+                 std::optional<ClipRunFacts> run = std::nullopt, bool enterIgnored = false) {
+    SceneFacts facts;
+    facts.playing = playing;
+    facts.units = units;
+    facts.redCode = red;
+    facts.blueCode = blue;
+    facts.run = run;
+    facts.runApplies = run.has_value();
+    facts.enterIgnored = enterIgnored;
+    return facts;
+}
+
+TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
+    const struct {
+        const char* name;
+        SceneFacts facts;
+        const char* text;
+    } cases[] = {
+        {"empty start, playing flag set", Facts(true, 0, 0, 0),
+         "Empty scene: press Ctrl+P or Space"},
+        {"fresh pair, playing", Facts(true, 2, 4, 7), "Playing | red cone, blue torus"},
+        {"fresh pair, paused", Facts(false, 2, 9, 12), "Paused | red cube, blue icosahedron"},
+        {"cut both ways", Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.4)),
+         "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms"},
+        {"a quick run keeps a tenth",
+         Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 5, 6, 0.42)),
+         "Playing | red cone, blue torus | common part: 5 + 6 faces, 0.4 ms"},
+        {"no overlap: the first result is empty",
+         Facts(false, 3, 4, 7, RunOf(ClipOutcome::CutWithoutRedPieces, 0, 0, 1.0)),
+         "Paused | red cone, blue torus | the solids do not overlap: press Space for a new pair "
+         "(1.0 ms)"},
+        {"blue pieces but no red one",
+         Facts(true, 3, 4, 7, RunOf(ClipOutcome::CutWithoutRedPieces, 0, 6, 12.0)),
+         "Playing | red cone, blue torus | no piece of the red solid is inside the blue: 0 + 6 "
+         "faces, 12 ms; press Space for a new pair"},
+        {"red inside blue", Facts(true, 2, 4, 7, RunOf(ClipOutcome::RedInsideBlue, 0, 0, 3.0)),
+         "Playing | red cone, blue torus | the red solid is inside the blue: press Space for a "
+         "new pair (3.0 ms)"},
+        {"blue inside red", Facts(true, 2, 4, 7, RunOf(ClipOutcome::BlueInsideRed, 0, 0, 3.0)),
+         "Playing | red cone, blue torus | the blue solid is inside the red: press Space for a "
+         "new pair (3.0 ms)"},
+        {"merged: the pair's names come from the run",
+         Facts(true, 1, 0, 0, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.0)),
+         "Playing | merged common part of red cone and blue torus | common part: 12 + 30 faces, "
+         "84 ms"},
+        {"Enter in the clipped scene",
+         Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.0), true),
+         "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms | already clipped: "
+         "press Space for a new pair"},
+        {"a unit of no catalogue shape", Facts(true, 2, 0, 2), "Playing | red solid, blue sphere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatePaneText(c.facts), c.text);
+    }
+}
+
+// The pane is read from the scene: a run belongs only to the scene it left.
+class ReadSceneFactsTest : public SceneTest {
+  protected:
+    static std::optional<ClipRunFacts> AnyRun() {
+        return RunOf(ClipOutcome::CutWithoutRedPieces, 0, 0, 1.0);
+    }
+};
+
+TEST_F(ReadSceneFactsTest, AFreshPairOrAnEmptySceneDropsTheRun) {
+    SceneFacts empty = ReadSceneFacts(true, AnyRun(), true);
+    EXPECT_EQ(empty.units, 0u);
+    EXPECT_FALSE(empty.runApplies);
+    EXPECT_FALSE(empty.enterIgnored);
+
+    std::srand(5u);
+    ResetScene();
+    const SceneFacts fresh = ReadSceneFacts(false, AnyRun(), false);
+    EXPECT_EQ(fresh.units, 2u);
+    EXPECT_EQ(fresh.redCode, g_pRedUnit->m_ShapeCode);
+    EXPECT_EQ(fresh.blueCode, g_pBlueUnit->m_ShapeCode);
+    EXPECT_FALSE(fresh.runApplies);
+
+    // The pair after a run that left it (the blue one is transparent from then on).
+    g_pBlueUnit->m_bTransparent = 1;
+    EXPECT_TRUE(ReadSceneFacts(false, AnyRun(), false).runApplies);
+    EXPECT_FALSE(ReadSceneFacts(false, std::nullopt, false).runApplies);
+}
+
+TEST_F(ReadSceneFactsTest, TheRunsFacesAreTheResultUnitsFaces) {
+    // A cube and a box overlapping at the origin: pieces both ways.
+    std::srand(3u);
+    ResetScene();
+    g_pRedUnit->m_Position = Vector_3D(0.0f, -0.3f, 0.0f);
+    g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.3f, 0.0f);
+    CHeadlessView view;
+    const std::optional<ClipRunReport> report = StartClipping(&view);
+    ASSERT_TRUE(report.has_value());
+    ASSERT_EQ(report->outcome, ClipOutcome::CutWithRedPieces);
+    const int redCode = g_pRedUnit->m_ShapeCode;
+    const ClipRunFacts run = ReadRunFacts(*report);
+    // The first result holds the blue solid's pieces, the second the red solid's.
+    EXPECT_EQ(run.bluePieceFaces, g_pResultRed->m_pSolid->m_Faces.size());
+    EXPECT_EQ(run.redPieceFaces, g_pResultBlue->m_pSolid->m_Faces.size());
+    EXPECT_EQ(run.redCode, redCode);
+    EXPECT_EQ(run.milliseconds, report->milliseconds);
+
+    // Through the merge the pair goes; the run still names it.
+    for (int tick = 0; tick < 121; ++tick) {
+        TimerStep();
+    }
+    ASSERT_EQ(g_ObjectList.size(), 1u);
+    const SceneFacts merged = ReadSceneFacts(true, run, true);
+    EXPECT_EQ(merged.redCode, 0);
+    EXPECT_TRUE(merged.runApplies);
+    EXPECT_TRUE(merged.enterIgnored);
+    EXPECT_NE(
+        StatePaneText(merged).find(std::string("merged common part of red ") + ShapeName(redCode)),
+        std::string::npos);
+}
+
+} // namespace
