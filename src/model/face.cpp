@@ -87,9 +87,23 @@ bool CPlaneArea::AddVertexAtHead(Vector_3D* v) {
 }
 
 bool CPlaneArea::AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh) {
+    // AddVertexAtTail and SettleNewVertex(v, {this}) without their searches for v itself:
+    // no list holds a vertex just made, so the ring took it exactly when no near vertex
+    // was found, and the owner lists it exactly when AddFreshVertex appended it. Baking
+    // walks the solid's vertex list once per vertex instead of three times.
     Vector_3D* v = fresh.release();
-    const bool put = AddVertexAtTail(v);
-    SettleNewVertex(v, {this});
+    const bool put = FindNearVertex(v) == nullptr;
+    if (put) {
+        m_Vertices.push_back(v);
+    }
+    if (m_pOwner != nullptr && m_pOwner->AddFreshVertex(v) != 0) {
+        return put;
+    }
+    if (put) {
+        AdoptVertex(v);
+    } else {
+        delete v;
+    }
     return put;
 }
 

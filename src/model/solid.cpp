@@ -36,6 +36,10 @@ int CPlaneObject::AddVertex(Vector_3D* v) {
     if (v == nullptr || ListsVertex(v)) {
         return 0;
     }
+    return AddFreshVertex(v);
+}
+
+int CPlaneObject::AddFreshVertex(Vector_3D* v) {
     for (const Vector_3D* u : m_Vertices) {
         if (Distance(*v, *u) < VEC_EPSILON) {
             return 0;

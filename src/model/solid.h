@@ -28,6 +28,9 @@ class CPlaneObject {
     void Clear();
     int FindVertexIndex(const Vector_3D* p) const;
     int AddVertex(Vector_3D* v); // 1: appended and now owned; 0: refused, caller keeps it
+    // AddVertex for a vertex just made, which no list can hold yet: the search for v
+    // itself is left out, the search for a near position is not.
+    int AddFreshVertex(Vector_3D* v);
     bool ListsVertex(const Vector_3D* v) const; // v itself is in m_Vertices
     void AppendFaces(const CPlaneObject& src);
     // Moves other's faces and vertices to the end of this solid's lists as they are (no
