@@ -1,38 +1,23 @@
 // The program's command line: the options read in the process, and the program itself
 // answering --help, --version and bad options without a display.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/childview.h"
 #include "app/options.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
 namespace {
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when the child did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using childprocess::Outcome;
 
 // Runs the program with no display at all: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
 // are left out of its environment, and `extraEnv` is added.
@@ -61,38 +46,12 @@ Outcome RunProgram(const std::vector<std::string>& args,
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> argv = {QUILMORA_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> rawArgs;
     std::vector<char*> rawEnv;
-    for (std::string& a : argv) {
-        rawArgs.push_back(a.data());
-    }
     for (std::string& e : env) {
         rawEnv.push_back(e.data());
     }
-    rawArgs.push_back(nullptr);
     rawEnv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    Outcome outcome;
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, rawArgs[0], &actions, nullptr, rawArgs.data(), rawEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0) {
-        int wstatus = 0;
-        while (waitpid(pid, &wstatus, 0) < 0) {
-        }
-        outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        outcome.out = ReadAll(outPath);
-        outcome.err = ReadAll(errPath);
-    } else {
-        ADD_FAILURE() << "cannot start " << rawArgs[0];
-    }
+    const Outcome outcome = childprocess::Run(argv, rawEnv.data(), outPath, errPath);
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     rmdir(dir.c_str());

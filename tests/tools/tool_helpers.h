@@ -4,10 +4,7 @@
 // process (arguments passed as a vector, never through a shell), and reading back and
 // checking the meshes it writes.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +17,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -61,17 +60,10 @@ inline std::vector<std::string> ListNames(const std::string& dir) {
 }
 
 inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return childprocess::ReadAll(path);
 }
 
-struct ToolResult {
-    int status = -1; // exit status, or -1 when the child did not exit normally
-    std::string out;
-    std::string err;
-};
+using ToolResult = childprocess::Outcome;
 
 // Runs the tool with stdout and stderr captured in files of `scratch`.
 inline ToolResult RunTool(const std::vector<std::string>& args, const TempDir& scratch) {
@@ -79,32 +71,7 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const TempDir& s
     const std::string errPath = scratch / "stderr.txt";
     std::vector<std::string> argv = {QUILMORA_CLIP_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) {
-        raw.push_back(a.data());
-    }
-    raw.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    ToolResult result;
-    const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << raw[0];
-        return result;
-    }
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
-    }
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = ReadText(outPath);
-    result.err = ReadText(errPath);
+    ToolResult result = childprocess::Run(argv, environ, outPath, errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
