@@ -12,6 +12,8 @@
 #include <cstring>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "scene/scene.h"
 
 namespace cliptool {
@@ -212,12 +214,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string ShapesJson() {
-    std::string json = "{";
-    for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
-        json += (i > 0 ? ", \"" : "\"") + std::to_string(g_ShapeCodes[i]) + "\": \"" +
-                ShapeName(g_ShapeCodes[i]) + "\"";
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const int* code = g_ShapeCodes; *code >= 0; ++code) {
+        json[std::to_string(*code)] = ShapeName(*code);
     }
-    return json + "}\n";
+    return json.dump() + "\n";
 }
 
 std::string CheckOutputDirectory(const std::string& dir) {

@@ -39,7 +39,7 @@ struct ParseResult {
 ParseResult ParseOptions(const std::vector<std::string>& args);
 
 std::string HelpText();
-// The catalogue's names by shape code, {"1": "box", ...}, for scripts that label runs.
+// The catalogue's names by shape code, {"1":"box",...}, for scripts that label runs.
 std::string ShapesJson();
 
 // Empty when `dir` is an existing directory in which a file can be created (tried with

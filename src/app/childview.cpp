@@ -179,11 +179,8 @@ void CChildView::ReportContextFailure() {
 void CChildView::OnTimer() {
     if (m_bPlaying) {
         TimerStep();
-        if (!ShowSolidsApplies()) {
-            m_bShowSolids = true; // the merge removed the frozen pair
-        }
         RenderScene();
-        emit StateChanged();
+        NotifyStateChanged(); // a merge may have removed the frozen pair
     }
 }
 
@@ -234,14 +231,14 @@ void CChildView::OnPlayStop() {
     } else {
         m_bPlaying = m_bPlaying ? 0 : 1;
     }
-    NotifyPlaying();
+    NotifyStateChanged();
 }
 
 void CChildView::OnResetScene() {
     ForgetRun();
     ResetScene();
     RenderScene();
-    NotifyPlaying();
+    NotifyStateChanged();
 }
 
 void CChildView::OnStartClipping() {
@@ -254,7 +251,7 @@ void CChildView::OnStartClipping() {
     } else {
         m_bEnterIgnored = units == 4 || units == 1;
     }
-    NotifyPlaying();
+    NotifyStateChanged();
 }
 
 void CChildView::OnNextScene() {
@@ -262,7 +259,7 @@ void CChildView::OnNextScene() {
         TimerStep();
         RenderScene();
     }
-    NotifyPlaying();
+    NotifyStateChanged();
 }
 
 void CChildView::OnHelp() {
@@ -308,11 +305,10 @@ void CChildView::ForgetRun() {
     m_bEnterIgnored = false;
 }
 
-void CChildView::NotifyPlaying() {
+void CChildView::NotifyStateChanged() {
     // Outside the clipped scene there is no frozen pair to hide; the next one shows.
     if (!ShowSolidsApplies()) {
         m_bShowSolids = true;
     }
-    emit PlayingChanged(m_bPlaying != 0);
     emit StateChanged();
 }

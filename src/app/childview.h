@@ -81,10 +81,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void SetSlowMotion(bool slow);
 
   signals:
-    // After every command and tick; the Play/Stop action follows it.
-    void PlayingChanged(bool playing);
-    // After every command, tick, wheel turn and toggle: the frame's actions and state
-    // pane follow it.
+    // After every command, tick, wheel turn and toggle: the frame's actions (Play/Stop
+    // among them) and state pane follow it.
     void StateChanged();
 
   protected:
@@ -100,7 +98,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void InitGL();
     void ReportContextFailure();
     void OnTimer();
-    void NotifyPlaying();
+    void NotifyStateChanged();
     void ForgetRun();
 
     QTimer m_Timer;
