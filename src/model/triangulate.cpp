@@ -54,8 +54,8 @@ int Sign(double v) {
 }
 
 // Inclusive of the edges.
-bool PointInTriangle(double ax, double ay, double bx, double by, double cx, double cy,
-                     double px, double py) {
+bool PointInTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                     double py) {
     return (cx - px) * (ay - py) >= (ax - px) * (cy - py) &&
            (ax - px) * (by - py) >= (bx - px) * (ay - py) &&
            (bx - px) * (cy - py) >= (cx - px) * (by - py);
@@ -94,8 +94,9 @@ bool IntersectsPolygon(const Node* a, const Node* b) {
 
 // The diagonal a b starts into the inside at a.
 bool LocallyInside(const Node* a, const Node* b) {
-    return Area(a->prev, a, a->next) < 0.0 ? Area(a, b, a->next) >= 0.0 && Area(a, a->prev, b) >= 0.0
-                                           : Area(a, b, a->prev) < 0.0 || Area(a, a->next, b) < 0.0;
+    return Area(a->prev, a, a->next) < 0.0
+               ? Area(a, b, a->next) >= 0.0 && Area(a, a->prev, b) >= 0.0
+               : Area(a, b, a->prev) < 0.0 || Area(a, a->next, b) < 0.0;
 }
 
 // The midpoint of a b is inside the boundary (even-odd).
@@ -424,8 +425,7 @@ class EarClipper {
         p = m;
         do {
             if (hx >= p->x && p->x >= mx && hx != p->x &&
-                PointInTriangle(hy < my ? hx : qx, hy, mx, my, hy < my ? qx : hx, hy, p->x,
-                                p->y)) {
+                PointInTriangle(hy < my ? hx : qx, hy, mx, my, hy < my ? qx : hx, hy, p->x, p->y)) {
                 const double tan = std::fabs(hy - p->y) / (hx - p->x);
                 if (LocallyInside(p, hole) &&
                     (tan < tanMin ||
@@ -500,7 +500,9 @@ std::vector<FaceTriangle> TriangulateFace(const CPlaneArea& face) {
     const double ax = std::fabs(n.x);
     const double ay = std::fabs(n.y);
     const double az = std::fabs(n.z);
-    const Vec3d axis = ax <= ay && ax <= az ? Vec3d{1, 0, 0} : ay <= az ? Vec3d{0, 1, 0} : Vec3d{0, 0, 1};
+    const Vec3d axis = ax <= ay && ax <= az ? Vec3d{1, 0, 0}
+                       : ay <= az           ? Vec3d{0, 1, 0}
+                                            : Vec3d{0, 0, 1};
     const Vec3d u = Unit(Cross(axis, n));
     const Vec3d v = Cross(n, u);
 
@@ -590,7 +592,8 @@ std::vector<FaceTriangle> TriangulateFace(const CPlaneArea& face) {
     Node* boundary = clipper.Loop(xs, ys, outerRing, true);
     double expected = 0.0; // the own ring with the corners put on its edges, less the holes
     for (std::size_t k = 0, j = outerRing.size() - 1; k < outerRing.size(); j = k++) {
-        expected += (xs[outerRing[j]] * ys[outerRing[k]] - xs[outerRing[k]] * ys[outerRing[j]]) / 2.0;
+        expected +=
+            (xs[outerRing[j]] * ys[outerRing[k]] - xs[outerRing[k]] * ys[outerRing[j]]) / 2.0;
     }
     std::vector<Node*> holes;
     for (std::size_t k = 1; k + 1 < starts.size(); ++k) {

@@ -53,7 +53,10 @@ const std::vector<Case>& Cases() {
           {0, 3}},
          {},
          5.0 + 4 * 0.5 * 2.0},
-        {"square with a hole", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}, 15.0},
+        {"square with a hole",
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
+         {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}},
+         15.0},
         {"square with two holes one above the other",
          {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
          {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{1, 2.5}, {2, 2.5}, {2, 3.5}, {1, 3.5}}},
@@ -199,10 +202,9 @@ TEST(TriangulateFace, TilesTheFaceInAnyWindingAndFromAnyStart) {
             for (int reverseHoles = 0; reverseHoles < 2; ++reverseHoles) {
                 for (std::size_t start = 0; start < c.outer.size(); ++start) {
                     const CaseFace face(c, reverseOuter != 0, reverseHoles != 0, start);
-                    const std::string variant = " (outer " +
-                                                std::string(reverseOuter ? "cw" : "ccw") +
-                                                ", holes " + (reverseHoles ? "cw" : "ccw") +
-                                                ", start " + std::to_string(start) + ")";
+                    const std::string variant =
+                        " (outer " + std::string(reverseOuter ? "cw" : "ccw") + ", holes " +
+                        (reverseHoles ? "cw" : "ccw") + ", start " + std::to_string(start) + ")";
                     ExpectTiling(face, c, variant);
                 }
             }

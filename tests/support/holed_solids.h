@@ -23,7 +23,9 @@ struct Frame {
     explicit Frame(bool holeWindsWithFace = false, Vector_3D offset = Vector_3D(0, 0, 0)) {
         const float o = 1.0f;
         const float i = 0.5f;
-        const auto at = [&](float x, float y, float z) { return Vertex(Vector_3D(x, y, z) + offset); };
+        const auto at = [&](float x, float y, float z) {
+            return Vertex(Vector_3D(x, y, z) + offset);
+        };
         // Counter-clockwise about +z.
         const std::vector<std::pair<float, float>> outer = {{-o, -o}, {o, -o}, {o, o}, {-o, o}};
         const std::vector<std::pair<float, float>> inner = {{-i, -i}, {i, -i}, {i, i}, {-i, i}};
