@@ -11,7 +11,7 @@
 //
 // Holes (a face's children, see face.h) count against their face: a hole ring is read as
 // oriented by its parent's normal and then subtracted, from the area and from the volume,
-// whichever way it winds. Faces without holes are summed as if holes did not exist.
+// whichever way it winds. A face without holes counts by its ring alone.
 
 #include <list>
 

@@ -22,7 +22,8 @@ using Outline = std::vector<std::pair<float, float>>;
 
 // A square of side 4 about the origin with a notch of width 1 cut down from its top edge
 // to its centre; counter-clockwise.
-const Outline kNotched = {{-2, -2}, {2, -2}, {2, 2}, {0.5f, 2}, {0.5f, 0}, {-0.5f, 0}, {-0.5f, 2}, {-2, 2}};
+const Outline kNotched = {{-2, -2},  {2, -2},    {2, 2},     {0.5f, 2},
+                          {0.5f, 0}, {-0.5f, 0}, {-0.5f, 2}, {-2, 2}};
 const Outline kSquare = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
 const Outline kHole = {{-0.75f, -0.75f}, {0.75f, -0.75f}, {0.75f, 0.75f}, {-0.75f, 0.75f}};
 
@@ -87,11 +88,10 @@ class FaceDrawingTest : public QObject {
         const UnitFrame frame = RenderUnitAlone(m_View, unit);
         for (const Sample& s : samples) {
             const bool covered = !IsBackground(frame.At(Vector_3D(s.x, s.y, 0.0f)));
-            QVERIFY2(covered == s.covered,
-                     qPrintable(QStringLiteral("(%1, %2) should %3 covered")
-                                    .arg(s.x)
-                                    .arg(s.y)
-                                    .arg(s.covered ? "be" : "not be")));
+            QVERIFY2(covered == s.covered, qPrintable(QStringLiteral("(%1, %2) should %3 covered")
+                                                          .arg(s.x)
+                                                          .arg(s.y)
+                                                          .arg(s.covered ? "be" : "not be")));
         }
         ClearScene();
     }
@@ -187,8 +187,8 @@ class FaceDrawingTest : public QObject {
             QVERIFY(!c.empty() && c.size() % 9 == 0);
             double area = 0.0;
             for (std::size_t t = 0; t < c.size(); t += 9) {
-                const double turn =
-                    (c[t + 3] - c[t]) * (c[t + 7] - c[t + 1]) - (c[t + 4] - c[t + 1]) * (c[t + 6] - c[t]);
+                const double turn = (c[t + 3] - c[t]) * (c[t + 7] - c[t + 1]) -
+                                    (c[t + 4] - c[t + 1]) * (c[t + 6] - c[t]);
                 QVERIFY(reverseRing ? turn <= 0.0 : turn >= 0.0);
                 area += std::abs(turn) / 2.0;
             }
@@ -202,7 +202,8 @@ class FaceDrawingTest : public QObject {
         QTest::addColumn<bool>("convex");
         QTest::newRow("square") << QStringLiteral("square") << true;
         QTest::newRow("corner on an edge") << QStringLiteral("straight") << true;
-        QTest::newRow("corner a float step off an edge") << QStringLiteral("almost straight") << true;
+        QTest::newRow("corner a float step off an edge")
+            << QStringLiteral("almost straight") << true;
         QTest::newRow("notched") << QStringLiteral("notched") << false;
         QTest::newRow("with a hole") << QStringLiteral("holed") << false;
         QTest::newRow("with a two-point child") << QStringLiteral("two-point child") << true;
@@ -220,13 +221,14 @@ class FaceDrawingTest : public QObject {
         } else if (s == "notched") {
             outline = kNotched;
         }
-        std::unique_ptr<CGLObject> unit(FaceUnit(outline, s == "holed" ? std::vector<Outline>{kHole}
-                                                                       : std::vector<Outline>{},
-                                                 0, false));
+        std::unique_ptr<CGLObject> unit(
+            FaceUnit(outline, s == "holed" ? std::vector<Outline>{kHole} : std::vector<Outline>{},
+                     0, false));
         CPlaneArea* face = unit->m_pSolid->m_Faces.front();
         if (s == "two-point child") {
             CPlaneArea* child = AddHole(*face);
-            child->m_Vertices.assign(face->m_Vertices.begin(), std::next(face->m_Vertices.begin(), 2));
+            child->m_Vertices.assign(face->m_Vertices.begin(),
+                                     std::next(face->m_Vertices.begin(), 2));
         }
         QCOMPARE(IsConvexForDrawing(*face), convex);
         m_View->makeCurrent();

@@ -11,6 +11,7 @@
 #include "model/face.h"
 #include "model/solid.h"
 #include "support/holed_solids.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -111,7 +112,17 @@ TEST(Measure, HolesCountAgainstTheirFaces) {
         holed_solids::Frame frame(holeWindsWithFace, Vector_3D(2.0f, -1.0f, 0.5f));
         EXPECT_NEAR(measure::EnclosedVolume(frame.solid.m_Faces), 3.0, 1e-5) << holeWindsWithFace;
         EXPECT_NEAR(measure::SurfaceArea(frame.solid.m_Faces), 18.0, 1e-5) << holeWindsWithFace;
+        EXPECT_TRUE(checks::IsClosedSurface(frame.solid)) << holeWindsWithFace;
     }
+    // Without its holes the plate is open along the hole's rims.
+    holed_solids::Frame open;
+    for (CPlaneArea* face : {open.top, open.bottom}) {
+        while (!face->m_Children.empty()) {
+            delete face->m_Children.front();
+            face->m_Children.pop_front();
+        }
+    }
+    EXPECT_FALSE(checks::IsClosedSurface(open.solid));
     // Turned inside out, the volume changes sign and the area stays.
     holed_solids::Frame frame;
     for (CPlaneArea* face : frame.solid.m_Faces) {
