@@ -25,7 +25,8 @@
 // parent's) and its parent's material; it is not listed in the solid's m_Faces, and it is
 // drawn with its parent. A hole ring may wind either way; measures, writers and drawing
 // orient it by the parent's normal. CopyFrom copies the own ring only; CopyHoles copies
-// the holes. Rings of fewer than three vertices bound nothing, as holes too.
+// the holes. Rings of fewer than three vertices bound nothing, as holes too. (The
+// clipper's scratch sections, never part of a solid, keep chords as children instead.)
 
 #include <cstdint>
 #include <list>
@@ -123,5 +124,5 @@ CPlaneArea* AddHole(CPlaneArea& face);
 // For each hole of from, in order: AddHole(to), CopyFrom(hole), then to's plane. Into a
 // face with an owner the rings are re-linked into the owner's vertex set as CopyFrom does.
 void CopyHoles(CPlaneArea& to, const CPlaneArea& from);
-// The holes that bound something: children of three vertices or more.
+// Whether the face has a hole that bounds something: a child of three vertices or more.
 bool HasHoles(const CPlaneArea& face);
