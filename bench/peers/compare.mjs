@@ -376,7 +376,7 @@ async function runRandom(args, names, wasm) {
     for (const r of rest) {
       console.log(`  ${GROUPS[r.group].name} #${r.index} ${names[r.red]} / ${names[r.blue]} ${r.outcome} ` +
         `${fmt(r.ours)} ${fmt(r.peer.volume)} ${Number.isFinite(r.relative) ? r.relative.toExponential(2) : '-'} ` +
-        `${Number.isFinite(r.share) ? (100 * r.share).toFixed(2) : '-'} %; ${clipArgs(r).join(' ')}`);
+        `${Number.isFinite(r.share) ? (100 * r.share).toPrecision(3) : '-'} %; ${clipArgs(r).join(' ')}`);
     }
   }
 }
