@@ -52,8 +52,8 @@ struct Part {
 
 struct TorusParts {
     std::vector<Part> segments;
-    double outside = 0.0;  // the farthest any corner of a segment lies outside its planes
-    std::string problem;   // empty when the faces split into segments as expected
+    double outside = 0.0; // the farthest any corner of a segment lies outside its planes
+    std::string problem;  // empty when the faces split into segments as expected
 };
 
 bool Near(const Vec3d& a, const Vec3d& b) {
@@ -186,11 +186,12 @@ struct Reference {
     int coincident = 0; // planes of one part within 1e-5 of a plane of the other
 };
 
-// The planes of `b` that bound the common part with `a`: a plane that has every corner
-// of `a` well inside leaves a ∩ b as it is and is dropped. Returns false when a plane has
-// every corner of `a` well outside (the parts do not meet).
+// Appends the planes of `b` that bound its common part with `a`: a plane that has every
+// corner of `a` well inside leaves a ∩ b as it is and is left out. Returns false when a
+// plane has every corner of `a` well outside (the parts do not meet).
 bool CuttingPlanes(const Part& a, const Part& b, std::vector<Plane>& out) {
-    constexpr double kMargin = 1e-6; // far above the corners' distance from their planes
+    // Well above how far a part's region can stray from its corners (a few 1e-7).
+    constexpr double kMargin = 1e-5;
     for (const Plane& h : b.planes) {
         double lo = INFINITY, hi = -INFINITY;
         for (const Vec3d& p : a.corners) {
@@ -208,13 +209,19 @@ bool CuttingPlanes(const Part& a, const Part& b, std::vector<Plane>& out) {
     return true;
 }
 
+// The part with fewer planes keeps them all and comes first (the face squares of the
+// other empty out on them early); only the other's planes are thinned, against its
+// corners, so that the region stays a ∩ b.
 void AddPartPair(const Part& a, const Part& b, Reference& ref) {
-    std::vector<Plane> fromA, fromB;
-    if (!CuttingPlanes(b, a, fromA) || !CuttingPlanes(a, b, fromB)) {
+    const Part& kept = a.planes.size() <= b.planes.size() ? a : b;
+    const Part& thinned = &kept == &a ? b : a;
+    std::vector<Plane> ignored;
+    std::vector<Plane> planes = kept.planes, more;
+    if (!CuttingPlanes(thinned, kept, ignored) || !CuttingPlanes(kept, thinned, more)) {
         return;
     }
-    ref.coincident += AddDistinct(fromA, fromB);
-    ref.volume += ConvexVolume(fromA);
+    ref.coincident += AddDistinct(planes, more);
+    ref.volume += ConvexVolume(planes);
 }
 
 Reference ReferenceOf(const std::vector<Part>& red, const std::vector<Part>& blue) {
@@ -283,8 +290,8 @@ Placement Place(const Pair& pair, int seed) {
             p.reference = ReferenceOf(redParts, blueParts);
             return p.reference.volume;
         });
-    for (const auto& [solid, code] : {std::pair{p.placed.red.get(), pair.red},
-                                      std::pair{p.placed.blue.get(), pair.blue}}) {
+    for (const auto& [solid, code] :
+         {std::pair{p.placed.red.get(), pair.red}, std::pair{p.placed.blue.get(), pair.blue}}) {
         if (code == kTorus) {
             p.outside = std::max(p.outside, SplitTorus(*solid).outside);
         }
