@@ -249,7 +249,9 @@ async function runPlacement(args, wasm, groupIndex, p) {
   }
   rmSync(dir, { recursive: true, force: true });
   const v = row.peer.volume;
-  row.kind = !(v > 1e-12) ? 'disjoint'
+  // Without a peer volume (the tool failed and wrote no inputs) a run counts as an
+  // overlapping placement that does not agree.
+  row.kind = !Number.isFinite(v) ? 'overlapping' : v <= 1e-12 ? 'disjoint'
     : [row.peer.red, row.peer.blue].some((w) => Math.abs(v - w) <= 1e-9 * w) ? 'containment' : 'overlapping';
   // The common part's share of the smaller solid: the convex reference test keeps only
   // placements between 5 % and 95 %.
