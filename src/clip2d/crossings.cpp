@@ -132,8 +132,8 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
             Distance(*end, *to) < VEC_EPSILON_D || alongLength < VEC_EPSILON_D) {
             continue;
         }
-        const double t = key(end) / alongLength;
-        if (t <= 0.0 || t >= alongLength) {
+        const double position = key(end) / alongLength;
+        if (position <= 0.0 || position >= alongLength) {
             continue;
         }
         Vector_2D* crossing = found.NewPoint(end->x, end->y);

@@ -75,9 +75,9 @@ struct RegionCase {
     std::string name;
     Region a, b;
     double area;
-    std::size_t rings;                    // result ring and children
+    std::size_t rings;                      // result ring and children
     std::vector<std::size_t> holesPerPiece; // one entry per piece
-    std::size_t ringPoints = 0;           // points of the result ring, when fixed
+    std::size_t ringPoints = 0;             // points of the result ring, when fixed
 };
 
 const Coords kSquare2 = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
@@ -118,8 +118,12 @@ TEST(IntersectRegions, SameResultForEveryRingDirectionAndArgumentOrder) {
          0.0,
          0,
          {}},
-        {"shared edge", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {{{1, 0}, {2, 0}, {2, 1}, {1, 1}}}, 0.0,
-         0, {}},
+        {"shared edge",
+         {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+         {{{1, 0}, {2, 0}, {2, 1}, {1, 1}}},
+         0.0,
+         0,
+         {}},
         {"corner touch",
          {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
          {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}},
@@ -132,13 +136,7 @@ TEST(IntersectRegions, SameResultForEveryRingDirectionAndArgumentOrder) {
          0.0,
          0,
          {}},
-        {"corner touching from inside",
-         {kSquare2},
-         {{{1, 2}, {1.5, 1}, {0.5, 1}}},
-         0.5,
-         1,
-         {0},
-         3},
+        {"corner touching from inside", {kSquare2}, {{{1, 2}, {1.5, 1}, {0.5, 1}}}, 0.5, 1, {0}, 3},
         {"region hole fully inside the face",
          {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
          {{{-1, -1}, {5, -1}, {5, 5}, {-1, 5}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
@@ -169,7 +167,7 @@ TEST(IntersectRegions, SameResultForEveryRingDirectionAndArgumentOrder) {
          16.0 - 4.0 - 2.25 + 1.0,
          2,
          {1}},
-        {"annulus against the same annulus", 
+        {"annulus against the same annulus",
          {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
          {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
          12.0,
@@ -263,18 +261,18 @@ TEST(ClassifyPointInRegion, EvenOddOverEveryRing) {
                                     {{1, 1}, {5, 1}, {5, 5}, {1, 5}},
                                     {{2, 2}, {4, 2}, {4, 4}, {2, 4}}});
     // The island as a grandchild: the same region.
-    PolygonPtr nested = MakeRegion(
-        {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}});
+    PolygonPtr nested =
+        MakeRegion({{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}});
     AddRing(*nested->m_Children.front()->NewChild(), {{2, 2}, {4, 2}, {4, 4}, {2, 4}});
     struct Probe {
         double x, y;
         PolygonSide side;
     };
     const std::vector<Probe> probes = {
-        {0.5, 3, PolygonSide::Inside},   {1.5, 3, PolygonSide::Outside},
-        {3, 3, PolygonSide::Inside},     {7, 3, PolygonSide::Outside},
-        {1, 3, PolygonSide::Boundary},   {4, 3, PolygonSide::Boundary},
-        {2, 2, PolygonSide::Boundary},   {3, 5 + 1e-6, PolygonSide::Boundary},
+        {0.5, 3, PolygonSide::Inside}, {1.5, 3, PolygonSide::Outside},
+        {3, 3, PolygonSide::Inside},   {7, 3, PolygonSide::Outside},
+        {1, 3, PolygonSide::Boundary}, {4, 3, PolygonSide::Boundary},
+        {2, 2, PolygonSide::Boundary}, {3, 5 + 1e-6, PolygonSide::Boundary},
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(ClassifyPointInRegion(Vector_2D(p.x, p.y), region.get()), p.side)
@@ -287,14 +285,14 @@ TEST(ClassifyPointInRegion, EvenOddOverEveryRing) {
 }
 
 TEST(CollectCrossings, FindsEveryRingOfTheRegionAndNamesEdgesOverAllRings) {
-    PolygonPtr region = MakeRegion({{{0, 0}, {6, 0}, {6, 6}, {0, 6}},
-                                    {{1, 1}, {5, 1}, {5, 5}, {1, 5}}});
+    PolygonPtr region =
+        MakeRegion({{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}});
     Polygon_2D out;
     const Vector_2D from(-1, 3), to(3, 3);
     CollectCrossings(region.get(), &from, &to, 7, &out);
     clip2d_test::ExpectRing(out, {{0, 3}, {1, 3}}, 1e-15);
     EXPECT_EQ(out.m_Vertices.front()->m_Edges.subject, 7);
-    EXPECT_EQ(out.m_Vertices.front()->m_Edges.clip, 3);   // (0,6) -> (0,0)
+    EXPECT_EQ(out.m_Vertices.front()->m_Edges.clip, 3);    // (0,6) -> (0,0)
     EXPECT_EQ(out.m_Vertices.back()->m_Edges.clip, 4 + 3); // (1,5) -> (1,1) of the child
 }
 
