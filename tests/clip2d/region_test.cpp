@@ -296,6 +296,25 @@ TEST(CollectCrossings, FindsEveryRingOfTheRegionAndNamesEdgesOverAllRings) {
     EXPECT_EQ(out.m_Vertices.back()->m_Edges.clip, 4 + 3); // (1,5) -> (1,1) of the child
 }
 
+TEST(CollectInsideFragments, WalksEveryRingOfTheSubjectInRegionOrder) {
+    // Subject: two squares, the second a child; clip: a band across both. Each square
+    // gives one fragment, the own ring's first; the child's crossings name its edges
+    // after the own ring's four.
+    PolygonPtr subject =
+        MakeRegion({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{2, 0}, {3, 0}, {3, 1}, {2, 1}}});
+    PolygonPtr clip = MakeRegion({{{-1, 0.25}, {4, 0.25}, {4, 2}, {-1, 2}}});
+    PolygonPtr result(new Polygon_2D());
+    CollectInsideFragments(subject.get(), clip.get(), result.get());
+    ASSERT_EQ(result->m_Children.size(), 2u);
+    clip2d_test::ExpectRing(*result->m_Children.front(), {{1, 0.25}, {1, 1}, {0, 1}, {0, 0.25}},
+                            1e-15);
+    clip2d_test::ExpectRing(*result->m_Children.back(), {{3, 0.25}, {3, 1}, {2, 1}, {2, 0.25}},
+                            1e-15);
+    const Polygon_2D& child = *result->m_Children.back();
+    EXPECT_EQ(child.m_Vertices.front()->m_Edges.subject, 4 + 1); // (3,0) -> (3,1)
+    EXPECT_EQ(child.m_Vertices.back()->m_Edges.subject, 4 + 3);  // (2,1) -> (2,0)
+}
+
 TEST(CollectCrossings, SharedStretchEndsAtACornerTheNeighbourMisses) {
     // Past (1, 0) the clip ring turns up along an edge so short that its meeting with the
     // short subject edge is below the parallel test: the end of the shared stretch is the
