@@ -2,31 +2,35 @@
 
 #include "clip3d/classify.h"
 #include "clip3d/clip_faces.h"
+#include "clip3d/convexity.h"
 #include "model/solid.h"
 
 namespace {
 
-// True when every vertex of inner lies inside outer (so also when inner has none).
-bool AllVerticesInside(const CPlaneObject& inner, const CPlaneObject& outer) {
+// True when every vertex of inner lies inside outer (so also when inner has none) and,
+// unless outer is convex, the two surfaces do not meet.
+bool AllVerticesInside(const CPlaneObject& inner, const CPlaneObject& outer, bool outerIsConvex) {
     for (const Vector_3D* v : inner.m_Vertices) {
         if (!IsPointInSolid(outer, *v)) {
             return false;
         }
     }
-    return true;
+    return outerIsConvex || !SurfacesMeet(inner, outer);
 }
 
 } // namespace
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red) {
     SolidsIntersection run;
-    if (AllVerticesInside(red, blue)) {
+    const bool blueIsConvex = IsConvexSolid(blue);
+    const bool redIsConvex = IsConvexSolid(red);
+    if (AllVerticesInside(red, blue, blueIsConvex)) {
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(red);
         return run;
     }
-    if (AllVerticesInside(blue, red)) {
+    if (AllVerticesInside(blue, red, redIsConvex)) {
         run.outcome = ClipOutcome::BlueInsideRed;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(blue);

@@ -1,0 +1,20 @@
+#pragma once
+
+// Convexity of a polyhedral solid, decided once per clipping run.
+//
+// A solid is convex when across every edge the neighbouring face bends inward: for each
+// directed edge a -> b of a face F (faces of fewer than three points bound nothing and are
+// left out) exactly one other face holds b -> a, and every vertex of that face lies on
+// the inner side of F's plane, n . v - d <= VEC_EPSILON in float. An edge with no such
+// neighbour, or with more than one, a face holding an edge twice, a face with child
+// faces, faces falling apart into pieces that share no edge: not convex. Ring vertices
+// are matched by position (near: strictly closer than VEC_EPSILON), since the faces of a
+// baked solid hold separate objects for one corner.
+//
+// Where a clipper is convex, vertices inside it mean the whole hull of them is inside;
+// elsewhere the containment tests must also look at the surfaces (classify.h).
+
+class CPlaneObject;
+
+// O(edges): positions and directed edges are hashed.
+bool IsConvexSolid(const CPlaneObject& solid);
