@@ -6,6 +6,7 @@
 
 #include "clip2d/polygon.h"
 #include "clip3d/box.h"
+#include "clip3d/convexity.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -256,6 +257,13 @@ bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid, bool solid
         return false;
     }
     return solidIsConvex || !FaceMeetsSurface(face, solid);
+}
+
+bool IsFaceInSolid(const CPlaneArea& face, const ClipperShape& clipper) {
+    if (!IsFaceInSolid(face, clipper.Solid())) {
+        return false;
+    }
+    return clipper.IsConvex() || !FaceMeetsSurface(face, clipper.Solid());
 }
 
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir) {

@@ -20,6 +20,7 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class ClipperShape;
 
 bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p);
 // Every vertex of the face's own ring inside the solid (after a box test). Exact for a
@@ -29,6 +30,8 @@ bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid);
 // IsConvexSolid once per run) the vertex test above, with its answer and cost; otherwise
 // that test and also no meeting of the surfaces, FaceMeetsSurface.
 bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid, bool solidIsConvex);
+// The same, asking the clipper's convexity only when every vertex is inside.
+bool IsFaceInSolid(const CPlaneArea& face, const ClipperShape& clipper);
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir);
 // As above; grazing tells whether a counted crossing fell on a face's outline boundary.
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,

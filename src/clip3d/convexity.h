@@ -14,7 +14,28 @@
 // Where a clipper is convex, vertices inside it mean the whole hull of them is inside;
 // elsewhere the containment tests must also look at the surfaces (classify.h).
 
+#include <optional>
+
 class CPlaneObject;
 
-// O(edges): positions and directed edges are hashed.
+// O(edges): positions are hashed, directed edges grouped by their start.
 bool IsConvexSolid(const CPlaneObject& solid);
+
+// A clipper of one run with its convexity, checked once and only when first asked (most
+// runs never ask: only a face or solid whose vertices all lie inside the clipper does).
+// The solid must not change while this lives.
+class ClipperShape {
+  public:
+    explicit ClipperShape(const CPlaneObject& solid) : m_Solid(solid) {}
+    const CPlaneObject& Solid() const { return m_Solid; }
+    bool IsConvex() const {
+        if (!m_Convex.has_value()) {
+            m_Convex = IsConvexSolid(m_Solid);
+        }
+        return *m_Convex;
+    }
+
+  private:
+    const CPlaneObject& m_Solid;
+    mutable std::optional<bool> m_Convex;
+};

@@ -388,6 +388,7 @@ TEST(IsFaceInSolid, AgainstTheTorusTheSurfacesMustNotMeet) {
         EXPECT_EQ(IsFaceInSolid(*c.face, torus), c.cornersInside) << c.what;
         EXPECT_EQ(IsFaceInSolid(*c.face, torus, true), c.cornersInside) << c.what;
         EXPECT_EQ(IsFaceInSolid(*c.face, torus, false), c.inside) << c.what;
+        EXPECT_EQ(IsFaceInSolid(*c.face, ClipperShape(torus)), c.inside) << c.what;
     }
 }
 

@@ -36,7 +36,10 @@ std::unique_ptr<CPlaneObject> CatalogueSolid(int code) {
         break;
     default:
         BuildRegularPolyhedron((solid = std::make_unique<CPlaneObject>()).get(), code,
-                               code == 8 ? 3.0 : code == 11 ? 1.25 : code == 12 ? 1.5 : 2.0);
+                               code == 8    ? 3.0
+                               : code == 11 ? 1.25
+                               : code == 12 ? 1.5
+                                            : 2.0);
         break;
     }
     return solid;
@@ -53,11 +56,8 @@ int UnlistedRingVertices(const CPlaneObject& solid) {
 }
 
 const Placement kTurns[] = {
-    {0, 0, 0, 0, 0, 0},
-    {37, 23, 61, 0.3, 0.9, 0.2},
-    {-40, 70, 10, -1.5, 2, 0.25},
-    {90, 0, 0, 0, 0, 0},
-    {33, -47, 123, 4, -3, 7},
+    {0, 0, 0, 0, 0, 0},  {37, 23, 61, 0.3, 0.9, 0.2}, {-40, 70, 10, -1.5, 2, 0.25},
+    {90, 0, 0, 0, 0, 0}, {33, -47, 123, 4, -3, 7},
 };
 
 } // namespace
@@ -100,7 +100,8 @@ TEST(IsConvexSolid, SolidsThatAreNot) {
              delete s.m_Faces.back();
              s.m_Faces.pop_back();
          }},
-        {"two cubes apart", [](CPlaneObject& s) {
+        {"two cubes apart",
+         [](CPlaneObject& s) {
              ring_solids::AddCube(s, 1.0);
              ring_solids::AddCube(s, 1.0, Placement{0, 0, 0, 5, 0, 0});
          }},
@@ -127,7 +128,8 @@ TEST(IsConvexSolid, SolidsThatAreNot) {
         c.build(solid);
         EXPECT_FALSE(IsConvexSolid(solid)) << c.what;
         for (const Placement& at : kTurns) {
-            EXPECT_FALSE(IsConvexSolid(*ring_solids::PlacedCopy(solid, at))) << c.what << " turned " << at.ax;
+            EXPECT_FALSE(IsConvexSolid(*ring_solids::PlacedCopy(solid, at)))
+                << c.what << " turned " << at.ax;
         }
     }
     // The same cube with its top put back in a pyramid that bends outward is convex.

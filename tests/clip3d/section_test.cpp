@@ -137,6 +137,44 @@ TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
     EXPECT_TRUE(s.Face()->m_OwnedVertices.empty());
 }
 
+TEST(SectionOfSolid, ChainsBeyondTheFirstThatDoNotCloseAreCounted) {
+    // A cube, then an open box (its +x side missing) beside it: the plane meets the box
+    // in a path that does not close.
+    CPlaneObject solid;
+    ring_solids::AddCube(solid, 1.0);
+    ring_solids::AddBox(solid, {3, -1, -1}, {5, 1, 1});
+    delete *std::next(solid.m_Faces.begin(), 7);
+    solid.m_Faces.erase(std::next(solid.m_Faces.begin(), 7));
+    auto f = PlaneFace(Vector_3D(0, 0, 1), 0.25f);
+    const SolidSection s = SectionOfSolid(solid, *f);
+    ASSERT_NE(s.Face(), nullptr);
+    EXPECT_TRUE(SamePointSet(
+        *s.Face(), {{1, 1, 0.25f}, {-1, 1, 0.25f}, {-1, -1, 0.25f}, {1, -1, 0.25f}}, 1e-6));
+    EXPECT_TRUE(s.Face()->m_Children.empty());
+    EXPECT_EQ(s.DroppedChains(), 1);
+    // With the box closed its square is a second loop, side by side, turning alike.
+    CPlaneObject closed;
+    ring_solids::AddCube(closed, 1.0);
+    ring_solids::AddBox(closed, {3, -1, -1}, {5, 1, 1});
+    const SolidSection both = SectionOfSolid(closed, *f);
+    ASSERT_NE(both.Face(), nullptr);
+    EXPECT_EQ(both.DroppedChains(), 0);
+    ASSERT_EQ(both.Face()->m_Children.size(), 1u);
+    const CPlaneArea& second = *both.Face()->m_Children.front();
+    EXPECT_TRUE(
+        SamePointSet(second, {{3, 1, 0.25f}, {5, 1, 0.25f}, {5, -1, 0.25f}, {3, -1, 0.25f}}, 1e-6));
+    const auto turn = [&](const CPlaneArea& ring) {
+        const std::vector<const Vector_3D*> p(ring.m_Vertices.begin(), ring.m_Vertices.end());
+        return DotProduct(CrossProduct(*p[1] - *p[0], *p[2] - *p[1]), f->m_Normal) > 0;
+    };
+    EXPECT_EQ(turn(*both.Face()), turn(second));
+    // A face of the solid is a section without chains.
+    auto top = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
+    const SolidSection borrowed = SectionOfSolid(closed, *top);
+    EXPECT_TRUE(borrowed.IsSolidFace());
+    EXPECT_EQ(borrowed.DroppedChains(), 0);
+}
+
 TEST(SectionOfSolid, SphereSectionIsOneClosedChain) {
     CPlaneObject sphere;
     BuildSphere(&sphere, 1.5);
