@@ -15,6 +15,7 @@
 #include "geometry/tolerance.h"
 #include "model/face.h"
 #include "model/measure.h"
+#include "model/triangulate.h"
 
 namespace cliptool {
 namespace {
@@ -122,6 +123,31 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
+// A face with holes as its triangles (the formats hold no holes), welded and oriented like
+// rings; the rings' points are taken first, in ring order.
+void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const CPlaneArea& face) {
+    for (const Vector_3D* v : face.m_Vertices) {
+        welder.IndexOf(*v);
+    }
+    for (const CPlaneArea* hole : face.m_Children) {
+        for (const Vector_3D* v : hole->m_Vertices) {
+            welder.IndexOf(*v);
+        }
+    }
+    const bool reverse = measure::RingSign(face) < 0;
+    for (const FaceTriangle& t : TriangulateFace(face)) {
+        std::vector<std::uint32_t> ring = {welder.IndexOf(*t[0]), welder.IndexOf(*t[1]),
+                                           welder.IndexOf(*t[2])};
+        if (ring[0] == ring[1] || ring[1] == ring[2] || ring[2] == ring[0]) {
+            continue;
+        }
+        if (reverse) {
+            std::swap(ring[1], ring[2]);
+        }
+        mesh.faces.push_back({group, std::move(ring)});
+    }
+}
+
 } // namespace
 
 IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups) {
@@ -131,6 +157,10 @@ IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups) {
         mesh.groups.push_back(groups[g].name);
         for (const CPlaneArea* face : *groups[g].faces) {
             if (!measure::IsProperFace(*face)) {
+                continue;
+            }
+            if (HasHoles(*face)) {
+                AppendTriangles(mesh, welder, g, *face);
                 continue;
             }
             std::vector<std::uint32_t> ring;

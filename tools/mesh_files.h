@@ -7,7 +7,9 @@
 // share its vertices by index, as mesh libraries need of a closed surface. Rings are
 // written counter-clockwise about their face's plane normal (a ring that winds against
 // it is reversed), so normals point out of solids built with outward normals. Faces
-// with fewer than three distinct indices after welding are skipped.
+// with fewer than three distinct indices after welding are skipped. A face with holes
+// (see model/face.h) is written as its triangles (model/triangulate.h), each oriented as
+// its ring would be; the others are written as their rings.
 
 #include <array>
 #include <cstdint>

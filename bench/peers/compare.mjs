@@ -3,19 +3,36 @@
 // intersects the same two inputs with manifold-3d, and prints both times and volumes.
 //
 // Usage: node compare.mjs --clip PATH/quilmora-clip --work DIR [--repeat N] [--codes 1,2,...]
+//        node compare.mjs --clip PATH/quilmora-clip --work DIR --random N [--seed S] [--jobs J]
 //
 // Our time is the tool's clip_ms (ClipSolids alone, baking excluded); the library's is
 // Manifold.intersection plus the volume query that makes it evaluate, after both
 // inputs were turned into Manifolds (reported apart as its build time). Each is the
 // median of N runs. The tool is started with an argument vector, never through a shell.
+//
+// --random N: volumes only, at seeded random placements drawn as the convex reference
+// test (tests/scene/convex_reference_test.cpp) draws them: red turned by three angles
+// uniform in [0, 360) degrees at the origin, blue turned the same way and moved by a
+// vector with coordinates uniform in [-2.5, 2.5]. Unlike that test, an offset is not
+// drawn again until the two overlap: every placement is run and sorted afterwards into
+// overlapping, disjoint (manifold-3d's common volume is 0) and containment (its common
+// volume equals one input's). Three groups, each run until N overlapping placements
+// are in: no torus (both codes drawn from the nine convex ones), the torus with a
+// convex solid (the convex code drawn, then which of the two is the torus), the torus
+// with the torus. A placement agrees when |ours - its| <= max(1e-6 its, 1e-6 A), A our
+// result's surface area; the share within 1e-6 relative is shown beside it. Up to J
+// tool runs go at once (default 5, at most 5: with this process, 6 at a time).
 
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { execFile, execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import Module from 'manifold-3d';
 
+const execFileAsync = promisify(execFile);
+
 function parseArgs(argv) {
-  const args = { repeat: 3, codes: [1, 2, 3, 4, 7, 8, 9, 10, 11, 12] };
+  const args = { repeat: 3, codes: [1, 2, 3, 4, 7, 8, 9, 10, 11, 12], random: 0, seed: 1, jobs: 5 };
   for (let i = 0; i < argv.length; i += 2) {
     const [name, value] = [argv[i], argv[i + 1]];
     if (value === undefined) throw new Error(`${name} needs a value`);
@@ -23,10 +40,15 @@ function parseArgs(argv) {
     else if (name === '--work') args.work = value;
     else if (name === '--repeat') args.repeat = Number.parseInt(value, 10);
     else if (name === '--codes') args.codes = value.split(',').map((c) => Number.parseInt(c, 10));
+    else if (name === '--random') args.random = Number.parseInt(value, 10);
+    else if (name === '--seed') args.seed = Number.parseInt(value, 10);
+    else if (name === '--jobs') args.jobs = Number.parseInt(value, 10);
     else throw new Error(`unknown option ${name}`);
   }
-  if (!args.clip || !args.work || !(args.repeat >= 1)) {
-    throw new Error('usage: node compare.mjs --clip PATH --work DIR [--repeat N] [--codes 1,2,...]');
+  if (!args.clip || !args.work || !(args.repeat >= 1) || !(args.random >= 0) ||
+      !Number.isInteger(args.seed) || !(args.jobs >= 1 && args.jobs <= 5)) {
+    throw new Error('usage: node compare.mjs --clip PATH --work DIR [--repeat N] [--codes 1,2,...]\n' +
+      '       node compare.mjs --clip PATH --work DIR --random N [--seed S] [--jobs J (1 to 5)]');
   }
   return args;
 }
@@ -100,53 +122,271 @@ function intersectWithManifold(wasm, dir, repeat) {
     merged: meshes.some((m) => m.merged) };
 }
 
+function runFixed(args, names, wasm) {
+
+  const rows = [];
+  for (const red of args.codes) {
+    for (const blue of args.codes) {
+      const dir = join(args.work, `${red}_${blue}`);
+      mkdirSync(dir, { recursive: true });
+      const ours = [runClip(args, red, blue, dir)];
+      for (let r = 1; r < args.repeat; ++r) ours.push(runClip(args, red, blue, null));
+      const theirs = intersectWithManifold(wasm, dir, args.repeat);
+      const ourMs = median(ours.map((o) => o.clip_ms));
+      const ourVolume = ours[0].volume;
+      const scale = Math.max(Math.abs(theirs.volume), 1e-9);
+      const relative = Math.abs(ourVolume) < 1e-9 && Math.abs(theirs.volume) < 1e-9 ? 0 : (ourVolume - theirs.volume) / scale;
+      rows.push({ red, blue, outcome: ours[0].outcome, ourMs, theirs, ourVolume, relative });
+    }
+  }
+
+  const fmt = (v, d) => (Number.isFinite(v) ? v.toFixed(d) : '-');
+  const header = ['red', 'blue', 'outcome', 'ours ms', 'manifold ms', 'ratio', 'our volume', 'its volume', 'rel diff',
+    'its build ms'];
+  const cells = rows.map((r) => [names[r.red], names[r.blue], r.outcome, fmt(r.ourMs, 2), fmt(r.theirs.clipMs, 2),
+    fmt(r.ourMs / r.theirs.clipMs, 1), fmt(r.ourVolume, 5), fmt(r.theirs.volume, 5),
+    Number.isFinite(r.relative) ? r.relative.toExponential(1) : '-', fmt(r.theirs.buildMs, 2)]);
+  const widths = header.map((h, i) => Math.max(h.length, ...cells.map((c) => c[i].length)));
+  const line = (c) => c.map((x, i) => (i < 3 ? x.padEnd(widths[i]) : x.padStart(widths[i]))).join('  ');
+  console.log('Side by side with manifold-3d (median of ' + args.repeat + ' runs; ratio = ours / manifold)');
+  console.log(line(header));
+  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
+  for (const c of cells) console.log(line(c));
+  console.log('');
+
+  const rejected = rows.filter((r) => r.theirs.status !== 'NoError');
+  for (const r of rejected) console.log(`manifold-3d: ${names[r.red]} / ${names[r.blue]}: ${r.theirs.status}`);
+  const welded = rows.filter((r) => r.theirs.merged);
+  for (const r of welded) console.log(`manifold-3d had to weld vertices of ${names[r.red]} / ${names[r.blue]}`);
+  const threshold = 1e-3;
+  const disagree = rows.filter((r) => !(Math.abs(r.relative) <= threshold));
+  console.log(`${disagree.length} of ${rows.length} pairs differ in volume by more than ${threshold * 100}%` +
+    (disagree.length ? ':' : '.'));
+  for (const r of disagree) {
+    console.log(`  ${names[r.red]} / ${names[r.blue]} (${r.outcome}): ours ${fmt(r.ourVolume, 5)}, manifold ` +
+      `${fmt(r.theirs.volume, 5)} (${Number.isFinite(r.relative) ? (r.relative * 100).toFixed(2) : '-'}%)`);
+  }
+  const ratios = rows.map((r) => r.ourMs / r.theirs.clipMs).filter(Number.isFinite);
+  if (ratios.length) console.log(`Median time ratio ours / manifold: ${fmt(median(ratios), 1)}`);
+}
+
+// A seeded generator (mulberry32): 32-bit state, its own stream per group; uniform
+// doubles take 53 bits from two draws.
+function generator(seed) {
+  let state = seed >>> 0;
+  const next32 = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return (t ^ (t >>> 14)) >>> 0;
+  };
+  const uniform = () => ((next32() >>> 5) * 67108864 + (next32() >>> 6)) / 9007199254740992;
+  return { uniform, below: (n) => Math.floor(uniform() * n) };
+}
+
+const TORUS = 7;
+const CONVEX = [1, 2, 3, 4, 8, 9, 10, 11, 12];
+const GROUPS = [
+  { name: 'no torus', pair: (g) => [CONVEX[g.below(9)], CONVEX[g.below(9)]] },
+  { name: 'torus with a convex solid',
+    pair: (g) => { const other = CONVEX[g.below(9)]; return g.below(2) === 0 ? [TORUS, other] : [other, TORUS]; } },
+  { name: 'torus with the torus', pair: () => [TORUS, TORUS] },
+];
+
+// Placement `index` of a group: the codes, then red's three angles, blue's three angles and
+// blue's offset, in that order from the group's stream.
+function drawPlacement(g, group, index) {
+  const [red, blue] = group.pair(g);
+  const angles = () => [0, 1, 2].map(() => g.uniform() * 360);
+  const redRot = angles();
+  const blueRot = angles();
+  const bluePos = [0, 1, 2].map(() => g.uniform() * 5 - 2.5);
+  return { index, red, blue, redRot, blueRot, bluePos };
+}
+
+const clipArgs = (p) => ['--red', String(p.red), '--blue', String(p.blue), '--red-rot', p.redRot.join(','),
+  '--blue-rot', p.blueRot.join(','), '--blue-pos', p.bluePos.join(',')];
+
+function peerVolumes(wasm, dir) {
+  const { Manifold, Mesh } = wasm;
+  const made = [];
+  try {
+    for (const name of ['red', 'blue']) {
+      const { positions, triangles } = readObj(join(dir, `${name}.obj`));
+      made.push(new Manifold(new Mesh({ numProp: 3, vertProperties: positions, triVerts: triangles })));
+    }
+    const common = Manifold.intersection(made[0], made[1]);
+    made.push(common);
+    const status = made.map((m) => m.status()).find((s) => s !== 'NoError') ?? 'NoError';
+    return { status, volume: common.volume(), red: made[0].volume(), blue: made[1].volume() };
+  } catch (error) {
+    return { status: `rejected: ${error.message ?? error}`, volume: NaN, red: NaN, blue: NaN };
+  } finally {
+    for (const m of made) m.delete();
+  }
+}
+
+// One placement: the tool (writing the baked inputs), then manifold-3d on them.
+async function runPlacement(args, wasm, groupIndex, p) {
+  const dir = join(args.work, `random_${groupIndex}_${p.index}`);
+  mkdirSync(dir, { recursive: true });
+  const row = { ...p, group: groupIndex };
+  try {
+    const { stdout } = await execFileAsync(args.clip, [...clipArgs(p), '--obj', dir],
+      { encoding: 'utf8', maxBuffer: 1 << 24 });
+    const ours = JSON.parse(stdout);
+    row.outcome = ours.outcome;
+    row.ours = ours.volume;
+    const inner = { red_inside_blue: ours.red, blue_inside_red: ours.blue }[ours.outcome];
+    row.area = inner ? inner.surface_area : ours.results.reduce((sum, r) => sum + r.surface_area, 0);
+    row.peer = peerVolumes(wasm, dir);
+  } catch (error) {
+    row.outcome = `tool failed: ${String(error.message ?? error).split('\n')[0]}`;
+    row.ours = NaN;
+    row.area = NaN;
+    row.peer = peerVolumes(wasm, dir);
+  }
+  rmSync(dir, { recursive: true, force: true });
+  const v = row.peer.volume;
+  // Without a peer volume (the tool failed and wrote no inputs) a run counts as an
+  // overlapping placement that does not agree.
+  row.kind = !Number.isFinite(v) ? 'overlapping' : v <= 1e-12 ? 'disjoint'
+    : [row.peer.red, row.peer.blue].some((w) => Math.abs(v - w) <= 1e-9 * w) ? 'containment' : 'overlapping';
+  // The common part's share of the smaller solid: the convex reference test keeps only
+  // placements between 5 % and 95 %.
+  row.share = v / Math.min(row.peer.red, row.peer.blue);
+  const diff = Math.abs(row.ours - v);
+  row.relative = v > 0 ? diff / v : diff;
+  row.agrees = diff <= Math.max(1e-6 * v, 1e-6 * row.area);
+  row.agreesRelative = diff <= 1e-6 * v;
+  return row;
+}
+
+// Runs a group's placements in order of index, up to args.jobs at once, until the
+// placements up to some index hold args.random overlapping ones; later ones are dropped,
+// so the set does not depend on which run ends first.
+async function runGroup(args, wasm, groupIndex) {
+  const group = GROUPS[groupIndex];
+  const g = generator((args.seed * 3 + groupIndex) * 0x9e3779b1);
+  const done = [];
+  let issued = 0;
+  let running = 0;
+  let overlappingDone = 0;
+  const prefixCount = () => {
+    let n = 0;
+    for (let i = 0; i < done.length && done[i]; ++i) {
+      if (done[i].kind === 'overlapping' && ++n === args.random) return { n, end: i + 1 };
+    }
+    return { n, end: -1 };
+  };
+  await new Promise((resolve, reject) => {
+    const pump = () => {
+      if (prefixCount().end >= 0) {
+        if (running === 0) resolve();
+        return;
+      }
+      while (running < args.jobs && overlappingDone + running < args.random + args.jobs) {
+        const p = drawPlacement(g, group, issued++);
+        ++running;
+        runPlacement(args, wasm, groupIndex, p).then((row) => {
+          --running;
+          done[row.index] = row;
+          if (row.kind === 'overlapping') ++overlappingDone;
+          if (process.stderr.isTTY) {
+            process.stderr.write(`\r${group.name}: ${overlappingDone} overlapping of ${issued} placements  `);
+          }
+          pump();
+        }, reject);
+      }
+    };
+    pump();
+  });
+  if (process.stderr.isTTY) process.stderr.write('\n');
+  return done.slice(0, prefixCount().end);
+}
+
+const percent = (part, whole) => (whole ? `${((100 * part) / whole).toFixed(1)} %` : '-');
+
+function printTable(header, rows, leftColumns) {
+  const widths = header.map((h, i) => Math.max(h.length, ...rows.map((r) => String(r[i]).length)));
+  const line = (c) => c.map((x, i) => (i < leftColumns ? String(x).padEnd(widths[i]) : String(x).padStart(widths[i])))
+    .join('  ').trimEnd();
+  console.log(line(header));
+  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
+  for (const r of rows) console.log(line(r));
+  console.log('');
+}
+
+async function runRandom(args, names, wasm) {
+  const groups = [];
+  for (let i = 0; i < GROUPS.length; ++i) groups.push(await runGroup(args, wasm, i));
+  const kinds = ['overlapping', 'disjoint', 'containment'];
+  const count = (rows, test) => rows.filter(test).length;
+  const inBand = (r) => r.share >= 0.05 && r.share <= 0.95;
+
+  console.log(`Random placements against manifold-3d: seed ${args.seed}, ${args.random} overlapping placements ` +
+    'per group; agree = |ours - its| <= max(1e-6 its, 1e-6 A), A our result\'s surface area');
+  const summary = [];
+  for (let i = 0; i < groups.length; ++i) {
+    for (const kind of ['overlapping', 'overlapping 5-95 %', 'disjoint', 'containment']) {
+      const rows = groups[i].filter((r) => (kind === 'overlapping 5-95 %' ? r.kind === 'overlapping' && inBand(r)
+        : r.kind === kind));
+      summary.push([GROUPS[i].name, kind, rows.length, percent(count(rows, (r) => r.agrees), rows.length),
+        percent(count(rows, (r) => r.agreesRelative), rows.length)]);
+    }
+  }
+  printTable(['group', 'placements', 'count', 'agree', 'within 1e-6 rel'], summary, 2);
+  console.log('"overlapping 5-95 %": those whose common part is 5 % to 95 % of the smaller solid, the band the');
+  console.log('convex reference test keeps; below 5 % lie slivers, where float rounding weighs most.');
+  console.log('');
+
+  console.log('Overlapping placements per pair type');
+  const perPair = [];
+  for (let i = 0; i < groups.length; ++i) {
+    const byPair = new Map();
+    for (const r of groups[i].filter((x) => x.kind === 'overlapping')) {
+      const key = `${r.red},${r.blue}`;
+      if (!byPair.has(key)) byPair.set(key, []);
+      byPair.get(key).push(r);
+    }
+    const keys = [...byPair.keys()].sort((a, b) => {
+      const [ar, ab] = a.split(',').map(Number);
+      const [br, bb] = b.split(',').map(Number);
+      return ar - br || ab - bb;
+    });
+    for (const key of keys) {
+      const rows = byPair.get(key);
+      const worst = Math.max(...rows.map((r) => (Number.isFinite(r.relative) ? r.relative : Infinity)));
+      perPair.push([GROUPS[i].name, names[rows[0].red], names[rows[0].blue], rows.length,
+        percent(count(rows, (r) => r.agrees), rows.length), percent(count(rows, (r) => r.agreesRelative), rows.length),
+        Number.isFinite(worst) ? worst.toExponential(1) : '-']);
+    }
+  }
+  printTable(['group', 'red', 'blue', 'count', 'agree', 'within 1e-6 rel', 'worst rel'], perPair, 3);
+
+  const peerFaults = groups.flat().filter((r) => r.peer.status !== 'NoError');
+  for (const r of peerFaults) {
+    console.log(`manifold-3d: ${GROUPS[r.group].name} #${r.index} ${names[r.red]} / ${names[r.blue]}: ${r.peer.status}`);
+  }
+  const fmt = (v) => (Number.isFinite(v) ? v.toPrecision(9) : '-');
+  for (const kind of kinds) {
+    const rest = groups.flat().filter((r) => r.kind === kind && !r.agrees);
+    console.log(`${kind} placements that do not agree: ${rest.length}${rest.length ? ' (group, #index, red, ' +
+      'blue, outcome, our volume, its volume, relative error, share of the smaller solid; quilmora-clip ' +
+      'arguments)' : ''}`);
+    for (const r of rest) {
+      console.log(`  ${GROUPS[r.group].name} #${r.index} ${names[r.red]} / ${names[r.blue]} ${r.outcome} ` +
+        `${fmt(r.ours)} ${fmt(r.peer.volume)} ${Number.isFinite(r.relative) ? r.relative.toExponential(2) : '-'} ` +
+        `${Number.isFinite(r.share) ? (100 * r.share).toPrecision(3) : '-'} %; ${clipArgs(r).join(' ')}`);
+    }
+  }
+}
+
 const args = parseArgs(process.argv.slice(2));
 // The catalogue's names by code, {"1": "box", ...}, as the tool knows them.
 const names = JSON.parse(execFileSync(args.clip, ['--shapes'], { encoding: 'utf8' }));
 const wasm = await Module();
 wasm.setup();
-
-const rows = [];
-for (const red of args.codes) {
-  for (const blue of args.codes) {
-    const dir = join(args.work, `${red}_${blue}`);
-    mkdirSync(dir, { recursive: true });
-    const ours = [runClip(args, red, blue, dir)];
-    for (let r = 1; r < args.repeat; ++r) ours.push(runClip(args, red, blue, null));
-    const theirs = intersectWithManifold(wasm, dir, args.repeat);
-    const ourMs = median(ours.map((o) => o.clip_ms));
-    const ourVolume = ours[0].volume;
-    const scale = Math.max(Math.abs(theirs.volume), 1e-9);
-    const relative = Math.abs(ourVolume) < 1e-9 && Math.abs(theirs.volume) < 1e-9 ? 0 : (ourVolume - theirs.volume) / scale;
-    rows.push({ red, blue, outcome: ours[0].outcome, ourMs, theirs, ourVolume, relative });
-  }
-}
-
-const fmt = (v, d) => (Number.isFinite(v) ? v.toFixed(d) : '-');
-const header = ['red', 'blue', 'outcome', 'ours ms', 'manifold ms', 'ratio', 'our volume', 'its volume', 'rel diff',
-  'its build ms'];
-const cells = rows.map((r) => [names[r.red], names[r.blue], r.outcome, fmt(r.ourMs, 2), fmt(r.theirs.clipMs, 2),
-  fmt(r.ourMs / r.theirs.clipMs, 1), fmt(r.ourVolume, 5), fmt(r.theirs.volume, 5),
-  Number.isFinite(r.relative) ? r.relative.toExponential(1) : '-', fmt(r.theirs.buildMs, 2)]);
-const widths = header.map((h, i) => Math.max(h.length, ...cells.map((c) => c[i].length)));
-const line = (c) => c.map((x, i) => (i < 3 ? x.padEnd(widths[i]) : x.padStart(widths[i]))).join('  ');
-console.log('Side by side with manifold-3d (median of ' + args.repeat + ' runs; ratio = ours / manifold)');
-console.log(line(header));
-console.log(widths.map((w) => '-'.repeat(w)).join('  '));
-for (const c of cells) console.log(line(c));
-console.log('');
-
-const rejected = rows.filter((r) => r.theirs.status !== 'NoError');
-for (const r of rejected) console.log(`manifold-3d: ${names[r.red]} / ${names[r.blue]}: ${r.theirs.status}`);
-const welded = rows.filter((r) => r.theirs.merged);
-for (const r of welded) console.log(`manifold-3d had to weld vertices of ${names[r.red]} / ${names[r.blue]}`);
-const threshold = 1e-3;
-const disagree = rows.filter((r) => !(Math.abs(r.relative) <= threshold));
-console.log(`${disagree.length} of ${rows.length} pairs differ in volume by more than ${threshold * 100}%` +
-  (disagree.length ? ':' : '.'));
-for (const r of disagree) {
-  console.log(`  ${names[r.red]} / ${names[r.blue]} (${r.outcome}): ours ${fmt(r.ourVolume, 5)}, manifold ` +
-    `${fmt(r.theirs.volume, 5)} (${Number.isFinite(r.relative) ? (r.relative * 100).toFixed(2) : '-'}%)`);
-}
-const ratios = rows.map((r) => r.ourMs / r.theirs.clipMs).filter(Number.isFinite);
-if (ratios.length) console.log(`Median time ratio ours / manifold: ${fmt(median(ratios), 1)}`);
+if (args.random > 0) await runRandom(args, names, wasm);
+else runFixed(args, names, wasm);

@@ -58,6 +58,7 @@ Vector_3D* CPlaneArea::FindNearVertex(const Vector_3D* p) const {
 }
 
 bool CPlaneArea::AddVertexAtTail(Vector_3D* v) {
+    ForgetDrawing();
     if (Holds(m_Vertices, v)) {
         return false;
     }
@@ -73,6 +74,7 @@ bool CPlaneArea::AddVertexAtTail(Vector_3D* v) {
 }
 
 bool CPlaneArea::AddVertexAtHead(Vector_3D* v) {
+    ForgetDrawing();
     if (Holds(m_Vertices, v)) {
         return false;
     }
@@ -91,6 +93,7 @@ bool CPlaneArea::AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh) {
     // no list holds a vertex just made, so the ring took it exactly when no near vertex
     // was found, and the owner lists it exactly when AddFreshVertex appended it. Baking
     // walks the solid's vertex list once per vertex instead of three times.
+    ForgetDrawing();
     Vector_3D* v = fresh.release();
     const bool put = FindNearVertex(v) == nullptr;
     if (put) {
@@ -153,6 +156,7 @@ void CPlaneArea::AdoptVerticesOf(CPlaneArea& other) {
 }
 
 void CPlaneArea::CalcPlane() {
+    ForgetDrawing();
     if (m_Vertices.size() < 3) {
         return;
     }
@@ -166,6 +170,7 @@ void CPlaneArea::CalcPlane() {
 }
 
 void CPlaneArea::Clear() {
+    ForgetDrawing();
     m_Vertices.clear();
     while (!m_Children.empty()) {
         CPlaneArea* child = m_Children.front();
@@ -175,6 +180,7 @@ void CPlaneArea::Clear() {
 }
 
 void CPlaneArea::CopyFrom(const CPlaneArea& src) {
+    ForgetDrawing();
     m_Vertices.clear();
     m_Normal = src.m_Normal;
     m_D = src.m_D;
@@ -272,4 +278,31 @@ void CPlaneArea::BuildFromPolygon(const Polygon_2D* poly, Vector_3D origin, Vect
     for (const Polygon_2D* c : poly->m_Children) {
         AppendNewFace(m_pOwner)->BuildFromPolygon(c, origin, xAxis, yAxis);
     }
+}
+
+CPlaneArea* AddHole(CPlaneArea& face) {
+    face.ForgetDrawing();
+    auto* hole = new CPlaneArea(CPlaneArea::Scratch{});
+    hole->m_Normal = face.m_Normal;
+    hole->m_D = face.m_D;
+    hole->m_pOwner = face.m_pOwner;
+    hole->m_Material = face.m_Material;
+    face.m_Children.push_back(hole);
+    return hole;
+}
+
+void CopyHoles(CPlaneArea& to, const CPlaneArea& from) {
+    // Counted up front so that copying a face's holes onto itself copies each once.
+    auto source = from.m_Children.begin();
+    for (std::size_t n = from.m_Children.size(); n > 0; --n, ++source) {
+        CPlaneArea* hole = AddHole(to);
+        hole->CopyFrom(**source);
+        hole->m_Normal = to.m_Normal;
+        hole->m_D = to.m_D;
+    }
+}
+
+bool HasHoles(const CPlaneArea& face) {
+    return std::any_of(face.m_Children.begin(), face.m_Children.end(),
+                       [](const CPlaneArea* hole) { return hole->m_Vertices.size() >= 3; });
 }

@@ -18,7 +18,17 @@
 // vertex; builders that share one fresh vertex between several faces settle it with
 // SettleNewVertex. Rings that refer to another solid's vertices (chords, sections,
 // faces copied without owner) adopt nothing.
+//
+// Holes. A face's hole rings are its child faces (m_Children). A hole is a CPlaneArea made
+// with the Scratch constructor (no rand() draws), with its parent's plane, its parent's
+// owner as m_pOwner (so its ring vertices are listed in the solid's vertex set like the
+// parent's) and its parent's material; it is not listed in the solid's m_Faces, and it is
+// drawn with its parent. A hole ring may wind either way; measures, writers and drawing
+// orient it by the parent's normal. CopyFrom copies the own ring only; CopyHoles copies
+// the holes. Rings of fewer than three vertices bound nothing, as holes too. (The
+// clipper's scratch sections, never part of a solid, keep chords as children instead.)
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -80,9 +90,39 @@ class CPlaneArea : public CPlane {
     // Folds copies of poly across every unshared edge (regular polyhedra). In fold.cpp.
     void FoldPolyhedron(const Polygon_2D* poly, double apothem, double inradius, double dihedral);
 
+    // What the drawing code worked out for this face on its first draw (it lives in the
+    // application; the model only keeps it). Kept with the face, so it goes with the face
+    // and moves with it when a merge moves faces to another solid. The members here that
+    // change the ring, the plane or the holes forget it; code that edits m_Vertices or a
+    // hole directly after the face was drawn calls ForgetDrawing().
+    struct Drawing {
+        enum class Kind : std::uint8_t {
+            Unexamined, // not drawn yet
+            Polygon,    // convex without holes: drawn from the ring as one polygon
+            Triangles,  // drawn as the triangles in corners
+        };
+        Kind kind = Kind::Unexamined;
+        std::vector<float> corners; // x, y, z of each corner, three corners a triangle
+    };
+    void ForgetDrawing() const {
+        if (m_Drawing.kind != Drawing::Kind::Unexamined) {
+            m_Drawing = Drawing{};
+        }
+    }
+
     CPlaneObject* m_pOwner = nullptr;  // non-owning
     std::list<Vector_3D*> m_Vertices;  // the ring; see ownership above
-    std::list<CPlaneArea*> m_Children; // owned
+    std::list<CPlaneArea*> m_Children; // owned; the hole rings (see above)
     CMaterial m_Material;
     std::vector<std::unique_ptr<Vector_3D>> m_OwnedVertices;
+    mutable Drawing m_Drawing; // a cache for drawing, see Drawing
 };
+
+// A new empty hole of face, appended to its children: made without rand() draws, with
+// face's plane, owner and material.
+CPlaneArea* AddHole(CPlaneArea& face);
+// For each hole of from, in order: AddHole(to), CopyFrom(hole), then to's plane. Into a
+// face with an owner the rings are re-linked into the owner's vertex set as CopyFrom does.
+void CopyHoles(CPlaneArea& to, const CPlaneArea& from);
+// Whether the face has a hole that bounds something: a child of three vertices or more.
+bool HasHoles(const CPlaneArea& face);

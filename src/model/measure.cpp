@@ -44,6 +44,21 @@ Vec3d DoubleVectorArea(const CPlaneArea& face) {
     return sum;
 }
 
+// Six times the signed volume of the cone from the origin over the ring, as wound: the
+// sum of the fan triangles' tetrahedra. The ring must be proper.
+double RingVolumeSum(const CPlaneArea& face) {
+    auto it = face.m_Vertices.begin();
+    const Vec3d v0 = ToD(**it++);
+    Vec3d prev = ToD(**it++);
+    double ring = 0.0;
+    for (; it != face.m_Vertices.end(); ++it) {
+        const Vec3d next = ToD(**it);
+        ring += Dot(v0, Cross(prev, next));
+        prev = next;
+    }
+    return ring;
+}
+
 } // namespace
 
 bool IsProperFace(const CPlaneArea& face) {
@@ -51,7 +66,11 @@ bool IsProperFace(const CPlaneArea& face) {
 }
 
 int RingSign(const CPlaneArea& face) {
-    return Dot(DoubleVectorArea(face), ToD(face.m_Normal)) < 0.0 ? -1 : 1;
+    return RingSignAbout(face, face.m_Normal);
+}
+
+int RingSignAbout(const CPlaneArea& ring, const Vector_3D& normal) {
+    return Dot(DoubleVectorArea(ring), ToD(normal)) < 0.0 ? -1 : 1;
 }
 
 double EnclosedVolume(const std::list<CPlaneArea*>& faces) {
@@ -60,16 +79,14 @@ double EnclosedVolume(const std::list<CPlaneArea*>& faces) {
         if (!IsProperFace(*face)) {
             continue;
         }
-        auto it = face->m_Vertices.begin();
-        const Vec3d v0 = ToD(**it++);
-        Vec3d prev = ToD(**it++);
-        double ring = 0.0;
-        for (; it != face->m_Vertices.end(); ++it) {
-            const Vec3d next = ToD(**it);
-            ring += Dot(v0, Cross(prev, next));
-            prev = next;
+        volume += RingSign(*face) * RingVolumeSum(*face) / 6.0;
+        // A hole bounds the parent's plane from the other side: read as oriented by the
+        // parent's normal, then counted against it.
+        for (const CPlaneArea* hole : face->m_Children) {
+            if (IsProperFace(*hole)) {
+                volume -= RingSignAbout(*hole, face->m_Normal) * RingVolumeSum(*hole) / 6.0;
+            }
         }
-        volume += RingSign(*face) * ring / 6.0;
     }
     return volume;
 }
@@ -79,6 +96,13 @@ double SurfaceArea(const std::list<CPlaneArea*>& faces) {
     for (const CPlaneArea* face : faces) {
         const Vec3d s = DoubleVectorArea(*face);
         area += 0.5 * std::sqrt(Dot(s, s));
+        if (!IsProperFace(*face)) {
+            continue;
+        }
+        for (const CPlaneArea* hole : face->m_Children) {
+            const Vec3d h = DoubleVectorArea(*hole);
+            area -= 0.5 * std::sqrt(Dot(h, h));
+        }
     }
     return area;
 }

@@ -54,10 +54,13 @@ bool CPlaneObject::ListsVertex(const Vector_3D* v) const {
 }
 
 void CPlaneObject::AppendFaces(const CPlaneObject& src) {
-    // Counted up front so that appending a solid to itself copies each face once.
+    // Counted up front so that appending a solid to itself copies each face once. Each
+    // face's holes follow its ring into the vertex set.
     auto s = src.m_Faces.begin();
     for (std::size_t n = src.m_Faces.size(); n > 0; --n, ++s) {
-        AppendNewFace(this)->CopyFrom(**s);
+        CPlaneArea* face = AppendNewFace(this);
+        face->CopyFrom(**s);
+        CopyHoles(*face, **s);
     }
 }
 
@@ -67,6 +70,9 @@ void CPlaneObject::TakeOver(CPlaneObject& other) {
     }
     for (CPlaneArea* f : other.m_Faces) {
         f->m_pOwner = this;
+        for (CPlaneArea* hole : f->m_Children) {
+            hole->m_pOwner = this;
+        }
     }
     m_Faces.splice(m_Faces.end(), other.m_Faces);
     m_Vertices.splice(m_Vertices.end(), other.m_Vertices);

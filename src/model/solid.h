@@ -32,9 +32,11 @@ class CPlaneObject {
     // itself is left out, the search for a near position is not.
     int AddFreshVertex(Vector_3D* v);
     bool ListsVertex(const Vector_3D* v) const; // v itself is in m_Vertices
+    // Copies of src's faces with their holes (CopyFrom, then CopyHoles): the vertex set
+    // grows by each face's ring, then its holes, then the next face.
     void AppendFaces(const CPlaneObject& src);
-    // Moves other's faces and vertices to the end of this solid's lists as they are (no
-    // merging of near points); other is left empty.
+    // Moves other's faces (with their holes) and vertices to the end of this solid's lists
+    // as they are (no merging of near points); other is left empty.
     void TakeOver(CPlaneObject& other);
     void SetColor(unsigned long code);
 

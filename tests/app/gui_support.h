@@ -8,9 +8,14 @@
 #include <QImage>
 #include <QTest>
 
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <dlfcn.h>
 #include <link.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,6 +89,12 @@ class RecordingView : public CChildView {
     QImage frameAtPause;
 };
 
+// The clear colour, within one step.
+inline bool IsBackground(QRgb p) {
+    return std::abs(qRed(p) - 255) <= 1 && std::abs(qGreen(p) - 245) <= 1 &&
+           std::abs(qBlue(p) - 221) <= 1;
+}
+
 // A lit red face is clearly red; unlit faces are grey (emission and ambient only) and
 // count as neither colour, nor does the warm off-white background.
 inline bool IsRed(QRgb p) {
@@ -119,6 +130,45 @@ template <typename Pred> PixelSet Collect(const QImage& image, Pred pred) {
         }
     }
     return set;
+}
+
+// A frame with one unit alone in the scene, read back, and where the unit's points land in
+// it. PixelOf holds for units at the default placement, as clipping results are: their
+// coordinates go to GL as they are.
+struct UnitFrame {
+    QImage image; // Format_RGB32
+    std::array<GLdouble, 16> modelview{};
+    std::array<GLdouble, 16> projection{};
+    std::array<GLint, 4> viewport{};
+
+    QPoint PixelOf(const Vector_3D& p) const {
+        GLdouble x = 0.0, y = 0.0, z = 0.0;
+        gluProject(p.x, p.y, p.z, modelview.data(), projection.data(), viewport.data(), &x, &y, &z);
+        // GL counts rows from the bottom, images from the top.
+        return {static_cast<int>(std::lround(x)),
+                image.height() - 1 - static_cast<int>(std::lround(y))};
+    }
+    QRgb At(const Vector_3D& p) const {
+        const QPoint q = PixelOf(p);
+        return image.valid(q) ? image.pixel(q) : 0;
+    }
+};
+
+// Draws the scene with unit as its only member (the scene owns it until the next
+// ClearScene) and reads the frame back.
+template <typename View> UnitFrame RenderUnitAlone(View* view, CGLObject* unit) {
+    ClearScene();
+    g_ObjectList.push_back(unit);
+    view->RenderScene();
+    UnitFrame frame;
+    frame.image = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    view->makeCurrent();
+    // After a frame the modelview matrix holds the camera alone: each unit pops its own.
+    glGetDoublev(GL_MODELVIEW_MATRIX, frame.modelview.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, frame.projection.data());
+    glGetIntegerv(GL_VIEWPORT, frame.viewport.data());
+    view->doneCurrent();
+    return frame;
 }
 
 // A unit of the catalogue, coloured as the scene colours its pair, put at (x, y, z) with

@@ -40,11 +40,6 @@ Matrix PerspectiveOf(double aspect) {
     return m;
 }
 
-bool IsBackground(QRgb p) {
-    return std::abs(qRed(p) - 255) <= 1 && std::abs(qGreen(p) - 245) <= 1 &&
-           std::abs(qBlue(p) - 221) <= 1;
-}
-
 std::array<GLfloat, 4> MaterialOf(GLenum side, GLenum what) {
     std::array<GLfloat, 4> v{};
     glGetMaterialfv(side, what, v.data());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -769,6 +770,106 @@ TEST(FaceClear, DeletesTheWholeSubtreeAndEmptiesTheRing) {
 TEST(FaceLeakCheck, DestructorReleasesWhatClearWould) {
     auto f = NestedFace();
     f.reset();
+}
+
+// A hole draws nothing from rand() and takes its face's plane, owner and colours.
+TEST_F(RingRules, AddHoleMakesAnEmptyHoleLikeItsFace) {
+    CPlaneArea* face = NewFace();
+    face->m_Normal = Vector_3D(0, 0, -1);
+    face->m_D = -2.0f;
+    face->m_Material.m_Diffuse[2] = 0.25f;
+    const int next = RandAfter(7, 0);
+    std::srand(7);
+    CPlaneArea* hole = AddHole(*face);
+    EXPECT_EQ(std::rand(), next);
+    ASSERT_EQ(face->m_Children.size(), 1u);
+    EXPECT_EQ(face->m_Children.front(), hole);
+    EXPECT_TRUE(hole->m_Vertices.empty());
+    EXPECT_EQ(hole->m_pOwner, &solid);
+    EXPECT_TRUE(VecEq(hole->m_Normal, 0, 0, -1));
+    EXPECT_EQ(hole->m_D, -2.0f);
+    EXPECT_TRUE(SameColours(hole->m_Material, face->m_Material));
+    EXPECT_EQ(solid.m_Faces.size(), 1u);
+}
+
+// Copied holes are re-linked into the destination's vertex set, as CopyFrom re-links a
+// ring, and lie in the destination face's plane; the source's children stay.
+TEST_F(RingRules, CopyHolesRelinksIntoTheOwner) {
+    Ring from({{0, 0, 1}, {4, 0, 1}, {4, 4, 1}, {0, 4, 1}});
+    from.face.CalcPlane();
+    Vector_3D holePoints[] = {{1, 1, 1}, {1, 2, 1}, {2, 2, 1}, {2.0f + kHalf, 1, 1}};
+    CPlaneArea* sourceHole = AddHole(from.face);
+    for (Vector_3D& p : holePoints) {
+        sourceHole->m_Vertices.push_back(&p);
+    }
+    Vector_3D* existing = Listed(2, 1, 1); // the hole's last corner is near it
+    CPlaneArea* to = NewFace();
+    to->CopyFrom(from.face);
+    EXPECT_TRUE(to->m_Children.empty()); // CopyFrom copies the own ring only
+    to->m_D = 1.5f;                      // shows whose plane the copies take
+    CopyHoles(*to, from.face);
+    ASSERT_EQ(to->m_Children.size(), 1u);
+    EXPECT_EQ(from.face.m_Children.size(), 1u);
+    const CPlaneArea* hole = to->m_Children.front();
+    EXPECT_EQ(hole->m_pOwner, &solid);
+    EXPECT_EQ(hole->m_D, 1.5f);
+    ASSERT_EQ(hole->m_Vertices.size(), 4u);
+    for (const Vector_3D* v : hole->m_Vertices) {
+        EXPECT_TRUE(solid.ListsVertex(v));
+    }
+    EXPECT_EQ(At(hole->m_Vertices, 3), existing);
+    EXPECT_EQ(solid.m_Vertices.size(), 1u + 4u + 3u);
+    from.face.Clear();
+}
+
+TEST(HasHoles, OnlyRingsThatBoundSomethingCount) {
+    CPlaneArea face(CPlaneArea::Scratch{});
+    EXPECT_FALSE(HasHoles(face));
+    Vector_3D p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    CPlaneArea* hole = AddHole(face);
+    hole->m_Vertices = {&p[0], &p[1]};
+    EXPECT_FALSE(HasHoles(face));
+    hole->m_Vertices.push_back(&p[2]);
+    EXPECT_TRUE(HasHoles(face));
+}
+
+// What drawing worked out for a face is forgotten by every member that changes its ring,
+// plane or holes, so a face refilled after it was drawn is examined again.
+TEST(FaceDrawing, ForgottenWhenTheRingPlaneOrHolesChange) {
+    Vector_3D p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Vector_3D q(5, 5, 5);
+    Ring other({{0, 0, 2}, {1, 0, 2}, {0, 1, 2}});
+    const std::vector<std::pair<const char*, void (*)(CPlaneArea&, Vector_3D&, CPlaneArea&)>>
+        changes = {
+            {"Clear", [](CPlaneArea& f, Vector_3D&, CPlaneArea&) { f.Clear(); }},
+            {"CopyFrom", [](CPlaneArea& f, Vector_3D&, CPlaneArea& o) { f.CopyFrom(o); }},
+            {"CalcPlane", [](CPlaneArea& f, Vector_3D&, CPlaneArea&) { f.CalcPlane(); }},
+            {"AddVertexAtTail",
+             [](CPlaneArea& f, Vector_3D& v, CPlaneArea&) { f.AddVertexAtTail(&v); }},
+            {"AddVertexAtHead",
+             [](CPlaneArea& f, Vector_3D& v, CPlaneArea&) { f.AddVertexAtHead(&v); }},
+            {"AddNewVertexAtTail",
+             [](CPlaneArea& f, Vector_3D& v, CPlaneArea&) {
+                 f.AddNewVertexAtTail(std::make_unique<Vector_3D>(v));
+             }},
+            {"AddHole", [](CPlaneArea& f, Vector_3D&, CPlaneArea&) { AddHole(f); }},
+            {"CopyHoles",
+             [](CPlaneArea& f, Vector_3D&, CPlaneArea& o) {
+                 AddHole(o);
+                 CopyHoles(f, o);
+             }},
+        };
+    for (const auto& [name, change] : changes) {
+        CPlaneArea face(CPlaneArea::Scratch{});
+        face.m_Vertices = {&p[0], &p[1], &p[2]};
+        face.m_Drawing.kind = CPlaneArea::Drawing::Kind::Triangles;
+        face.m_Drawing.corners.assign(9, 1.0f);
+        change(face, q, other.face);
+        EXPECT_EQ(face.m_Drawing.kind, CPlaneArea::Drawing::Kind::Unexamined) << name;
+        EXPECT_TRUE(face.m_Drawing.corners.empty()) << name;
+        other.face.Clear();
+        other.face.m_Vertices = {&other.pts[0], &other.pts[1], &other.pts[2]};
+    }
 }
 
 } // namespace

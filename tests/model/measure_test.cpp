@@ -10,6 +10,8 @@
 #include "model/builders.h"
 #include "model/face.h"
 #include "model/solid.h"
+#include "support/holed_solids.h"
+#include "support/solid_checks.h"
 
 namespace {
 
@@ -101,4 +103,41 @@ TEST(Measure, RegularPolyhedraOfTheCatalogue) {
         EXPECT_NEAR(measure::EnclosedVolume(solid.m_Faces), c.volume, 1e-4 * c.volume) << c.code;
         EXPECT_NEAR(measure::SurfaceArea(solid.m_Faces), c.area, 1e-4 * c.area) << c.code;
     }
+}
+
+// A hole counts against its face whichever way its ring winds: the plate with a hole
+// through it (holed_solids.h) against the same plate's faces read without their holes.
+TEST(Measure, HolesCountAgainstTheirFaces) {
+    for (bool holeWindsWithFace : {false, true}) {
+        holed_solids::Frame frame(holeWindsWithFace, Vector_3D(2.0f, -1.0f, 0.5f));
+        EXPECT_NEAR(measure::EnclosedVolume(frame.solid.m_Faces), 3.0, 1e-5) << holeWindsWithFace;
+        EXPECT_NEAR(measure::SurfaceArea(frame.solid.m_Faces), 18.0, 1e-5) << holeWindsWithFace;
+        EXPECT_TRUE(checks::IsClosedSurface(frame.solid)) << holeWindsWithFace;
+    }
+    // Without its holes the plate is open along the hole's rims.
+    holed_solids::Frame open;
+    for (CPlaneArea* face : {open.top, open.bottom}) {
+        while (!face->m_Children.empty()) {
+            delete face->m_Children.front();
+            face->m_Children.pop_front();
+        }
+    }
+    EXPECT_FALSE(checks::IsClosedSurface(open.solid));
+    // Turned inside out, the volume changes sign and the area stays.
+    holed_solids::Frame frame;
+    for (CPlaneArea* face : frame.solid.m_Faces) {
+        face->m_Normal = face->m_Normal * -1.0f;
+    }
+    EXPECT_NEAR(measure::EnclosedVolume(frame.solid.m_Faces), -3.0, 1e-5);
+    EXPECT_NEAR(measure::SurfaceArea(frame.solid.m_Faces), 18.0, 1e-5);
+}
+
+// Holes of fewer than three vertices bound nothing.
+TEST(Measure, DegenerateHolesBoundNothing) {
+    CPlaneObject box(3.0f, 2.0f, 1.0f);
+    Vector_3D a(0.1f, 0.1f, 0.5f), b(0.2f, 0.1f, 0.5f);
+    AddHole(*box.m_Faces.front())->m_Vertices = {&a, &b};
+    EXPECT_NEAR(measure::EnclosedVolume(box.m_Faces), 6.0, 1e-9);
+    EXPECT_NEAR(measure::SurfaceArea(box.m_Faces), 22.0, 1e-9);
+    box.m_Faces.front()->Clear();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "support/near.h"
 
@@ -168,8 +169,7 @@ TEST_F(AppendFacesTest, TwiceDoublesTheFacesButNotTheVertices) {
     }
 }
 
-TEST_F(AppendFacesTest, SurvivesTheSourceAndSkipsChildFaces) {
-    src->m_Faces.front()->m_Children.push_back(new CPlaneArea);
+TEST_F(AppendFacesTest, SurvivesTheSource) {
     CPlaneObject dst;
     dst.AppendFaces(*src);
     ExpectOwnRings(dst); // nothing in dst points into src
@@ -177,10 +177,71 @@ TEST_F(AppendFacesTest, SurvivesTheSourceAndSkipsChildFaces) {
     src.reset();
     ASSERT_EQ(dst.m_Faces.size(), 6u);
     for (const CPlaneArea* f : dst.m_Faces) {
-        EXPECT_TRUE(f->m_Children.empty());
         for (const Vector_3D* v : f->m_Vertices) {
             EXPECT_LE(v->x + v->y + v->z, 3.0f);
         }
+    }
+}
+
+// A square hole in the cube's bottom face (z = 0), its ring in the source's vertex set.
+CPlaneArea* AddBottomHole(CPlaneObject& s) {
+    CPlaneArea* bottom = s.m_Faces.front();
+    CPlaneArea* hole = AddHole(*bottom);
+    for (const auto& [x, y] :
+         {std::pair{0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.25f}}) {
+        auto* v = new Vector_3D(x, y, 0.0f);
+        EXPECT_EQ(s.AddVertex(v), 1);
+        hole->m_Vertices.push_back(v);
+    }
+    return hole;
+}
+
+// Holes come along, draw nothing from rand(), and their rings follow their face's ring
+// in the vertex set.
+TEST_F(AppendFacesTest, CopiesHolesAfterTheirFace) {
+    const CPlaneArea* sourceHole = AddBottomHole(*src);
+    CPlaneObject dst;
+    const int next = RandAfter(5, 6 * 15);
+    std::srand(5);
+    dst.AppendFaces(*src);
+    EXPECT_EQ(std::rand(), next);
+    ExpectOwnRings(dst);
+    ASSERT_EQ(dst.m_Faces.size(), 6u);
+    EXPECT_EQ(dst.m_Vertices.size(), 12u);
+    const CPlaneArea* bottom = dst.m_Faces.front();
+    ASSERT_EQ(bottom->m_Children.size(), 1u);
+    const CPlaneArea* hole = bottom->m_Children.front();
+    EXPECT_EQ(hole->m_pOwner, &dst);
+    EXPECT_TRUE(VecEq(hole->m_Normal, bottom->m_Normal));
+    EXPECT_EQ(hole->m_D, bottom->m_D);
+    ASSERT_EQ(hole->m_Vertices.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const Vector_3D* v = At(hole->m_Vertices, i);
+        EXPECT_TRUE(dst.ListsVertex(v));
+        EXPECT_FALSE(src->ListsVertex(v));
+        EXPECT_TRUE(VecEq(*v, *At(sourceHole->m_Vertices, i)));
+        // Ring of the bottom face first (four corners), then its hole.
+        EXPECT_EQ(At(dst.m_Vertices, 4 + i), v);
+    }
+    for (auto f = std::next(dst.m_Faces.begin()); f != dst.m_Faces.end(); ++f) {
+        EXPECT_TRUE((*f)->m_Children.empty());
+    }
+}
+
+// A merge moves faces with their holes; the holes name their new owner as well.
+TEST(TakeOver, MovesFacesWithTheirHoles) {
+    CPlaneObject from;
+    MakeCube(from);
+    const CPlaneArea* hole = AddBottomHole(from);
+    CPlaneObject to;
+    to.TakeOver(from);
+    ASSERT_EQ(to.m_Faces.size(), 6u);
+    EXPECT_TRUE(from.m_Faces.empty());
+    ASSERT_EQ(to.m_Faces.front()->m_Children.size(), 1u);
+    EXPECT_EQ(to.m_Faces.front()->m_Children.front(), hole);
+    EXPECT_EQ(hole->m_pOwner, &to);
+    for (const Vector_3D* v : hole->m_Vertices) {
+        EXPECT_TRUE(to.ListsVertex(v));
     }
 }
 

@@ -4,7 +4,8 @@
 // closedness. All sums are formed in double from the faces' float vertices.
 //
 // Proper faces are those whose ring holds three vertices or more; the others (collapsed
-// triangles) bound nothing and are skipped. Child faces are not visited.
+// triangles) bound nothing and are skipped. Child faces are holes (face.h) and count
+// against their face.
 //
 // Orientation: each ring is read as oriented by its face's plane normal. Its vector
 // area S (half the sum of the fan triangles' cross products from the first vertex) is
@@ -13,7 +14,8 @@
 // normals the volume of a closed surface is positive.
 //
 // Closed: every directed edge a -> b of a proper face is met, by position within 1e-5,
-// in exactly one other proper face, and there as b -> a.
+// in exactly one other proper face, and there as b -> a. A face's holes (face.h) bound it
+// too: their edges count as the face's, run against its own ring.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <list>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "model/face.h"
@@ -94,11 +97,24 @@ inline ::testing::AssertionResult IsClosedSurface(const std::list<CPlaneArea*>& 
     std::size_t index = 0;
     for (const CPlaneArea* face : faces) {
         if (IsProperFace(*face)) {
-            const std::list<Vector_3D*>& ring = face->m_Vertices;
-            for (auto it = ring.begin(); it != ring.end(); ++it) {
-                const auto next = std::next(it) == ring.end() ? ring.begin() : std::next(it);
-                const Vec3d a = ToD(**it), b = ToD(**next);
-                edges.push_back({a, b, index, a.x + b.x});
+            const auto addRing = [&](const std::list<Vector_3D*>& ring, bool reversed) {
+                for (auto it = ring.begin(); it != ring.end(); ++it) {
+                    const auto next = std::next(it) == ring.end() ? ring.begin() : std::next(it);
+                    Vec3d a = ToD(**it), b = ToD(**next);
+                    if (reversed) {
+                        std::swap(a, b);
+                    }
+                    edges.push_back({a, b, index, a.x + b.x});
+                }
+            };
+            addRing(face->m_Vertices, false);
+            // A hole's edges run against its face's ring, whichever way the hole winds.
+            const int sign = measure::RingSign(*face);
+            for (const CPlaneArea* hole : face->m_Children) {
+                if (IsProperFace(*hole)) {
+                    addRing(hole->m_Vertices,
+                            measure::RingSignAbout(*hole, face->m_Normal) == sign);
+                }
             }
         }
         ++index;

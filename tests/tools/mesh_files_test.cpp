@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include <cmath>
 #include <memory>
 
@@ -10,6 +13,7 @@
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "support/holed_solids.h"
 #include "tool_helpers.h"
 
 using cliptool::BuildIndexedMesh;
@@ -164,6 +168,70 @@ TEST(IndexedMesh, EveryBakedCatalogueSolidIsClosedByIndex) {
         const double volume = measure::EnclosedVolume(baked->m_Faces);
         EXPECT_GT(volume, 0.0) << code;
         EXPECT_NEAR(tooltest::VolumeOf(points, rings), volume, 1e-4 * volume) << "code " << code;
+    }
+}
+
+namespace {
+
+struct ReadBack {
+    std::size_t faces = 0;
+    double area = 0.0;
+};
+
+// The file read by Assimp (no post-processing): its face count and the summed areas of
+// its polygons (each half its vector area).
+ReadBack ReadWithAssimp(const std::string& text, const char* format) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), 0, format);
+    ReadBack back;
+    if (scene == nullptr) {
+        ADD_FAILURE() << format << ": " << importer.GetErrorString();
+        return back;
+    }
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene->mMeshes[m];
+        back.faces += mesh->mNumFaces;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            aiVector3D sum(0, 0, 0);
+            for (unsigned k = 0; k < face.mNumIndices; ++k) {
+                const aiVector3D& a = mesh->mVertices[face.mIndices[k]];
+                const aiVector3D& b = mesh->mVertices[face.mIndices[(k + 1) % face.mNumIndices]];
+                sum += a ^ b;
+            }
+            back.area += 0.5 * sum.Length();
+        }
+    }
+    return back;
+}
+
+} // namespace
+
+// Faces with holes are written as triangles that a mesh library reads back as the same
+// closed surface: plain faces stay one polygon each, the holed ones become triangles
+// (each of the frame's two needs at least eight), and the area and volume are kept.
+TEST(IndexedMesh, FacesWithHolesAreWrittenAsTheirTriangles) {
+    for (bool holeWindsWithFace : {false, true}) {
+        holed_solids::Frame frame(holeWindsWithFace, Vector_3D(0.25f, -3.0f, 2.0f));
+        const IndexedMesh mesh = BuildIndexedMesh({{"frame", &frame.solid.m_Faces}});
+        EXPECT_EQ(mesh.points.size(), 16u);
+        EXPECT_EQ(mesh.faces.size(), 8u + 2u * 8u) << holeWindsWithFace;
+
+        const std::string obj = cliptool::ObjText(mesh, "frame");
+        const tooltest::ObjMesh own = tooltest::ReadObj(obj);
+        ASSERT_TRUE(own.problems.empty());
+        EXPECT_TRUE(tooltest::IsClosedByIndex(own.faces)) << holeWindsWithFace;
+        EXPECT_NEAR(tooltest::VolumeOf(own.points, own.faces), 3.0, 1e-5);
+        const tooltest::OffMesh off = tooltest::ReadOff(cliptool::OffText(mesh));
+        ASSERT_TRUE(off.ok);
+        EXPECT_EQ(off.faces, own.faces);
+
+        for (const auto& [text, format] :
+             {std::pair<std::string, const char*>{obj, "obj"}, {cliptool::OffText(mesh), "off"}}) {
+            const ReadBack back = ReadWithAssimp(text, format);
+            EXPECT_EQ(back.faces, mesh.faces.size()) << format;
+            EXPECT_NEAR(back.area, 18.0, 1e-5) << format;
+        }
     }
 }
 
