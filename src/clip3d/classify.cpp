@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <vector>
 
 #include "clip2d/polygon.h"
@@ -169,13 +170,24 @@ std::vector<BoxedFace> ProperFaces(const CPlaneObject& solid) {
     return faces;
 }
 
-// Some edge of one face meets the other face (either way round).
-bool EdgesMeet(const CPlaneArea& from, const CPlaneArea& to, const Bounds& toBox) {
-    const auto& ring = from.m_Vertices;
+bool RingEdgesMeet(const std::list<Vector_3D*>& ring, const CPlaneArea& to, const Bounds& toBox) {
     for (auto it = ring.begin(); it != ring.end(); ++it) {
         const auto next = std::next(it) == ring.end() ? ring.begin() : std::next(it);
         if (SegmentBounds(**it, **next).Near(toBox, VEC_EPSILON) &&
             SegmentMeetsFace(**it, **next, to)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Some edge of one face, of its own ring or of a hole, meets the other face.
+bool EdgesMeet(const CPlaneArea& from, const CPlaneArea& to, const Bounds& toBox) {
+    if (RingEdgesMeet(from.m_Vertices, to, toBox)) {
+        return true;
+    }
+    for (const CPlaneArea* hole : from.m_Children) {
+        if (hole->m_Vertices.size() >= 3 && RingEdgesMeet(hole->m_Vertices, to, toBox)) {
             return true;
         }
     }

@@ -180,7 +180,7 @@ bool IsConvexSolid(const CPlaneObject& solid) {
         if (f->m_Vertices.size() < 3) {
             continue;
         }
-        if (!f->m_Children.empty()) {
+        if (HasHoles(*f)) {
             return false;
         }
         for (const Vector_3D* v : f->m_Vertices) {

@@ -6,9 +6,9 @@
 // directed edge a -> b of a face F (faces of fewer than three points bound nothing and are
 // left out) exactly one other face holds b -> a, and every vertex of that face lies on
 // the inner side of F's plane, n . v - d <= VEC_EPSILON in float. An edge with no such
-// neighbour, or with more than one, a face holding an edge twice, a face with child
-// faces, faces falling apart into pieces that share no edge: not convex. Ring vertices
-// are matched by position (near: strictly closer than VEC_EPSILON), since the faces of a
+// neighbour, or with more than one, a face holding an edge twice, a face with holes,
+// faces falling apart into pieces that share no edge: not convex. Ring vertices are
+// matched by position (near: strictly closer than VEC_EPSILON), since the faces of a
 // baked solid hold separate objects for one corner.
 //
 // Where a clipper is convex, vertices inside it mean the whole hull of them is inside;

@@ -111,6 +111,15 @@ TEST(IsConvexSolid, SolidsThatAreNot) {
              s.m_Faces.front()->m_Vertices.reverse();
              s.m_Faces.front()->CalcPlane();
          }},
+        {"cube with a hole in its top",
+         [](CPlaneObject& s) {
+             ring_solids::AddCube(s, 1.0);
+             CPlaneArea* hole = AddHole(*s.m_Faces.back());
+             for (const Vector_3D& p : {Vector_3D(-0.5f, -0.5f, 1), Vector_3D(-0.5f, 0.5f, 1),
+                                        Vector_3D(0.5f, 0.5f, 1)}) {
+                 hole->AddNewVertexAtTail(std::make_unique<Vector_3D>(p));
+             }
+         }},
         {"cube with a pit in its top",
          [](CPlaneObject& s) {
              ring_solids::AddBox(s, {-1, -1, -1}, {1, 1, 1});
