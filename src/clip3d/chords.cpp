@@ -24,10 +24,78 @@ bool Near(const Vector_3D* a, const Vector_3D* b) {
     return Distance(*a, *b) < VEC_EPSILON;
 }
 
-void ReleaseChord(CPlaneArea& chain, std::list<CPlaneArea*>::iterator it) {
+void ReleaseChord(CPlaneArea& chain, std::list<CPlaneArea*>& chords,
+                  std::list<CPlaneArea*>::iterator it) {
     const std::unique_ptr<CPlaneArea> chord(*it);
-    chain.m_Children.erase(it);
+    chords.erase(it);
     chain.AdoptVerticesOf(*chord);
+}
+
+// The first chord's points, in order, become the chain's ring (AddVertexAtTail rule).
+void StartChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords) {
+    for (Vector_3D* p : chords.front()->m_Vertices) {
+        chain.AddVertexAtTail(p);
+    }
+    ReleaseChord(chain, chords, chords.begin());
+}
+
+// Joins chords onto the chain's ends until none joins: the first chord in list order
+// that passes a test, by the first test it passes (tail near its first point, tail near
+// its last, head near its first, head near its last). With stopWhenClosed it stops at a
+// join whose far chord end falls near the chain's other end, and answers whether it did.
+bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenClosed) {
+    for (;;) {
+        const Vector_3D* head = chain.m_Vertices.front();
+        const Vector_3D* tail = chain.m_Vertices.back();
+        auto found = chords.end();
+        int join = 0;
+        for (auto it = chords.begin(); it != chords.end(); ++it) {
+            const CPlaneArea* chord = *it;
+            if (chord->m_Vertices.empty()) {
+                continue;
+            }
+            const Vector_3D* c1 = chord->m_Vertices.front();
+            const Vector_3D* c2 = chord->m_Vertices.back();
+            if (Near(tail, c1)) {
+                join = 1;
+            } else if (Near(tail, c2)) {
+                join = 2;
+            } else if (Near(head, c1)) {
+                join = 3;
+            } else if (Near(head, c2)) {
+                join = 4;
+            }
+            if (join != 0) {
+                found = it;
+                break;
+            }
+        }
+        if (found == chords.end()) {
+            return false;
+        }
+        std::list<Vector_3D*>& points = (*found)->m_Vertices;
+        const Vector_3D* farEnd = join == 1 || join == 3 ? points.back() : points.front();
+        const bool closes = stopWhenClosed && Near(farEnd, join <= 2 ? head : tail);
+        while (!points.empty()) {
+            if (join == 1) {
+                Vector_3D* p = points.front();
+                points.pop_front();
+                chain.AddVertexAtTail(p);
+            } else {
+                Vector_3D* p = points.back();
+                points.pop_back();
+                if (join == 2) {
+                    chain.AddVertexAtTail(p);
+                } else {
+                    chain.AddVertexAtHead(p);
+                }
+            }
+        }
+        ReleaseChord(chain, chords, found);
+        if (closes) {
+            return true;
+        }
+    }
 }
 
 } // namespace
@@ -92,60 +160,32 @@ void RemoveNearDuplicates(CPlaneArea& face) {
 void ChainChords(CPlaneArea& chain) {
     RemoveNearDuplicates(chain);
     if (chain.m_Vertices.empty() && !chain.m_Children.empty()) {
-        CPlaneArea* first = chain.m_Children.front();
-        for (Vector_3D* p : first->m_Vertices) {
-            chain.AddVertexAtTail(p);
-        }
-        ReleaseChord(chain, chain.m_Children.begin());
+        StartChain(chain, chain.m_Children);
     }
     if (chain.m_Vertices.empty()) {
         return;
     }
-    for (;;) {
-        const Vector_3D* head = chain.m_Vertices.front();
-        const Vector_3D* tail = chain.m_Vertices.back();
-        auto found = chain.m_Children.end();
-        int join = 0;
-        for (auto it = chain.m_Children.begin(); it != chain.m_Children.end(); ++it) {
-            const CPlaneArea* chord = *it;
-            if (chord->m_Vertices.empty()) {
-                continue;
-            }
-            const Vector_3D* c1 = chord->m_Vertices.front();
-            const Vector_3D* c2 = chord->m_Vertices.back();
-            if (Near(tail, c1)) {
-                join = 1;
-            } else if (Near(tail, c2)) {
-                join = 2;
-            } else if (Near(head, c1)) {
-                join = 3;
-            } else if (Near(head, c2)) {
-                join = 4;
-            }
-            if (join != 0) {
-                found = it;
-                break;
-            }
+    GrowChain(chain, chain.m_Children, false);
+}
+
+int ChainFurtherLoops(CPlaneArea& chain) {
+    std::list<CPlaneArea*> chords;
+    chords.swap(chain.m_Children);
+    int dropped = 0;
+    while (!chords.empty()) {
+        if (chords.front()->m_Vertices.empty()) {
+            const std::unique_ptr<CPlaneArea> empty(chords.front());
+            chords.pop_front();
+            continue;
         }
-        if (found == chain.m_Children.end()) {
-            return;
+        auto loop = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+        StartChain(*loop, chords);
+        const bool closed = GrowChain(*loop, chords, true);
+        if (closed && loop->m_Vertices.size() >= 3) {
+            chain.m_Children.push_back(loop.release());
+        } else {
+            ++dropped;
         }
-        std::list<Vector_3D*>& points = (*found)->m_Vertices;
-        while (!points.empty()) {
-            if (join == 1) {
-                Vector_3D* p = points.front();
-                points.pop_front();
-                chain.AddVertexAtTail(p);
-            } else {
-                Vector_3D* p = points.back();
-                points.pop_back();
-                if (join == 2) {
-                    chain.AddVertexAtTail(p);
-                } else {
-                    chain.AddVertexAtHead(p);
-                }
-            }
-        }
-        ReleaseChord(chain, found);
     }
+    return dropped;
 }

@@ -19,4 +19,17 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
 void RemoveNearDuplicates(CPlaneArea& face);
 // Joins the chords in chain.m_Children onto chain's ring; chords no join reaches stay.
 // A joined chord is released after the chain has adopted the points it owned.
+// Joins, tried for the chords in list order, the first chord and test that pass winning:
+// the chain's tail near the chord's first point (the chord's points go on at the tail in
+// order), tail near its last point (at the tail, last first), head near its first point
+// or head near its last point (at the head, last first). A point near one already in the
+// chain is never added, so a closing chord adds nothing.
 void ChainChords(CPlaneArea& chain);
+// After ChainChords: chains the chords left in chain.m_Children into further loops with
+// the same joins. The first chord left starts a loop, which grows until no chord joins
+// or until it closes (the far end of the chord just joined falls near the loop's other
+// end). A closed loop of three points or more becomes a child of chain, in the order the
+// loops were started: a scratch face (no rand() draws) that adopts the points its chords
+// owned and has no plane yet. Every other loop is released with its points. Returns the
+// number of loops released.
+int ChainFurtherLoops(CPlaneArea& chain);

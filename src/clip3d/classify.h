@@ -11,15 +11,27 @@
 // of an edge or corner) is counted once by every face meeting there, so its parity
 // means nothing: IsPointInSolid then asks the next axis, and after +x, +y, +z a fixed
 // list of skew directions, until a ray misses every boundary.
+//
+// Inside tests by vertices alone are exact for a convex solid only; for any other the
+// surfaces must not meet as well (IsFaceInSolid with solidIsConvex false, SurfacesMeet).
 
 #include "geometry/segment.h"
 #include "geometry/vector.h"
 
 class CPlaneArea;
 class CPlaneObject;
+class ClipperShape;
 
 bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p);
+// Every vertex of the face's own ring inside the solid (after a box test). Exact for a
+// convex solid only: the face may still pass outside a non-convex one between its corners.
 bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid);
+// The face lies wholly inside the solid. For a convex solid (solidIsConvex, from
+// IsConvexSolid once per run) the vertex test above, with its answer and cost; otherwise
+// that test and also no meeting of the surfaces, FaceMeetsSurface.
+bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid, bool solidIsConvex);
+// The same, asking the clipper's convexity only when every vertex is inside.
+bool IsFaceInSolid(const CPlaneArea& face, const ClipperShape& clipper);
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir);
 // As above; grazing tells whether a counted crossing fell on a face's outline boundary.
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
@@ -29,3 +41,15 @@ bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vec
 bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit,
                         bool& onBoundary);
 bool SegmentCrossesPlane(const CLineSegment& segment, const CPlaneArea& face, Vector_3D& hit);
+
+// Meeting tests, conservative: touching counts. Computed in double from the float
+// points; a point meets a face when it lies within VEC_EPSILON of the face's plane and,
+// in that plane, inside the face's own ring or within VEC_EPSILON of it (a hole does not
+// take its area away: more meetings, never fewer). A segment meets a face when some point
+// of it does.
+bool SegmentMeetsFace(const Vector_3D& a, const Vector_3D& b, const CPlaneArea& face);
+// Some edge of the face meets a face of the solid, or some edge of a solid's face meets
+// the face; edges of holes count as edges. Faces of fewer than three points take no part.
+bool FaceMeetsSurface(const CPlaneArea& face, const CPlaneObject& solid);
+// FaceMeetsSurface for some face of a against b: the two surfaces meet.
+bool SurfacesMeet(const CPlaneObject& a, const CPlaneObject& b);

@@ -2,31 +2,35 @@
 
 #include "clip3d/classify.h"
 #include "clip3d/clip_faces.h"
+#include "clip3d/convexity.h"
 #include "model/solid.h"
 
 namespace {
 
-// True when every vertex of inner lies inside outer (so also when inner has none).
-bool AllVerticesInside(const CPlaneObject& inner, const CPlaneObject& outer) {
+// True when every vertex of inner lies inside outer (so also when inner has none) and,
+// unless outer is convex, the two surfaces do not meet.
+bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
     for (const Vector_3D* v : inner.m_Vertices) {
-        if (!IsPointInSolid(outer, *v)) {
+        if (!IsPointInSolid(outer.Solid(), *v)) {
             return false;
         }
     }
-    return true;
+    return outer.IsConvex() || !SurfacesMeet(inner, outer.Solid());
 }
 
 } // namespace
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red) {
     SolidsIntersection run;
-    if (AllVerticesInside(red, blue)) {
+    const ClipperShape blueShape(blue);
+    const ClipperShape redShape(red);
+    if (AllVerticesInside(red, blueShape)) {
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(red);
         return run;
     }
-    if (AllVerticesInside(blue, red)) {
+    if (AllVerticesInside(blue, redShape)) {
         run.outcome = ClipOutcome::BlueInsideRed;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(blue);

@@ -21,5 +21,6 @@ struct SolidsIntersection {
 };
 
 // The containment tests first (every red vertex inside blue, then every blue vertex
-// inside red), else blue's faces cut by red, then red's faces cut by blue.
+// inside red; where the outer solid is not convex, its surface and the inner one's must
+// not meet either), else blue's faces cut by red, then red's faces cut by blue.
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red);

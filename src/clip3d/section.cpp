@@ -1,5 +1,9 @@
 #include "clip3d/section.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "clip3d/chords.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -9,6 +13,111 @@ namespace {
 void GivePlane(CPlaneArea& target, const CPlaneArea& face) {
     target.m_Normal = face.m_Normal;
     target.m_D = face.m_D;
+}
+
+struct Flat {
+    double x, y;
+};
+
+// A ring carried into a frame (u, v) of the plane, in double.
+std::vector<Flat> Flatten(const CPlaneArea& ring, const Vector_3D& u, const Vector_3D& v) {
+    std::vector<Flat> out;
+    out.reserve(ring.m_Vertices.size());
+    for (const Vector_3D* p : ring.m_Vertices) {
+        const double x = static_cast<double>(p->x) * u.x + static_cast<double>(p->y) * u.y +
+                         static_cast<double>(p->z) * u.z;
+        const double y = static_cast<double>(p->x) * v.x + static_cast<double>(p->y) * v.y +
+                         static_cast<double>(p->z) * v.z;
+        out.push_back({x, y});
+    }
+    return out;
+}
+
+// Twice the signed area: positive when the ring turns counter-clockwise in (u, v).
+double SignedArea(const std::vector<Flat>& ring) {
+    double sum = 0.0;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        sum += ring[j].x * ring[i].y - ring[i].x * ring[j].y;
+    }
+    return sum;
+}
+
+enum class Side { Outside, Inside, Boundary };
+
+Side SideOf(const Flat& p, const std::vector<Flat>& ring) {
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Flat& a = ring[j];
+        const Flat& b = ring[i];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double len2 = ex * ex + ey * ey;
+        const double t =
+            len2 > 0.0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(p.x - (a.x + ex * t), p.y - (a.y + ey * t)) < VEC_EPSILON) {
+            return Side::Boundary;
+        }
+        if ((a.y > p.y) != (b.y > p.y) && a.x + ex * (p.y - a.y) / ey < p.x) {
+            inside = !inside;
+        }
+    }
+    return inside ? Side::Inside : Side::Outside;
+}
+
+// Inner lies inside outer, judged by its first point that is not on outer's boundary
+// (a ring of fewer than three points encloses nothing).
+bool Encloses(const std::vector<Flat>& outer, const std::vector<Flat>& inner) {
+    if (outer.size() < 3) {
+        return false;
+    }
+    for (const Flat& p : inner) {
+        const Side side = SideOf(p, outer);
+        if (side != Side::Boundary) {
+            return side == Side::Inside;
+        }
+    }
+    return false;
+}
+
+// Gives each further loop (the section's children) the first ring's winding when both
+// lie at the same even-odd depth among all the section's rings, the other winding when
+// not, so that the rings read as one region by their turning. The first ring keeps its
+// direction.
+void OrientLoops(CPlaneArea& section) {
+    if (section.m_Children.empty()) {
+        return;
+    }
+    const Vector_3D& n = section.m_Normal;
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    const Vector_3D axis = ax <= ay && ax <= az ? Vector_3D(1.0f, 0.0f, 0.0f)
+                           : ay <= az           ? Vector_3D(0.0f, 1.0f, 0.0f)
+                                                : Vector_3D(0.0f, 0.0f, 1.0f);
+    const Vector_3D u = Normalized(CrossProduct(n, axis));
+    const Vector_3D v = CrossProduct(n, u);
+    std::vector<CPlaneArea*> rings{&section};
+    rings.insert(rings.end(), section.m_Children.begin(), section.m_Children.end());
+    std::vector<std::vector<Flat>> flat;
+    for (const CPlaneArea* r : rings) {
+        flat.push_back(Flatten(*r, u, v));
+    }
+    std::vector<int> depth(rings.size(), 0);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        for (std::size_t j = 0; j < rings.size(); ++j) {
+            if (i != j && Encloses(flat[j], flat[i])) {
+                ++depth[i];
+            }
+        }
+    }
+    const double firstArea = SignedArea(flat[0]);
+    if (firstArea == 0.0) {
+        return;
+    }
+    for (std::size_t i = 1; i < rings.size(); ++i) {
+        const bool sameTurn = (depth[i] % 2) == (depth[0] % 2);
+        const bool turnsAsFirst = (SignedArea(flat[i]) > 0.0) == (firstArea > 0.0);
+        if (sameTurn != turnsAsFirst) {
+            rings[i]->m_Vertices.reverse();
+        }
+    }
 }
 
 } // namespace
@@ -63,9 +172,10 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
     }
     ChainChords(*section);
     GivePlane(*section, face);
-    while (!section->m_Children.empty()) {
-        const std::unique_ptr<CPlaneArea> chord(section->m_Children.front());
-        section->m_Children.pop_front();
+    const int dropped = ChainFurtherLoops(*section);
+    for (CPlaneArea* loop : section->m_Children) {
+        GivePlane(*loop, face);
     }
-    return SolidSection(std::move(section));
+    OrientLoops(*section);
+    return SolidSection(std::move(section), dropped);
 }

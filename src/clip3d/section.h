@@ -8,8 +8,15 @@
 //
 // The section of a solid in f's plane is either a face of the solid lying in that plane
 // (the first in face-list order) or a new face: the chords where the solid's faces meet
-// the plane, chained into one ring. A new section refers to the solid's vertices that lie
-// in the plane and owns the crossing points it made; it has no owner and f's plane.
+// the plane, chained into rings. A new section is a region: its own ring (the first
+// chain, closed or not, in the direction its chaining gave) and the rings of its child
+// faces (the further chains that closed, one child each, with f's plane and no children
+// of their own), read together under the even-odd rule. Each child ring turns as the
+// first ring does when both lie inside an even number of the other rings, or both inside
+// an odd number, and the other way otherwise: a hole turns against its outer ring. Chains
+// that did not close are dropped and counted. A new section refers to the solid's
+// vertices that lie in the plane and owns the crossing points it made (each ring holds
+// those of its own points); it has no owner and f's plane.
 
 #include <memory>
 #include <variant>
@@ -23,14 +30,19 @@ class SolidSection {
   public:
     SolidSection() = default;
     explicit SolidSection(const CPlaneArea* solidFace) : m_Face(solidFace) {}
-    explicit SolidSection(std::unique_ptr<CPlaneArea> made) : m_Face(std::move(made)) {}
+    explicit SolidSection(std::unique_ptr<CPlaneArea> made, int droppedChains = 0)
+        : m_Face(std::move(made)), m_DroppedChains(droppedChains) {}
 
     // The section's outline, or null when there is none.
     const CPlaneArea* Face() const;
     bool IsSolidFace() const { return std::holds_alternative<const CPlaneArea*>(m_Face); }
+    // Chains beyond the first that did not close and were left out of a new section;
+    // 0 for a face of the solid or no section.
+    int DroppedChains() const { return m_DroppedChains; }
 
   private:
     std::variant<std::monostate, const CPlaneArea*, std::unique_ptr<CPlaneArea>> m_Face;
+    int m_DroppedChains = 0;
 };
 
 // The section of solid in face's plane.

@@ -293,3 +293,70 @@ TEST(ChainChords, JoinedChordsHandTheirPointsToTheChain) {
         x += 1;
     }
 }
+
+namespace {
+
+// Chords from a list of point pairs, appended to the chain's children in that order.
+void AddChords(CPlaneArea& chain, Points& p,
+               std::initializer_list<std::pair<Vector_3D, Vector_3D>> pairs) {
+    for (const auto& [a, b] : pairs) {
+        auto* chord = new CPlaneArea;
+        chord->m_Vertices = {p(a.x, a.y, a.z), p(b.x, b.y, b.z)};
+        chain.m_Children.push_back(chord);
+    }
+}
+
+} // namespace
+
+TEST(ChainFurtherLoops, ClosedLoopsStayOpenChainsAreDroppedAndCounted) {
+    Points p;
+    CPlaneArea chain;
+    chain.m_Vertices = {p(10, 0, 0), p(11, 0, 0)};
+    const float e = 3e-6f; // separate objects at shared points, a little apart
+    AddChords(chain, p,
+              {
+                  {{0, 0, 0}, {1, 0, 0}},       // triangle, its chords out of order
+                  {{5, 5, 0}, {6, 5, 0}},       // open path of two chords
+                  {{0, 1, 0}, {e, 0, 0}},       //   triangle: joins the head
+                  {{6, 5 + e, 0}, {6, 6, 0}},   //   open path
+                  {{1, e, 0}, {0, 1 + e, 0}},   //   triangle: closes it
+                  {{20, 0, 0}, {21, 0, 0}},     // two points there and back: too few
+                  {{21, e, 0}, {20 + e, 0, 0}}, //
+                  {{0, 0, 5}, {1, 0, 5}},       // two triangles sharing a corner:
+                  {{1, 0, 5}, {0, 1, 5}},       //   the first closes before the
+                  {{0, 1, 5}, {0, 0, 5}},       //   second could run on from its
+                  {{0, 0, 5}, {-1, 0, 5}},      //   head
+                  {{-1, 0, 5}, {0, -1, 5}},     //
+                  {{0, -1, 5}, {0, 0, 5}},      //
+              });
+    EXPECT_EQ(ChainFurtherLoops(chain), 2);
+    EXPECT_TRUE(RingIs(chain, {{10, 0, 0}, {11, 0, 0}})); // the first chain as it was
+    ASSERT_EQ(chain.m_Children.size(), 3u);
+    auto loop = chain.m_Children.begin();
+    EXPECT_TRUE(RingIs(**loop++, {{0, 1, 0}, {0, 0, 0}, {1, 0, 0}}));
+    EXPECT_TRUE(RingIs(**loop++, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}));
+    EXPECT_TRUE(RingIs(**loop++, {{0, 0, 5}, {-1, 0, 5}, {0, -1, 5}}));
+    for (const CPlaneArea* l : chain.m_Children) {
+        EXPECT_TRUE(l->m_Children.empty());
+    }
+}
+
+TEST(ChainFurtherLoopsLeakCheck, KeptLoopsOwnTheirNewPointsDroppedOnesReleaseThem) {
+    // Crossing points belong to the chord that made them: a kept loop takes them over, a
+    // dropped one releases them with its chords.
+    CPlaneArea chain;
+    chain.AddNewVertexAtTail(std::make_unique<Vector_3D>(10, 0, 0));
+    const auto chord = [&](Vector_3D a, Vector_3D b) {
+        auto* c = new CPlaneArea;
+        c->AddNewVertexAtTail(std::make_unique<Vector_3D>(a));
+        c->AddNewVertexAtTail(std::make_unique<Vector_3D>(b));
+        chain.m_Children.push_back(c);
+    };
+    chord({0, 0, 0}, {1, 0, 0});
+    chord({1, 0, 0}, {0, 1, 0});
+    chord({5, 5, 5}, {6, 6, 6}); // open
+    chord({0, 1, 0}, {0, 0, 0});
+    EXPECT_EQ(ChainFurtherLoops(chain), 1);
+    ASSERT_EQ(chain.m_Children.size(), 1u);
+    EXPECT_TRUE(RingIs(*chain.m_Children.front(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+}

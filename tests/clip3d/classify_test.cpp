@@ -9,6 +9,7 @@
 
 #include "clip3d/box.h"
 #include "clip3d/classify.h"
+#include "clip3d/convexity.h"
 #include "geometry/segment.h"
 #include "model/builders.h"
 #include "model/face.h"
@@ -350,18 +351,72 @@ TEST(IsPointInSolid, SphereInsidePointsWhoseRayLeavesThroughACorner) {
     EXPECT_EQ(tested, 97);
 }
 
-TEST(IsFaceInSolid, OnlyTheCornersAreTested) {
+TEST(IsFaceInSolid, AgainstTheTorusTheSurfacesMustNotMeet) {
+    // The catalogue torus is not convex: a face whose corners all lie in its tube may
+    // still span the hole. The vertex test alone (the answer for a convex solid) keeps
+    // such a face whole; told the truth, the test sees the torus surface cross it.
     CPlaneObject torus;
     BuildTorus(&torus, 1.0, 0.5);
+    ASSERT_FALSE(IsConvexSolid(torus));
     CPlaneObject faces;
     const auto onRing = [](double a) { return ring_solids::P3{std::cos(a), std::sin(a), 0.01}; };
-    // Corners in the tube; the edge from the first to the third passes over the hole.
-    CPlaneArea* spanning = ring_solids::AddFace(faces, {onRing(0.1), onRing(1.7), onRing(3.3)});
-    EXPECT_TRUE(IsFaceInSolid(*spanning, torus));
-    CPlaneArea* oneOut = ring_solids::AddFace(faces, {onRing(0.1), onRing(1.7), {0, 0, 0.01}});
-    EXPECT_FALSE(IsFaceInSolid(*oneOut, torus));
-    CPlaneArea* far = ring_solids::AddFace(faces, {{10, 10, 10}, {11, 10, 10}, {11, 11, 10}});
-    EXPECT_FALSE(IsFaceInSolid(*far, torus));
+    const struct {
+        const char* what;
+        CPlaneArea* face;
+        bool cornersInside, inside;
+    } cases[] = {
+        // Corners and even edge midpoints in the tube, the middle over the hole.
+        {"square round the hole",
+         ring_solids::AddFace(faces, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}), true, false},
+        {"triangle with an edge over the hole",
+         ring_solids::AddFace(faces, {onRing(0.1), onRing(1.7), onRing(3.3)}), true, false},
+        {"triangle in the tube",
+         ring_solids::AddFace(faces, {{1.1, 0, 0.1}, {0.95, 0.2, -0.1}, {0.9, -0.15, 0.2}}), true,
+         true},
+        // Near the inner equator a chord between two points of the tube leaves it.
+        {"triangle with an edge dipping into the hole",
+         ring_solids::AddFace(faces, {{0.56 * std::cos(0.6), 0.56 * std::sin(0.6), 0},
+                                      {0.56 * std::cos(0.6), -0.56 * std::sin(0.6), 0},
+                                      {0.8, 0, 0}}),
+         true, false},
+        {"one corner in the hole",
+         ring_solids::AddFace(faces, {onRing(0.1), onRing(1.7), {0, 0, 0.01}}), false, false},
+        {"far away", ring_solids::AddFace(faces, {{10, 10, 10}, {11, 10, 10}, {11, 11, 10}}), false,
+         false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFaceInSolid(*c.face, torus), c.cornersInside) << c.what;
+        EXPECT_EQ(IsFaceInSolid(*c.face, torus, true), c.cornersInside) << c.what;
+        EXPECT_EQ(IsFaceInSolid(*c.face, torus, false), c.inside) << c.what;
+        EXPECT_EQ(IsFaceInSolid(*c.face, ClipperShape(torus)), c.inside) << c.what;
+    }
+}
+
+TEST(SegmentMeetsFace, TouchingCounts) {
+    SquareFace sq; // [0, 2] x [0, 2] in z = 0
+    const struct {
+        const char* what;
+        Vector_3D a, b;
+        bool meets;
+    } cases[] = {
+        {"crossing inside", {0.5f, 0.7f, -1}, {1.5f, 1.2f, 1}, true},
+        {"crossing outside", {2.5f, 0.7f, -1}, {2.6f, 1.2f, 1}, false},
+        {"ending on the face", {1, 1, 1}, {1, 1, 0}, true},
+        {"ending on the face from below", {1, 1, -1}, {1, 1, 0}, true},
+        {"ending within tolerance above it", {1, 1, 1}, {1, 1, 5e-6f}, true},
+        {"ending short of it", {1, 1, 1}, {1, 1, 2e-5f}, false},
+        {"through a corner", {2, 2, -1}, {2, 2, 1}, true},
+        {"lying in the plane across the face", {-1, 1, 0}, {3, 1, 0}, true},
+        {"lying in the plane along an edge", {-1, 2, 0}, {3, 2, 0}, true},
+        {"lying in the plane, outside", {-1, 2.1f, 0}, {3, 2.1f, 0}, false},
+        {"lying in the plane inside", {0.5f, 0.5f, 0}, {1, 1.5f, 0}, true},
+        {"parallel just above", {0.5f, 0.5f, 2e-5f}, {1, 1.5f, 2e-5f}, false},
+        {"grazing within tolerance over the middle only", {-5, 1, 1.5e-5f}, {7, 1, -0.5e-5f}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SegmentMeetsFace(c.a, c.b, *sq.face), c.meets) << c.what;
+        EXPECT_EQ(SegmentMeetsFace(c.b, c.a, *sq.face), c.meets) << c.what << ", reversed";
+    }
 }
 
 TEST(IsFaceInSolid, FacesOfACubeAgainstALargerCube) {

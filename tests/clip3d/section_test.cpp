@@ -14,6 +14,7 @@
 #include "model/face.h"
 #include "model/measure.h"
 #include "model/solid.h"
+#include "placed_copy.h"
 #include "support/near.h"
 #include "support/rand_draws.h"
 #include "support/ring_solids.h"
@@ -134,6 +135,44 @@ TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
         EXPECT_TRUE(IsVertexOfSomeFace(cube, v)); // the solid's own objects, not copies
     }
     EXPECT_TRUE(s.Face()->m_OwnedVertices.empty());
+}
+
+TEST(SectionOfSolid, ChainsBeyondTheFirstThatDoNotCloseAreCounted) {
+    // A cube, then an open box (its +x side missing) beside it: the plane meets the box
+    // in a path that does not close.
+    CPlaneObject solid;
+    ring_solids::AddCube(solid, 1.0);
+    ring_solids::AddBox(solid, {3, -1, -1}, {5, 1, 1});
+    delete *std::next(solid.m_Faces.begin(), 7);
+    solid.m_Faces.erase(std::next(solid.m_Faces.begin(), 7));
+    auto f = PlaneFace(Vector_3D(0, 0, 1), 0.25f);
+    const SolidSection s = SectionOfSolid(solid, *f);
+    ASSERT_NE(s.Face(), nullptr);
+    EXPECT_TRUE(SamePointSet(
+        *s.Face(), {{1, 1, 0.25f}, {-1, 1, 0.25f}, {-1, -1, 0.25f}, {1, -1, 0.25f}}, 1e-6));
+    EXPECT_TRUE(s.Face()->m_Children.empty());
+    EXPECT_EQ(s.DroppedChains(), 1);
+    // With the box closed its square is a second loop, side by side, turning alike.
+    CPlaneObject closed;
+    ring_solids::AddCube(closed, 1.0);
+    ring_solids::AddBox(closed, {3, -1, -1}, {5, 1, 1});
+    const SolidSection both = SectionOfSolid(closed, *f);
+    ASSERT_NE(both.Face(), nullptr);
+    EXPECT_EQ(both.DroppedChains(), 0);
+    ASSERT_EQ(both.Face()->m_Children.size(), 1u);
+    const CPlaneArea& second = *both.Face()->m_Children.front();
+    EXPECT_TRUE(
+        SamePointSet(second, {{3, 1, 0.25f}, {5, 1, 0.25f}, {5, -1, 0.25f}, {3, -1, 0.25f}}, 1e-6));
+    const auto turn = [&](const CPlaneArea& ring) {
+        const std::vector<const Vector_3D*> p(ring.m_Vertices.begin(), ring.m_Vertices.end());
+        return DotProduct(CrossProduct(*p[1] - *p[0], *p[2] - *p[1]), f->m_Normal) > 0;
+    };
+    EXPECT_EQ(turn(*both.Face()), turn(second));
+    // A face of the solid is a section without chains.
+    auto top = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
+    const SolidSection borrowed = SectionOfSolid(closed, *top);
+    EXPECT_TRUE(borrowed.IsSolidFace());
+    EXPECT_EQ(borrowed.DroppedChains(), 0);
 }
 
 TEST(SectionOfSolid, SphereSectionIsOneClosedChain) {
@@ -373,6 +412,175 @@ TEST(ClipByTurnedCube, PiecesAtEveryTurn) {
             EXPECT_EQ(piece->m_pOwner, nullptr);
             EXPECT_NEAR(Area(*piece), c.area, 1e-5);
             EXPECT_TRUE(SamePointSet(*piece, Turned(at, c.corners), 1e-5));
+        }
+    }
+}
+
+// Sections of the catalogue torus (ring radius 1, tube radius 0.5 about the z axis),
+// turned and moved as a baked copy, by planes given in the torus's own frame. Every
+// ring is checked against the analytic torus; the facets lie within 0.03 of it.
+namespace {
+
+constexpr double kFacetError = 0.03;
+
+struct Local {
+    Placement at;
+    Vector_3D origin, ex, ey, ez;
+    explicit Local(const Placement& p) : at(p) {
+        const Placement turn{p.ax, p.ay, p.az, 0, 0, 0};
+        origin = p.Apply(0, 0, 0);
+        ex = turn.Apply(1, 0, 0);
+        ey = turn.Apply(0, 1, 0);
+        ez = turn.Apply(0, 0, 1);
+    }
+    ring_solids::P3 Of(const Vector_3D& w) const {
+        const Vector_3D r = w - origin;
+        return {DotProduct(r, ex), DotProduct(r, ey), DotProduct(r, ez)};
+    }
+};
+
+// A loop's extent in the torus's frame.
+struct Extent {
+    ring_solids::P3 lo, hi;
+};
+
+Extent ExtentOf(const CPlaneArea& ring, const Local& local) {
+    Extent e{{1e9, 1e9, 1e9}, {-1e9, -1e9, -1e9}};
+    for (const Vector_3D* v : ring.m_Vertices) {
+        const ring_solids::P3 p = local.Of(*v);
+        e.lo = {std::min(e.lo.x, p.x), std::min(e.lo.y, p.y), std::min(e.lo.z, p.z)};
+        e.hi = {std::max(e.hi.x, p.x), std::max(e.hi.y, p.y), std::max(e.hi.z, p.z)};
+    }
+    return e;
+}
+
+bool ExtentNear(const Extent& a, const Extent& b, double tol) {
+    return std::fabs(a.lo.x - b.lo.x) <= tol && std::fabs(a.lo.y - b.lo.y) <= tol &&
+           std::fabs(a.lo.z - b.lo.z) <= tol && std::fabs(a.hi.x - b.hi.x) <= tol &&
+           std::fabs(a.hi.y - b.hi.y) <= tol && std::fabs(a.hi.z - b.hi.z) <= tol;
+}
+
+// The ring's vector area along the normal: its turning sense about the plane's normal.
+double TurnAbout(const CPlaneArea& ring, const Vector_3D& n) {
+    const std::vector<const Vector_3D*> pts(ring.m_Vertices.begin(), ring.m_Vertices.end());
+    double sum = 0.0;
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+        sum += DotProduct(CrossProduct(*pts[i] - *pts[0], *pts[i + 1] - *pts[0]), n);
+    }
+    return sum;
+}
+
+// Radial distance from the torus's axis and height, for the nesting of rings that go
+// round the axis.
+double Rho(const ring_solids::P3& p) {
+    return std::hypot(p.x, p.y);
+}
+
+struct TorusCut {
+    const char* what;
+    ring_solids::P3 normal;    // in the torus's frame, need not be unit
+    double d;                  // for the unit normal
+    bool nested;               // two rings round the axis, the second inside the first
+    std::vector<Extent> loops; // expected extents; empty: not known in closed form
+    std::size_t ringCount;
+};
+
+const double kAnnulusHalf = std::sqrt(0.25 - 0.17 * 0.17);
+
+const TorusCut kTorusCuts[] = {
+    {"z = 0.17: an annulus",
+     {0, 0, 1},
+     0.17,
+     true,
+     {{{-1 - kAnnulusHalf, -1 - kAnnulusHalf, 0.17}, {1 + kAnnulusHalf, 1 + kAnnulusHalf, 0.17}},
+      {{-1 + kAnnulusHalf, -1 + kAnnulusHalf, 0.17}, {1 - kAnnulusHalf, 1 - kAnnulusHalf, 0.17}}},
+     2},
+    {"x = 0.3: two tube loops",
+     {1, 0, 0},
+     0.3,
+     false,
+     {{{0.3, 0.4, -0.5}, {0.3, std::sqrt(2.25 - 0.09), 0.5}},
+      {{0.3, -std::sqrt(2.25 - 0.09), -0.5}, {0.3, -0.4, 0.5}}},
+     2},
+    {"y = 1.2: one loop through one side of the tube",
+     {0, 1, 0},
+     1.2,
+     false,
+     {{{-std::sqrt(2.25 - 1.44), 1.2, -std::sqrt(0.25 - 0.04)},
+       {std::sqrt(2.25 - 1.44), 1.2, std::sqrt(0.25 - 0.04)}}},
+     1},
+    {"tilted 15 degrees: nested rings", {0.25, 0.1, 1}, 0.05, true, {}, 2},
+    {"steep through the hole: two loops", {1, 0.2, 0.35}, 0.1, false, {}, 2},
+};
+
+} // namespace
+
+TEST(SectionOfTorus, EveryLoopWithItsExtentNestingAndTurn) {
+    CPlaneObject torus;
+    BuildTorus(&torus, 1.0, 0.5);
+    const Placement turns[] = {
+        {0, 0, 0, 0, 0, 0}, {37, 23, 61, 0.3, 0.9, 0.2}, {-40, 70, 10, -1.5, 2, 0.25}};
+    for (const Placement& at : turns) {
+        const Local local(at);
+        const std::unique_ptr<CPlaneObject> placed = ring_solids::PlacedCopy(torus, at);
+        for (const TorusCut& c : kTorusCuts) {
+            SCOPED_TRACE(TurnName(at) + ": " + c.what);
+            const Placement turn{at.ax, at.ay, at.az, 0, 0, 0};
+            const Vector_3D n = Normalized(turn.Apply(c.normal.x, c.normal.y, c.normal.z));
+            const float d = static_cast<float>(c.d + DotProduct(n, local.origin));
+            auto f = PlaneFace(n, d);
+            const SolidSection s = SectionOfSolid(*placed, *f);
+            ASSERT_NE(s.Face(), nullptr);
+            ASSERT_FALSE(s.IsSolidFace());
+            EXPECT_EQ(s.DroppedChains(), 0);
+            std::vector<const CPlaneArea*> rings{s.Face()};
+            rings.insert(rings.end(), s.Face()->m_Children.begin(), s.Face()->m_Children.end());
+            ASSERT_EQ(rings.size(), c.ringCount);
+            for (const CPlaneArea* ring : rings) {
+                EXPECT_TRUE(ring == s.Face() || ring->m_Children.empty());
+                EXPECT_TRUE(VecEq(ring->m_Normal, f->m_Normal));
+                EXPECT_EQ(ring->m_D, f->m_D);
+                const std::vector<const Vector_3D*> pts(ring->m_Vertices.begin(),
+                                                        ring->m_Vertices.end());
+                ASSERT_GE(pts.size(), 12u);
+                for (std::size_t i = 0; i < pts.size(); ++i) {
+                    EXPECT_NEAR(DotProduct(n, *pts[i]), d, 1e-5);
+                    const ring_solids::P3 p = local.Of(*pts[i]);
+                    EXPECT_NEAR(std::hypot(Rho(p) - 1.0, p.z), 0.5, kFacetError);
+                    // A closed loop that walks the curve: no jump across more than one
+                    // cell (0.47 along the outer equator), the closing edge too.
+                    EXPECT_LT(Distance(*pts[i], *pts[(i + 1) % pts.size()]), 0.5f);
+                }
+            }
+            if (rings.size() == 2) {
+                const double t0 = TurnAbout(*rings[0], n), t1 = TurnAbout(*rings[1], n);
+                // A hole turns against its outer ring; loops side by side turn alike.
+                EXPECT_EQ(t0 > 0, c.nested ? t1 < 0 : t1 > 0) << t0 << " " << t1;
+                const Extent e0 = ExtentOf(*rings[0], local), e1 = ExtentOf(*rings[1], local);
+                if (c.nested) {
+                    double outerMin = 1e9, innerMax = 0;
+                    const bool firstOuter = e0.hi.x > e1.hi.x;
+                    for (const Vector_3D* v : rings[firstOuter ? 0 : 1]->m_Vertices) {
+                        outerMin = std::min(outerMin, Rho(local.Of(*v)));
+                    }
+                    for (const Vector_3D* v : rings[firstOuter ? 1 : 0]->m_Vertices) {
+                        innerMax = std::max(innerMax, Rho(local.Of(*v)));
+                    }
+                    EXPECT_GT(outerMin, innerMax + 0.5);
+                }
+            }
+            std::vector<bool> used(rings.size(), false);
+            for (const Extent& want : c.loops) {
+                bool found = false;
+                for (std::size_t i = 0; i < rings.size() && !found; ++i) {
+                    if (!used[i] && ExtentNear(ExtentOf(*rings[i], local), want, kFacetError)) {
+                        used[i] = found = true;
+                    }
+                }
+                EXPECT_TRUE(found)
+                    << "no loop spans (" << want.lo.x << ", " << want.lo.y << ", " << want.lo.z
+                    << ") - (" << want.hi.x << ", " << want.hi.y << ", " << want.hi.z << ")";
+            }
         }
     }
 }
