@@ -4,6 +4,7 @@
 #include "clip2d/polygon.h"
 #include "clip3d/bridge.h"
 #include "clip3d/classify.h"
+#include "clip3d/convexity.h"
 #include "clip3d/section.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -57,12 +58,13 @@ std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D&
 } // namespace
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
-    return ClipBySolid(face, solid, IsConvexSolid(solid));
+    return ClipBySolid(face, ClipperShape(solid));
 }
 
-ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid, bool solidIsConvex) {
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
+    const CPlaneObject& solid = clipper.Solid();
     ClippedFace result;
-    if (IsFaceInSolid(face, solid, solidIsConvex)) {
+    if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
         return result;
     }
@@ -105,13 +107,13 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid, bool 
 
 int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
                      CPlaneObject& destination) {
-    const bool convex = IsConvexSolid(clipper);
+    const ClipperShape shape(clipper);
     int droppedChains = 0;
     for (const CPlaneArea* f : source.m_Faces) {
         if (f->m_Vertices.size() < 3) {
             continue;
         }
-        const ClippedFace clipped = ClipBySolid(*f, clipper, convex);
+        const ClippedFace clipped = ClipBySolid(*f, shape);
         droppedChains += clipped.droppedChains;
         if (clipped.wholeFace) {
             KeepPiece(destination, *f, *f, true);

@@ -9,6 +9,7 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class ClipperShape;
 
 // What lies of a face inside a solid: the whole face (then no pieces), or the pieces
 // made for it, which the result owns (none when nothing of the face is inside).
@@ -25,9 +26,9 @@ struct ClippedFace {
 // vertices); else nothing. Only the first piece draws from rand() (15 values, as any new
 // face): one, possibly empty, whenever the section exists.
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid);
-// As above, with the solid's convexity known (IsConvexSolid), as the driver calls it once
-// per run.
-ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid, bool solidIsConvex);
+// As above, with the clipper's convexity checked at most once for all its faces, as the
+// driver calls it.
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper);
 
 // Appends to destination every piece of each face of source that lies inside clipper,
 // each with its holes and its source face's plane and material. Of one source face only
