@@ -102,6 +102,7 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     const Clock::time_point baked = Clock::now();
     SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed);
     m_Outcome = run.outcome;
+    m_DroppedChains = run.droppedChains;
     if (run.inner != nullptr) {
         m_Out = std::move(run.inner);
     } else {
@@ -161,6 +162,7 @@ std::string ClipRun::Json() const {
     json["blue"] = UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue);
     json["outcome"] = OutcomeName(m_Outcome);
     json["out_faces"] = m_Out->m_Faces.size();
+    json["dropped_chains"] = m_DroppedChains;
     OrderedJson results = OrderedJson::array();
     for (const CPlaneObject* pieces : {m_ResultRed.get(), m_ResultBlue.get()}) {
         if (pieces == nullptr) {

@@ -58,6 +58,7 @@ class ClipRun {
     std::unique_ptr<CPlaneObject> m_BakedBlue;
     std::unique_ptr<CPlaneObject> m_Out;
     ClipOutcome m_Outcome = ClipOutcome::CutWithoutRedPieces;
+    int m_DroppedChains = 0;
     std::unique_ptr<CPlaneObject> m_ResultRed;
     std::unique_ptr<CPlaneObject> m_ResultBlue;
     double m_BakeMs = 0.0;

@@ -4,26 +4,67 @@
 #include "clip2d/polygon.h"
 #include "clip3d/bridge.h"
 #include "clip3d/classify.h"
+#include "clip3d/convexity.h"
 #include "clip3d/section.h"
 #include "model/face.h"
 #include "model/solid.h"
 
 namespace {
 
-// A copy of piece in destination with the plane and material of the face it came from.
-void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneArea& from) {
-    CPlaneArea* kept = AppendNewFace(&destination);
+// A face owned by solid that draws nothing from rand(): the further pieces of one source
+// face, which the random sequence must not notice (it advances once per kept source face).
+CPlaneArea* AppendQuietFace(CPlaneObject& solid) {
+    auto* face = new CPlaneArea(CPlaneArea::Scratch{});
+    face->m_pOwner = &solid;
+    solid.m_Faces.push_back(face);
+    return face;
+}
+
+// A copy of piece, holes included, in destination with the plane and material of the
+// face it came from. The first piece of a source face is a new face as the model makes
+// them (15 draws); further pieces are quiet.
+void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneArea& from,
+               bool first) {
+    CPlaneArea* kept = first ? AppendNewFace(&destination) : AppendQuietFace(destination);
     kept->CopyFrom(piece);
     kept->m_Normal = from.m_Normal;
     kept->m_D = from.m_D;
     kept->m_Material = from.m_Material;
+    CopyHoles(*kept, piece);
+}
+
+// Lifts one planar piece (its own ring, then each hole) into a new face without owner.
+// The first piece of a face is made as the model makes faces (15 draws), so that a face
+// cut into one piece draws as it always has; further pieces and all holes draw nothing.
+// Holes that lift to fewer than three points bound nothing and are left out.
+std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D& origin,
+                                      const Vector_3D& xAxis, const Vector_3D& yAxis,
+                                      bool first) {
+    auto piece = first ? std::make_unique<CPlaneArea>()
+                       : std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    piece->BuildFromPolygon(&planar, origin, xAxis, yAxis);
+    for (const Polygon_2D* holeRing : planar.m_Children) {
+        CPlaneArea* hole = AddHole(*piece);
+        hole->BuildFromPolygon(holeRing, origin, xAxis, yAxis);
+        if (hole->m_Vertices.size() < 3) {
+            piece->m_Children.remove(hole);
+            hole->Clear();
+            delete hole;
+        }
+    }
+    return piece;
 }
 
 } // namespace
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
+    return ClipBySolid(face, ClipperShape(solid));
+}
+
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
+    const CPlaneObject& solid = clipper.Solid();
     ClippedFace result;
-    if (IsFaceInSolid(face, solid)) {
+    if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
         return result;
     }
@@ -42,6 +83,7 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
     const SolidSection section = SectionOfSolid(solid, face);
+    result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
         return result;
     }
@@ -50,26 +92,39 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
 
     const std::unique_ptr<Polygon_2D> common(
         IntersectPolygons(sectionPolygon.get(), facePolygon.get()));
-    auto piece = std::make_unique<CPlaneArea>();
-    piece->BuildFromPolygon(common.get(), origin, xAxis, yAxis);
-    result.pieces.push_back(std::move(piece));
+    const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common);
+    if (planar.empty()) {
+        // An empty common part still makes its one (empty) piece: the random sequence
+        // advances for every face whose plane meets the solid.
+        result.pieces.push_back(std::make_unique<CPlaneArea>());
+        return result;
+    }
+    for (const std::unique_ptr<Polygon_2D>& piece : planar) {
+        result.pieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, result.pieces.empty()));
+    }
     return result;
 }
 
-void ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
-                      CPlaneObject& destination) {
+int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
+                     CPlaneObject& destination) {
+    const ClipperShape shape(clipper);
+    int droppedChains = 0;
     for (const CPlaneArea* f : source.m_Faces) {
         if (f->m_Vertices.size() < 3) {
             continue;
         }
-        const ClippedFace clipped = ClipBySolid(*f, clipper);
+        const ClippedFace clipped = ClipBySolid(*f, shape);
+        droppedChains += clipped.droppedChains;
         if (clipped.wholeFace) {
-            KeepPiece(destination, *f, *f);
+            KeepPiece(destination, *f, *f, true);
         }
+        bool first = true;
         for (const std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
             if (piece->m_Vertices.size() >= 3) {
-                KeepPiece(destination, *piece, *f);
+                KeepPiece(destination, *piece, *f, first);
+                first = false;
             }
         }
     }
+    return droppedChains;
 }

@@ -37,9 +37,9 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
         return run;
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
-    ClipFacesBySolid(blue, red, *run.bluePieces);
+    run.droppedChains = ClipFacesBySolid(blue, red, *run.bluePieces);
     run.redPieces = std::make_unique<CPlaneObject>();
-    ClipFacesBySolid(red, blue, *run.redPieces);
+    run.droppedChains += ClipFacesBySolid(red, blue, *run.redPieces);
     run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
                                                  : ClipOutcome::CutWithRedPieces;
     return run;

@@ -18,6 +18,8 @@ struct SolidsIntersection {
     // of red's faces inside blue (none exactly when the outcome says so); null otherwise.
     std::unique_ptr<CPlaneObject> bluePieces;
     std::unique_ptr<CPlaneObject> redPieces;
+    // Chains of the sections built in the run that did not close and were left out.
+    int droppedChains = 0;
 };
 
 // The containment tests first (every red vertex inside blue, then every blue vertex

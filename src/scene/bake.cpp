@@ -42,6 +42,13 @@ CPlaneObject* CGLObject::BakeToWorld() const {
             face->AddNewVertexAtTail(std::make_unique<Vector_3D>(TransformPointToWorld(*v)));
         }
         face->m_D = DotProduct(face->m_Normal, *face->m_Vertices.front());
+        // Holes (faces of a result) turn with their face; they draw nothing from rand().
+        for (const CPlaneArea* h : f->m_Children) {
+            CPlaneArea* hole = AddHole(*face);
+            for (const Vector_3D* v : h->m_Vertices) {
+                hole->AddNewVertexAtTail(std::make_unique<Vector_3D>(TransformPointToWorld(*v)));
+            }
+        }
     }
     return world;
 }

@@ -69,6 +69,7 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
         {"blue", blue},
         {"outcome", "cut"},
         {"out_faces", 3},
+        {"dropped_chains", 0},
         {"results",
          {{{"unit", "result_red"},
            {"pieces_of", "blue"},
