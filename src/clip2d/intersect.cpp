@@ -234,12 +234,12 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
             const PolygonSide side = ClassifyPointInRegion(mid, clip);
-            if (side != PolygonSide::Boundary) {
-                return side == PolygonSide::Inside;
-            }
+            // The region test sees the boundary only on edges its ray crosses: a midpoint
+            // just off an edge parallel to the ray reads as inside or outside. So the
+            // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clip, a, b, mid);
             if (along.ring == nullptr) {
-                return true;
+                return side != PolygonSide::Outside;
             }
             const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);

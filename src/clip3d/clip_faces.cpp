@@ -38,8 +38,7 @@ void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneA
 // cut into one piece draws as it always has; further pieces and all holes draw nothing.
 // Holes that lift to fewer than three points bound nothing and are left out.
 std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D& origin,
-                                      const Vector_3D& xAxis, const Vector_3D& yAxis,
-                                      bool first) {
+                                      const Vector_3D& xAxis, const Vector_3D& yAxis, bool first) {
     auto piece = first ? std::make_unique<CPlaneArea>()
                        : std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
     piece->BuildFromPolygon(&planar, origin, xAxis, yAxis);
@@ -55,6 +54,17 @@ std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D&
     return piece;
 }
 
+// The first non-zero component of n is positive.
+bool PointsPositive(const Vector_3D& n) {
+    if (n.x != 0.0f) {
+        return n.x > 0.0f;
+    }
+    if (n.y != 0.0f) {
+        return n.y > 0.0f;
+    }
+    return n.z > 0.0f;
+}
+
 } // namespace
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
@@ -66,6 +76,15 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
     ClippedFace result;
     if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
+        // A whole face may lie on a face of the solid (its vertices on the surface count
+        // as inside); the other pass then finds it again as that face's overlap.
+        for (const CPlaneArea* g : solid.m_Faces) {
+            if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g)) {
+                result.coplanar = DotProduct(face.m_Normal, g->m_Normal) > 0.0f ? 1 : -1;
+                result.coplanarNormal = g->m_Normal;
+                break;
+            }
+        }
         return result;
     }
     if (face.m_Vertices.size() < 2) {
@@ -87,6 +106,10 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
     if (section.Face() == nullptr) {
         return result;
     }
+    if (section.IsSolidFace()) {
+        result.coplanar = DotProduct(face.m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
+        result.coplanarNormal = section.Face()->m_Normal;
+    }
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
 
@@ -106,8 +129,12 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
 }
 
 int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
-                     CPlaneObject& destination) {
-    const ClipperShape shape(clipper);
+                     CPlaneObject& destination, SharedFaces shared) {
+    return ClipFacesBySolid(source, ClipperShape(clipper), destination, shared);
+}
+
+int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
+                     CPlaneObject& destination, SharedFaces shared) {
     int droppedChains = 0;
     for (const CPlaneArea* f : source.m_Faces) {
         if (f->m_Vertices.size() < 3) {
@@ -115,6 +142,16 @@ int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
         }
         const ClippedFace clipped = ClipBySolid(*f, shape);
         droppedChains += clipped.droppedChains;
+        if (clipped.coplanar < 0) {
+            continue;
+        }
+        if (clipped.coplanar > 0) {
+            const bool blueFirst = PointsPositive(
+                shared == SharedFaces::FirstPass ? f->m_Normal : clipped.coplanarNormal);
+            if (blueFirst != (shared == SharedFaces::FirstPass)) {
+                continue;
+            }
+        }
         if (clipped.wholeFace) {
             KeepPiece(destination, *f, *f, true);
         }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/vector.h"
+
 class CPlaneArea;
 class CPlaneObject;
 class ClipperShape;
@@ -18,6 +20,11 @@ struct ClippedFace {
     std::vector<std::unique_ptr<CPlaneArea>> pieces;
     // Chains of the section that did not close and were left out of it.
     int droppedChains = 0;
+    // When the section was a face of the solid lying in the face's plane: +1 when the two
+    // normals point the same way, -1 when they are opposed; else 0. The solid's face is
+    // the section itself; its normal is kept.
+    int coplanar = 0;
+    Vector_3D coplanarNormal{0.0f, 0.0f, 0.0f};
 };
 
 // The whole face when it lies inside solid (see IsFaceInSolid); else, when the face and
@@ -30,9 +37,20 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid);
 // driver calls it.
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper);
 
+// The overlap of two coplanar faces whose normals point the same way bounds the common
+// part once, so of a run's two passes one keeps it and the other does not: the first pass
+// (blue's faces) when the blue face's normal points to the positive side of x (then of y,
+// then of z, where the earlier components are zero), the second pass otherwise. Both
+// passes decide by the same blue normal, so exactly one keeps it, and each result unit of
+// two identical solids gets half of the faces. The overlap of opposed coplanar faces
+// (solids touching there) bounds nothing and is never kept.
+enum class SharedFaces { FirstPass, SecondPass };
+
 // Appends to destination every piece of each face of source that lies inside clipper,
 // each with its holes and its source face's plane and material. Of one source face only
 // the first kept piece is a face that draws from rand(). Returns the number of section
 // chains left out because they did not close.
 int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
-                     CPlaneObject& destination);
+                     CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);
+int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& clipper,
+                     CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);

@@ -37,9 +37,9 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
         return run;
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
-    run.droppedChains = ClipFacesBySolid(blue, red, *run.bluePieces);
+    run.droppedChains = ClipFacesBySolid(blue, redShape, *run.bluePieces);
     run.redPieces = std::make_unique<CPlaneObject>();
-    run.droppedChains += ClipFacesBySolid(red, blue, *run.redPieces);
+    run.droppedChains += ClipFacesBySolid(red, blueShape, *run.redPieces, SharedFaces::SecondPass);
     run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
                                                  : ClipOutcome::CutWithRedPieces;
     return run;

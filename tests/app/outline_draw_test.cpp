@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsBackground(QRgb p) {
-    return std::abs(qRed(p) - 255) <= 1 && std::abs(qGreen(p) - 245) <= 1 &&
-           std::abs(qBlue(p) - 221) <= 1;
-}
-
 // A unit drawn from its faces, holding a copy of solid.
 CGLObject* UnitOf(const CPlaneObject& solid) {
     auto* unit = new CGLObject;
@@ -53,8 +48,8 @@ class OutlineDrawTest : public QObject {
     // Solids are drawn in their own coordinates, which the view looks at down the z axis:
     // the torus's axis points at the viewer. A cube of edge 2 centred at z = -1.2 has its
     // face nearest the viewer in the plane z = -0.2, which the torus cuts into a square
-    // with a round hole of radius about 0.54 about the axis. The cube's pieces inside the torus are drawn alone: through the hole the
-    // background shows; around it the piece covers the square.
+    // with a round hole of radius about 0.54 about the axis. The cube's pieces inside the torus are
+    // drawn alone: through the hole the background shows; around it the piece covers the square.
     void cubePieceAroundTheTorusHoleLeavesTheHoleOpen() {
         ClearScene();
         std::unique_ptr<CGLObject> torus(PlaceUnit(7, 0x0000FF, 0.0f, 0.0f, 0.0f));

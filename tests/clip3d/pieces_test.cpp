@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "clip3d/clip_faces.h"
+#include "clip3d/section.h"
 #include "model/builders.h"
 #include "model/face.h"
 #include "model/measure.h"
 #include "model/solid.h"
-#include "support/rand_draws.h"
 
 namespace {
 
@@ -37,13 +38,9 @@ std::unique_ptr<CPlaneArea> Square(Vector_3D centre, Vector_3D u, Vector_3D v) {
     return face;
 }
 
-// Area of a face's own ring less its holes.
-double AreaWithHoles(const CPlaneArea& face) {
-    double area = measure::SurfaceArea({const_cast<CPlaneArea*>(&face)});
-    for (const CPlaneArea* hole : face.m_Children) {
-        area -= measure::SurfaceArea({const_cast<CPlaneArea*>(hole)});
-    }
-    return area;
+// Area of a face, its holes taken off.
+double Area(const CPlaneArea& face) {
+    return measure::SurfaceArea({const_cast<CPlaneArea*>(&face)});
 }
 
 // Area of the torus's section by the plane x = c: the points (y, z) with
@@ -76,7 +73,12 @@ TEST(ClipBySolidPieces, EveryPieceAndHoleOfATorusSectionIsLifted) {
     const double wide = std::sqrt(0.25 - zc * zc);
     const PiecesCase cases[] = {
         // An annulus: one piece with one hole.
-        {"z = 0.17", {0, 0, 0.17f}, {1, 0, 0}, {0, 1, 0}, 1, 1,
+        {"z = 0.17",
+         {0, 0, 0.17f},
+         {1, 0, 0},
+         {0, 1, 0},
+         1,
+         1,
          kPi * ((1 + wide) * (1 + wide) - (1 - wide) * (1 - wide))},
         // Two tube loops: two pieces.
         {"x = 0.3", {0.3f, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2, 0, TorusSectionAreaAtX(0.3)},
@@ -85,8 +87,17 @@ TEST(ClipBySolidPieces, EveryPieceAndHoleOfATorusSectionIsLifted) {
     for (const PiecesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto face = Square(c.centre, c.u, c.v);
-        ClippedFace clipped;
-        EXPECT_TRUE(DrawsExactly(15, [&] { clipped = ClipBySolid(*face, *torus); }));
+        // The section's chords draw as they always have, then the first piece 15 values;
+        // further pieces and holes draw nothing.
+        std::srand(7u);
+        { const SolidSection section = SectionOfSolid(*torus, *face); }
+        for (int i = 0; i < 15; ++i) {
+            std::rand();
+        }
+        const int expectedNext = std::rand();
+        std::srand(7u);
+        const ClippedFace clipped = ClipBySolid(*face, *torus);
+        EXPECT_EQ(std::rand(), expectedNext);
         ASSERT_FALSE(clipped.wholeFace);
         EXPECT_EQ(clipped.droppedChains, 0);
         ASSERT_EQ(clipped.pieces.size(), c.pieces);
@@ -95,7 +106,7 @@ TEST(ClipBySolidPieces, EveryPieceAndHoleOfATorusSectionIsLifted) {
         for (const auto& piece : clipped.pieces) {
             EXPECT_GE(piece->m_Vertices.size(), 3u);
             holes += piece->m_Children.size();
-            area += AreaWithHoles(*piece);
+            area += Area(*piece);
         }
         EXPECT_EQ(holes, c.holes);
         // The 20-step facets cut off a few percent; a lost piece or hole is far more.
