@@ -380,10 +380,12 @@ class CommandsTest : public QObject {
             << QStringLiteral("Paused \\| red octahedron, blue sphere \\| the red solid is inside "
                               "the blue: press Space for a new pair \\(%1\\)")
                    .arg(ms);
-        QTest::newRow("no red piece")
+        // The half of the octahedron below the plane of the cube's top face lies inside
+        // the cube: one piece of the cube's top face, seven of the octahedron's faces.
+        QTest::newRow("half inside")
             << 0u << 0 << 9 << 10 << 1.0f
-            << QStringLiteral("Paused \\| red cube, blue octahedron \\| no piece of the red solid "
-                              "is inside the blue: 0 \\+ 6 faces, %1; press Space for a new pair")
+            << QStringLiteral("Paused \\| red cube, blue octahedron \\| common part: 1 \\+ 7 "
+                              "faces, %1")
                    .arg(ms);
     }
 

@@ -404,7 +404,7 @@ class TorusReferencePairTest : public ::testing::TestWithParam<Pair> {
 // The engine against the reference on every placement of the pair. Placements whose
 // reference is not sharp (a plane of one solid within 1e-5 of a plane of the other, so
 // that which one bounds the common part is a matter of rounding) are skipped and named.
-TEST_P(TorusReferencePairTest, DISABLED_CommonPartMatchesTheReference) {
+TEST_P(TorusReferencePairTest, CommonPartMatchesTheReference) {
     const Pair pair = GetParam();
     const std::vector<Pair> pairs = AllPairs();
     const int index = static_cast<int>(
