@@ -1,5 +1,8 @@
-// IntersectPolygons on two rings made from the fuzzer's bytes.
+// IntersectPolygons on two regions made from the fuzzer's bytes, and SplitIntoPieces on
+// the result.
 //
+// Each operand's own ring comes first, then a byte telling how many child rings each
+// operand gets (0 to 2; a short input reads it as 0, so the operands are single rings).
 // Each ring takes a count byte (2 to 41 points) and a style byte, then the bytes of its
 // points. Styles: a coarse integer grid (repeated, collinear and self-touching rings are
 // common), a fine grid, grid points nudged by fractions of the tolerance, a wide range,
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 #include "byte_reader.h"
 #include "clip2d/intersect.h"
@@ -87,11 +91,19 @@ struct Box {
     }
 };
 
-Box BoxOf(const Polygon_2D* polygon) {
-    Box box;
+// Over every ring of the region.
+void AddToBox(Box& box, const Polygon_2D* polygon) {
     for (const Vector_2D* p : polygon->m_Vertices) {
         box.Add(*p);
     }
+    for (const Polygon_2D* child : polygon->m_Children) {
+        AddToBox(box, child);
+    }
+}
+
+Box BoxOf(const Polygon_2D* polygon) {
+    Box box;
+    AddToBox(box, polygon);
     return box;
 }
 
@@ -135,6 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* face = new Polygon_2D();
     FillRing(section, in);
     FillRing(face, in);
+    const uint8_t children = in.Byte();
+    for (int i = 0; i < children % 3; ++i) {
+        FillRing(section->NewChild(), in);
+    }
+    for (int i = 0; i < (children / 3) % 3; ++i) {
+        FillRing(face->NewChild(), in);
+    }
     const Box sectionBox = BoxOf(section);
     const Box faceBox = BoxOf(face);
     const double extent = std::fmax(sectionBox.Extent(), faceBox.Extent());
@@ -146,6 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckPoints(result, sectionBox, faceBox, 2.0 * VEC_EPSILON_D + 1e-12 * extent);
     CheckRingDistinct(result);
+    for (const std::unique_ptr<Polygon_2D>& piece : SplitIntoPieces(*result)) {
+        CheckPoints(piece.get(), sectionBox, faceBox, 2.0 * VEC_EPSILON_D + 1e-12 * extent);
+    }
 
     result->Clear();
     delete result;

@@ -84,38 +84,64 @@ int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, 
 
 void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
                       Polygon_2D* out) {
-    // A ring of fewer than two points has no edge to cross.
-    if (clip->m_Vertices.size() < 2) {
-        return;
-    }
     Polygon_2D found(out->Store());
+    // Clip edges that run along from->to, with their names: their inner ends are added
+    // once every crossing edge has had its turn.
+    std::vector<std::pair<const Vector_2D*, int>> alongEnds;
     int clipEdge = -1;
-    for (Vector_2D* w : clip->m_Vertices) {
-        ++clipEdge;
-        Vector_2D* w2 = clip->NextVertex(w);
-        if (Distance(*w, *w2) < VEC_EPSILON_D) {
-            continue;
+    ForEachRing(clip, [&](Polygon_2D& ring) {
+        // A ring without two points has no edge to cross.
+        if (!HasTwoPoints(ring)) {
+            clipEdge += static_cast<int>(ring.m_Vertices.size());
+            return;
         }
-        // A clip edge along the subject edge gives no crossing; its neighbours supply the
-        // crossings at the ends of the shared stretch.
-        Vector_2D overlapStart;
-        Vector_2D overlapEnd;
-        if (OverlapSegments(from, to, w, w2, &overlapStart, &overlapEnd) == 1) {
-            continue;
+        for (Vector_2D* w : ring.m_Vertices) {
+            ++clipEdge;
+            Vector_2D* w2 = ring.NextVertex(w);
+            if (Distance(*w, *w2) < VEC_EPSILON_D) {
+                continue;
+            }
+            // A clip edge along the subject edge gives no crossing; its neighbours supply
+            // the crossings at the ends of the shared stretch.
+            Vector_2D overlapStart;
+            Vector_2D overlapEnd;
+            if (OverlapSegments(from, to, w, w2, &overlapStart, &overlapEnd) == 1) {
+                alongEnds.emplace_back(w, clipEdge);
+                alongEnds.emplace_back(w2, clipEdge);
+                continue;
+            }
+            double x = 0.0;
+            double y = 0.0;
+            if (IntersectSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x, w2->y) ==
+                1) {
+                Vector_2D* crossing = found.NewPoint(x, y);
+                crossing->m_Edges = CrossingEdges{subjectEdge, clipEdge};
+                found.AddUniqueVertex(crossing);
+            }
         }
-        double x = 0.0;
-        double y = 0.0;
-        if (IntersectSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x, w2->y) ==
-            1) {
-            Vector_2D* crossing = found.NewPoint(x, y);
-            crossing->m_Edges = CrossingEdges{subjectEdge, clipEdge};
-            found.AddUniqueVertex(crossing);
-        }
-    }
+    });
 
     const Vector_2D along = *to - *from;
-    std::vector<Vector_2D*> sorted(found.m_Vertices.begin(), found.m_Vertices.end());
     const auto key = [&](const Vector_2D* p) { return Dot(*p - *from, along); };
+    // A neighbouring edge misses the end of a shared stretch when it is nearly parallel to
+    // the subject edge or rounding puts the meeting point just off its far end: the end of
+    // the clip edge itself is taken then, if it lies inside from->to.
+    const double alongLength = Length(along);
+    for (const auto& [end, name] : alongEnds) {
+        if (found.FindVertexAt(*end) != nullptr || Distance(*end, *from) < VEC_EPSILON_D ||
+            Distance(*end, *to) < VEC_EPSILON_D || alongLength < VEC_EPSILON_D) {
+            continue;
+        }
+        const double position = key(end) / alongLength;
+        if (position <= 0.0 || position >= alongLength) {
+            continue;
+        }
+        Vector_2D* crossing = found.NewPoint(end->x, end->y);
+        crossing->m_Edges = CrossingEdges{subjectEdge, name};
+        found.AddUniqueVertex(crossing);
+    }
+
+    std::vector<Vector_2D*> sorted(found.m_Vertices.begin(), found.m_Vertices.end());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         for (std::size_t j = i; j < sorted.size(); ++j) {
             if (key(sorted[j]) < key(sorted[i])) {

@@ -1,5 +1,10 @@
 #include "clip2d/intersect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
 #include "clip2d/crossings.h"
 #include "clip2d/polygon.h"
 
@@ -12,23 +17,151 @@ void DiscardChild(Polygon_2D* owner, Polygon_2D* child) {
     delete child;
 }
 
-// True when the ring lists at least two distinct point objects, so that every point of
-// it has a neighbour.
-bool HasTwoPoints(const Polygon_2D* polygon) {
-    const auto& ring = polygon->m_Vertices;
-    for (const Vector_2D* p : ring) {
-        if (p != ring.front()) {
-            return true;
+// The clean-up of an operand: the collinear points of every ring first, then the doubled
+// and collinear points of every ring.
+void CleanUp(Polygon_2D* operand) {
+    ForEachRing(operand, [](Polygon_2D& ring) { RemoveCollinearVertices(&ring); });
+    operand->Simplify();
+}
+
+// Appends p to the chain under the add rule, with one difference: where the chain comes
+// back to a point it passed before (not its end, and not its first point with p the last
+// point taken), the loop since that point is split off as a ring of its own, placed after
+// the chain; the chain goes on from that point. So two pieces of a result that touch at a
+// point come out as two rings, not as one ring that skips the second visit. Until the
+// joining ends, the split ring lists its first point again at its end, which marks it
+// closed: nothing absorbs it and it absorbs nothing.
+void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTaken) {
+    auto& ring = chain->m_Vertices;
+    Vector_2D* at =
+        std::find(ring.begin(), ring.end(), p) != ring.end() ? p : chain->FindVertexAt(*p);
+    if (at == nullptr) {
+        ring.push_back(p);
+        return;
+    }
+    if (at == ring.back() || (at == ring.front() && lastTaken)) {
+        return;
+    }
+    const auto from = std::find(ring.begin(), ring.end(), at);
+    Polygon_2D* loop = owner->NewChild();
+    owner->m_Children.pop_back();
+    owner->m_Children.insert(
+        std::next(std::find(owner->m_Children.begin(), owner->m_Children.end(), chain)), loop);
+    loop->m_Vertices.assign(from, ring.end());
+    loop->m_Vertices.push_back(at);
+    ring.erase(std::next(from), ring.end());
+}
+
+double Cross(const Vector_2D& a, const Vector_2D& b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+double Dot(const Vector_2D& a, const Vector_2D& b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+double SignedArea(const Polygon_2D& ring) {
+    double sum = 0.0;
+    for (const Vector_2D* v : ring.m_Vertices) {
+        sum += Cross(*v, *ring.NextVertex(v));
+    }
+    return sum / 2.0;
+}
+
+double SegmentDistance(const Vector_2D& p, const Vector_2D& a, const Vector_2D& b) {
+    const Vector_2D ab = b - a;
+    const double len2 = Dot(ab, ab);
+    double t = len2 > 0.0 ? Dot(p - a, ab) / len2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    return Distance(p, a + ab * t);
+}
+
+// Whether ring lies inside other, told by the first of its points (then of its edge
+// midpoints) that is not on other's boundary: rings of a region may touch at points.
+bool RingInside(const Polygon_2D& ring, const Polygon_2D& other) {
+    for (const Vector_2D* p : ring.m_Vertices) {
+        const PolygonSide side = ClassifyPointInPolygon(*p, &other);
+        if (side != PolygonSide::Boundary) {
+            return side == PolygonSide::Inside;
+        }
+    }
+    for (const Vector_2D* p : ring.m_Vertices) {
+        const Vector_2D mid = (*p + *ring.NextVertex(p)) * 0.5;
+        const PolygonSide side = ClassifyPointInPolygon(mid, &other);
+        if (side != PolygonSide::Boundary) {
+            return side == PolygonSide::Inside;
         }
     }
     return false;
 }
 
-// The clean-up of an operand: its ring's collinear points first, then the doubled and
-// collinear points of its ring and of its children's rings.
-void CleanUp(Polygon_2D* operand) {
-    RemoveCollinearVertices(operand);
-    operand->Simplify();
+// On which side of its rings' edges a region's interior lies, worked out for a ring only
+// when a stretch along it asks (most clips never do).
+class InteriorSides {
+  public:
+    explicit InteriorSides(Polygon_2D* region) : m_pRegion(region) {}
+
+    // True when the region's interior lies to the left of the ring's edges taken in ring
+    // order: the ring winds counter-clockwise and lies inside an even number of the
+    // region's other rings, or clockwise and inside an odd number.
+    bool Left(const Polygon_2D* ring) {
+        for (const auto& [known, left] : m_Known) {
+            if (known == ring) {
+                return left;
+            }
+        }
+        int depth = 0;
+        ForEachRing(m_pRegion, [&](Polygon_2D& other) {
+            if (&other != ring && HasTwoPoints(other) && RingInside(*ring, other)) {
+                ++depth;
+            }
+        });
+        const bool left = (SignedArea(*ring) > 0.0) != (depth % 2 == 1);
+        m_Known.emplace_back(ring, left);
+        return left;
+    }
+
+  private:
+    Polygon_2D* m_pRegion;
+    std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
+};
+
+// The edge of the region's rings that the stretch a->b, whose midpoint lies on the
+// region's boundary, runs along: the nearest edge parallel to it within twice the
+// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
+// direction, or one that only crosses the boundary).
+struct AlongEdge {
+    const Polygon_2D* ring = nullptr;
+    Vector_2D direction;
+};
+
+AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D& b,
+                        const Vector_2D& mid) {
+    AlongEdge found;
+    const Vector_2D dir = Normalized(b - a);
+    if (Length(dir) == 0.0) {
+        return found;
+    }
+    double nearest = 2.0 * VEC_EPSILON_D;
+    ForEachRing(region, [&](Polygon_2D& ring) {
+        if (!HasTwoPoints(ring)) {
+            return;
+        }
+        for (const Vector_2D* w : ring.m_Vertices) {
+            const Vector_2D* w2 = ring.NextVertex(w);
+            const Vector_2D e = Normalized(*w2 - *w);
+            if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
+                continue;
+            }
+            const double d = SegmentDistance(mid, *w, *w2);
+            if (d < nearest) {
+                nearest = d;
+                found.ring = &ring;
+                found.direction = e;
+            }
+        }
+    });
+    return found;
 }
 
 } // namespace
@@ -44,17 +177,25 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
     CleanUp(section);
 
     // Without two points an operand has a point without neighbours and bounds nothing.
-    if (!HasTwoPoints(section) || !HasTwoPoints(face)) {
+    if (!HasTwoPoints(*section) || !HasTwoPoints(*face)) {
         return result;
     }
 
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    CollectInsideFragments(face, section, result);
-    CollectInsideFragments(section, face, result);
+    CollectInsideFragments(face, section, result, SharedStretch::Keep);
+    CollectInsideFragments(section, face, result, SharedStretch::Drop);
     JoinFragments(result);
 
+    // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
+    // other sides were all dropped.
+    for (auto it = result->m_Children.begin(); it != result->m_Children.end();) {
+        Polygon_2D* chain = *it++;
+        if (chain->m_Vertices.size() < 3) {
+            DiscardChild(result, chain);
+        }
+    }
     if (result->m_Vertices.empty() && !result->m_Children.empty()) {
         Polygon_2D* first = result->m_Children.front();
         for (Vector_2D* p : first->m_Vertices) {
@@ -65,67 +206,83 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
     return result;
 }
 
-void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result) {
+void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
+                            SharedStretch shared) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
-    Polygon_2D* cur = nullptr;
-    bool open = false;
-    const auto begin = [&]() {
-        cur = result->NewChild();
-        open = true;
-    };
+    InteriorSides subjectSides(subject);
+    InteriorSides clipSides(clip);
 
+    // Each ring's edges are cut at their crossings with clip's boundary; a stretch between
+    // two cuts is kept when its midpoint is inside clip. One on clip's boundary runs along
+    // an edge of clip: it is kept when both interiors lie on the same side of it (and only
+    // by the walk that keeps shared stretches), dropped when they lie on opposite sides.
+    // A fragment is a run of kept stretches, so a point where the boundaries only touch
+    // begins none.
     int edge = -1;
-    for (Vector_2D* v : subject->m_Vertices) {
-        ++edge;
-        Vector_2D* n = subject->NextVertex(v);
-        if (Distance(*v, *n) < VEC_EPSILON_D) {
-            continue;
+    ForEachRing(subject, [&](Polygon_2D& ring) {
+        if (!HasTwoPoints(ring)) {
+            edge += static_cast<int>(ring.m_Vertices.size());
+            return;
         }
-        // Crossing points are made in the result's store: fragments keep them.
-        Polygon_2D crossings(result->Store());
-        CollectCrossings(clip, v, n, edge, &crossings);
-
-        if (InPolygon(*v, clip)) {
-            // An inside corner whose edge leaves clip at once, without a crossing, begins
-            // nothing: it is a stretch of no length.
-            const bool leftOut = !open && crossings.m_Vertices.empty() && !InPolygon(*n, clip);
-            if (!open && !leftOut) {
-                begin();
+        Polygon_2D* cur = nullptr;
+        bool open = false;
+        // The start of the next stretch. A cut within the tolerance of the one before ends
+        // no stretch: the earlier point stands for both (also across a corner).
+        Vector_2D* from = nullptr;
+        const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
+            const Vector_2D mid = (a + b) * 0.5;
+            const PolygonSide side = ClassifyPointInRegion(mid, clip);
+            if (side != PolygonSide::Boundary) {
+                return side == PolygonSide::Inside;
             }
-            if (!leftOut) {
-                cur->AddUniqueVertex(v);
+            const AlongEdge along = FindAlongEdge(clip, a, b, mid);
+            if (along.ring == nullptr) {
+                return true;
             }
-        } else {
-            open = false;
-        }
-
-        for (Vector_2D* x : crossings.m_Vertices) {
-            if (Distance(*x, *v) < VEC_EPSILON_D) {
+            const Vector_2D dir = Normalized(b - a);
+            const bool subjectLeft = subjectSides.Left(&ring);
+            const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
+            return subjectLeft == clipLeft && shared == SharedStretch::Keep;
+        };
+        const auto cut = [&](Vector_2D* to) {
+            if (Distance(*from, *to) < VEC_EPSILON_D) {
+                return;
+            }
+            if (kept(*from, *to)) {
+                if (!open) {
+                    cur = result->NewChild();
+                    open = true;
+                    cur->AddUniqueVertex(from);
+                }
+                cur->AddUniqueVertex(to);
+            } else {
+                open = false;
+            }
+            from = to;
+        };
+        for (Vector_2D* v : ring.m_Vertices) {
+            ++edge;
+            Vector_2D* n = ring.NextVertex(v);
+            if (from == nullptr) {
+                from = v;
+            }
+            if (Distance(*v, *n) < VEC_EPSILON_D) {
                 continue;
             }
-            if (open) {
-                // Staying in the fragment only if the stretch from its last point to x
-                // lies inside clip.
-                const Vector_2D mid = (*cur->m_Vertices.back() + *x) * 0.5;
-                open = InPolygon(mid, clip) != 0;
+            // Crossing points are made in the result's store: fragments keep them.
+            Polygon_2D crossings(result->Store());
+            CollectCrossings(clip, v, n, edge, &crossings);
+            for (Vector_2D* x : crossings.m_Vertices) {
+                if (Distance(*x, *v) < VEC_EPSILON_D) {
+                    continue;
+                }
+                cut(x);
             }
-            if (!open) {
-                begin();
-            }
-            cur->AddUniqueVertex(x);
+            cut(n);
         }
-
-        if (InPolygon(*n, clip)) {
-            if (!open) {
-                begin();
-            }
-            cur->AddUniqueVertex(n);
-        } else {
-            open = false;
-        }
-    }
+    });
 }
 
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner) {
@@ -138,19 +295,21 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner) {
         return 0;
     }
     for (Polygon_2D* other : owner->m_Children) {
-        if (other == fragment || other->m_Vertices.empty()) {
+        // A chain whose ends meet is closed, or is a single point: it has no end to join.
+        if (other == fragment || other->m_Vertices.empty() ||
+            Distance(*other->m_Vertices.front(), *other->m_Vertices.back()) < VEC_EPSILON_D) {
             continue;
         }
         if (Distance(*last, *other->m_Vertices.front()) < VEC_EPSILON_D) {
-            for (Vector_2D* p : other->m_Vertices) {
-                fragment->AddUniqueVertex(p);
+            for (auto it = other->m_Vertices.begin(); it != other->m_Vertices.end(); ++it) {
+                AbsorbPoint(fragment, owner, *it, std::next(it) == other->m_Vertices.end());
             }
             DiscardChild(owner, other);
             return 1;
         }
         if (Distance(*last, *other->m_Vertices.back()) < VEC_EPSILON_D) {
             for (auto it = other->m_Vertices.rbegin(); it != other->m_Vertices.rend(); ++it) {
-                fragment->AddUniqueVertex(*it);
+                AbsorbPoint(fragment, owner, *it, std::next(it) == other->m_Vertices.rend());
             }
             DiscardChild(owner, other);
             return 1;
@@ -161,21 +320,83 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner) {
 
 void JoinFragments(Polygon_2D* result) {
     constexpr int kPassLimit = 1000;
-    std::size_t before = result->m_Children.size();
-    if (before == 0) {
+    if (result->m_Children.empty()) {
         return;
     }
+    // A pass that absorbs nothing ends the joining. (Each absorption removes a child, but
+    // one that also splits a ring off puts one back, so the count alone cannot tell.)
     for (int passes = 1;; ++passes) {
+        bool absorbed = false;
         for (Polygon_2D* fragment : result->m_Children) {
             if (AppendMatchingFragment(fragment, result) == 1) {
                 AppendMatchingFragment(fragment, result);
+                absorbed = true;
                 break;
             }
         }
-        const std::size_t after = result->m_Children.size();
-        if (after == before || passes >= kPassLimit) {
-            return;
+        if (!absorbed || passes >= kPassLimit) {
+            break;
         }
-        before = after;
     }
+    for (Polygon_2D* chain : result->m_Children) {
+        auto& ring = chain->m_Vertices;
+        if (ring.size() > 1 && ring.front() == ring.back()) {
+            ring.pop_back();
+        }
+    }
+}
+
+std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& result) {
+    std::vector<const Polygon_2D*> rings;
+    if (HasTwoPoints(result)) {
+        rings.push_back(&result);
+    }
+    for (const Polygon_2D* child : result.m_Children) {
+        if (HasTwoPoints(*child)) {
+            rings.push_back(child);
+        }
+    }
+    const std::size_t count = rings.size();
+    // inside[i * count + j]: ring i lies inside ring j.
+    std::vector<char> inside(count * count, 0);
+    std::vector<int> depth(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < count; ++j) {
+            if (i != j && RingInside(*rings[i], *rings[j])) {
+                inside[i * count + j] = 1;
+                ++depth[i];
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<Polygon_2D>> pieces;
+    std::vector<int> pieceOf(count, -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (depth[i] % 2 == 0) {
+            auto piece = std::make_unique<Polygon_2D>();
+            piece->KeepPointsOf(result);
+            piece->m_Vertices = rings[i]->m_Vertices;
+            pieceOf[i] = static_cast<int>(pieces.size());
+            pieces.push_back(std::move(piece));
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (depth[i] % 2 == 0) {
+            continue;
+        }
+        // The innermost outer ring around the hole is the one inside most other rings.
+        int owner = -1;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (inside[i * count + j] != 0 && depth[j] % 2 == 0 &&
+                (owner < 0 || depth[j] > depth[static_cast<std::size_t>(owner)])) {
+                owner = static_cast<int>(j);
+            }
+        }
+        if (owner < 0) {
+            continue;
+        }
+        Polygon_2D* hole = pieces[static_cast<std::size_t>(pieceOf[owner])]->NewChild();
+        hole->m_Vertices = rings[i]->m_Vertices;
+    }
+    return pieces;
 }

@@ -1,16 +1,45 @@
 #pragma once
 
-// Weiler-Atherton style intersection of two planar polygons by boundary tracing:
-// the stretches of each boundary inside the other (cut at the crossings) are collected
+// Weiler-Atherton style intersection of two planar regions by boundary tracing: the
+// stretches of each region's boundary inside the other (cut at the crossings) are collected
 // as fragments, children of the result, and chained end to end into rings.
-// Orientation of the operands is free; the result ring may wind either way.
+//
+// An operand is a region: its own ring and the rings of all its children, recursively,
+// under the even-odd rule (see ClassifyPointInRegion), so holes and several separate rings
+// are taken. Orientation of every ring is free; the result's rings may wind either way.
+//
+// Where the two boundaries run along each other, the shared stretch bounds the
+// intersection only when both regions' interiors lie on the same side of it; it is then
+// taken from the first walk (the face's) alone. A stretch with the interiors on opposite
+// sides, and a point where the boundaries only touch, bound nothing.
+
+#include <memory>
+#include <vector>
 
 class Polygon_2D;
 
-// Never null. Cleans up both operands in place. The result's ring is the first chain,
-// its children any further chains. Its store keeps the operands' points alive.
-// An operand of fewer than two points gives an empty result.
+// Never null. Cleans up both operands in place (every ring of each). The result's ring is
+// the first chain of three points or more, its children the further such chains; shorter
+// chains (what a touch or a shared stretch alone leaves) are dropped. Its store keeps the
+// operands' points alive. An operand whose own ring has fewer than two points gives an
+// empty result.
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face);
-void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result);
+
+// Which walk a stretch shared by the two boundaries, with both interiors on the same side,
+// belongs to: the first walk keeps it, the second drops it, so it is taken once.
+enum class SharedStretch { Keep, Drop };
+// Appends to result's children the fragments of subject's boundary inside clip, walking
+// subject's rings in region order. Crossing points record the subject edge by its position
+// counted over subject's rings in the same order.
+void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
+                            SharedStretch shared = SharedStretch::Keep);
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner);
 void JoinFragments(Polygon_2D* result);
+
+// The pieces of a result of IntersectPolygons: its rings (own ring, then children in
+// order) grouped by even-odd inclusion. A ring inside an even number of the other rings is
+// the outer ring of a piece; one inside an odd number is a hole of the innermost outer ring
+// that contains it. Each piece lists the outer ring's point objects as its own ring and
+// each hole's as a child, in the result's order; pieces come in the order of their outer
+// rings. The pieces keep the result's points alive.
+std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& result);

@@ -200,14 +200,10 @@ int InPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
     return ClassifyPointInPolygon(p, polygon) == PolygonSide::Outside ? 0 : 1;
 }
 
-PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
-    Vector_2D min(1e11, 1e11);
-    Vector_2D max(-1e11, -1e11);
-    polygon->GetBounds(min, max, Vector_2D(0.0, 0.0));
-    if (max.x < p.x || min.x > p.x || max.y < p.y || min.y > p.y) {
-        return PolygonSide::Outside;
-    }
+namespace {
 
+// The ray cast of ClassifyPointInPolygon against one ring, without the box test.
+PolygonSide CastAgainstRing(const Vector_2D& p, const Polygon_2D* polygon) {
     // Boundary points (within epsilon of a corner, of a level edge or, along the ray, of
     // any other edge) are told apart first. Otherwise the parity of the edges crossing the
     // ray to the left of the point decides, each edge taken half-open (an end exactly
@@ -243,6 +239,75 @@ PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon
         }
     }
     return count % 2 == 1 ? PolygonSide::Inside : PolygonSide::Outside;
+}
+
+bool OutsideBounds(const Vector_2D& p, const Polygon_2D* polygon) {
+    Vector_2D min(1e11, 1e11);
+    Vector_2D max(-1e11, -1e11);
+    polygon->GetBounds(min, max, Vector_2D(0.0, 0.0));
+    return max.x < p.x || min.x > p.x || max.y < p.y || min.y > p.y;
+}
+
+// Casts against every ring of the region; false as soon as one ring has p on its
+// boundary (side is then Boundary).
+bool CastAgainstRegion(const Vector_2D& p, const Polygon_2D* region, bool& inside,
+                       PolygonSide& side) {
+    if (HasTwoPoints(*region)) {
+        const PolygonSide ringSide = CastAgainstRing(p, region);
+        if (ringSide == PolygonSide::Boundary) {
+            side = ringSide;
+            return false;
+        }
+        if (ringSide == PolygonSide::Inside) {
+            inside = !inside;
+        }
+    }
+    for (const Polygon_2D* child : region->m_Children) {
+        if (!CastAgainstRegion(p, child, inside, side)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
+    if (OutsideBounds(p, polygon)) {
+        return PolygonSide::Outside;
+    }
+    return CastAgainstRing(p, polygon);
+}
+
+bool HasTwoPoints(const Polygon_2D& ring) {
+    for (const Vector_2D* p : ring.m_Vertices) {
+        if (p != ring.m_Vertices.front()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ForEachRing(Polygon_2D* region, const std::function<void(Polygon_2D&)>& visit) {
+    visit(*region);
+    for (Polygon_2D* child : region->m_Children) {
+        ForEachRing(child, visit);
+    }
+}
+
+PolygonSide ClassifyPointInRegion(const Vector_2D& p, const Polygon_2D* region) {
+    if (OutsideBounds(p, region)) {
+        return PolygonSide::Outside;
+    }
+    if (region->m_Children.empty() && HasTwoPoints(*region)) {
+        return CastAgainstRing(p, region);
+    }
+    bool inside = false;
+    PolygonSide side = PolygonSide::Outside;
+    if (!CastAgainstRegion(p, region, inside, side)) {
+        return side;
+    }
+    return inside ? PolygonSide::Inside : PolygonSide::Outside;
 }
 
 double BuildRegularPolygon(Polygon_2D* polygon, int n, double side) {

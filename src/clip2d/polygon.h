@@ -16,6 +16,7 @@
 // KeepPointsOf. So a point lives as long as any polygon that may list it, and all of
 // them are released with the last such polygon.
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -84,6 +85,19 @@ PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon
 // 1 when p lies inside the polygon's ring or on its boundary (Inside or Boundary above),
 // else 0.
 int InPolygon(const Vector_2D& p, const Polygon_2D* polygon);
+
+// A region: a polygon's own ring and the rings of all its children, recursively, taken
+// together under the even-odd rule (a point is inside when it is inside an odd number of
+// the rings). Walk order of its rings: the own ring first, then each child's region in
+// list order (depth first). Rings without two distinct points bound nothing and are left
+// out of every region operation.
+bool HasTwoPoints(const Polygon_2D& ring);
+// Calls visit on every ring of the region in walk order, those without two points too.
+void ForEachRing(Polygon_2D* region, const std::function<void(Polygon_2D&)>& visit);
+// Where a point lies against a region: Boundary when it is on the boundary of any of its
+// rings (as ClassifyPointInPolygon tells it), else Inside or Outside by the even-odd
+// rule. For a polygon without children the same answer as ClassifyPointInPolygon.
+PolygonSide ClassifyPointInRegion(const Vector_2D& p, const Polygon_2D* region);
 
 // Appends a regular n-gon of the given side, centred on the origin, first edge level at
 // the bottom starting at (-side/2, -apothem), counter-clockwise. Returns the apothem.

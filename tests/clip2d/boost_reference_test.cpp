@@ -1,4 +1,5 @@
-// Cross-check of IntersectPolygons against Boost.Geometry on seeded random polygon pairs.
+// Cross-check of IntersectPolygons against Boost.Geometry on seeded random polygon pairs
+// and pairs of regions with several rings and holes.
 
 #include <gtest/gtest.h>
 
@@ -277,7 +278,8 @@ TEST(BoostReference, NonConvexPairsStayBoundedAndMostlyAgree) {
 
 TEST(BoostReference, SnappedPairsWithSharedCornersAndEdgesStayBounded) {
     // Corners on a coarse grid: shared corners, corners on edges, edges along edges and
-    // rays through corners are common. Only boundedness is asserted.
+    // rays through corners are common. The result ring is bounded by either operand; the
+    // pieces (every ring, holes taken off) have Boost's area.
     std::mt19937 rng(4242u);
     int runs = 0, ringAgrees = 0, chainsAgree = 0, multiPiece = 0;
     for (int pair = 0; pair < 300; ++pair) {
@@ -310,6 +312,17 @@ TEST(BoostReference, SnappedPairsWithSharedCornersAndEdgesStayBounded) {
             }
             ringAgrees += RelativelyEqual(area, expectedArea, 1e-9) ? 1 : 0;
             chainsAgree += RelativelyEqual(allChains, expectedArea, 1e-9) ? 1 : 0;
+            double piecesArea = 0;
+            for (const auto& piece : SplitIntoPieces(*r)) {
+                piecesArea += std::fabs(SignedArea(CoordsOf(*piece)));
+                for (const Polygon_2D* hole : piece->m_Children) {
+                    piecesArea -= std::fabs(SignedArea(CoordsOf(*hole)));
+                }
+            }
+            EXPECT_TRUE(RelativelyEqual(piecesArea, expectedArea, 1e-9) ||
+                        std::fabs(piecesArea - expectedArea) < 1e-12)
+                << "pieces' area " << piecesArea << " vs " << expectedArea << "\nsection "
+                << Describe(section) << "\nface " << Describe(face);
         }
     }
     std::cout << "snapped pairs: runs " << runs << " (" << multiPiece
@@ -318,6 +331,171 @@ TEST(BoostReference, SnappedPairsWithSharedCornersAndEdgesStayBounded) {
               << "\n  ring and children together within 1e-9 of Boost: " << chainsAgree << " / "
               << runs << "\n";
     EXPECT_GT(runs, 400);
+}
+
+struct RegionRings {
+    std::vector<Coords> rings;
+    std::vector<bool> isHole; // a hole follows its outer ring
+};
+
+// A region of one or two star-shaped outer rings side by side, each with a small convex
+// hole about its centre half of the time. Rings counter-clockwise.
+RegionRings RandomRegion(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int outers = 1 + static_cast<int>(unit(rng) * 2);
+    const double cx = -1 + 2 * unit(rng), cy = -1 + 2 * unit(rng);
+    RegionRings region;
+    for (int k = 0; k < outers; ++k) {
+        Coords outer = RandomStar(rng);
+        // RandomStar's own centre and size, recovered from its corners' mean and reach.
+        double mx = 0, my = 0;
+        for (const auto& [x, y] : outer) {
+            mx += x / outer.size();
+            my += y / outer.size();
+        }
+        // Outer rings sit 4 apart: star corners reach at most 2 from their centre.
+        const double dx = cx + 4.2 * k - mx, dy = cy - my;
+        for (auto& [x, y] : outer) {
+            x += dx;
+            y += dy;
+        }
+        double reach = 1e9;
+        for (const auto& [x, y] : outer) {
+            reach = std::min(reach, std::hypot(x - cx - 4.2 * k, y - cy));
+        }
+        region.rings.push_back(outer);
+        region.isHole.push_back(false);
+        if (unit(rng) < 0.5) {
+            Coords hole;
+            const int n = 3 + static_cast<int>(unit(rng) * 5);
+            const double base = 2 * kPi * unit(rng);
+            const double r = 0.3 * reach * (0.5 + 0.5 * unit(rng));
+            for (int i = 0; i < n; ++i) {
+                const double a = base + (i + 0.5 * unit(rng)) * 2 * kPi / n;
+                hole.emplace_back(cx + 4.2 * k + r * std::cos(a), cy + r * std::sin(a));
+            }
+            region.rings.push_back(hole);
+            region.isHole.push_back(true);
+        }
+    }
+    return region;
+}
+
+// Boost's multi-polygon of a region: each outer ring with the holes that follow it.
+BMulti ToBoostMulti(const RegionRings& region) {
+    const std::vector<Coords>& rings = region.rings;
+    const std::vector<bool>& isHole = region.isHole;
+    BMulti multi;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        if (!isHole[i]) {
+            multi.emplace_back();
+            for (const auto& [x, y] : rings[i]) {
+                bg::append(multi.back().outer(), BPoint(x, y));
+            }
+        } else {
+            multi.back().inners().emplace_back();
+            for (const auto& [x, y] : rings[i]) {
+                bg::append(multi.back().inners().back(), BPoint(x, y));
+            }
+        }
+    }
+    bg::correct(multi);
+    return multi;
+}
+
+// The region as a Polygon_2D: the first ring its own, the others nested as the region
+// walk allows, a hole as a child of its outer ring's polygon, a further outer ring as a
+// child of the first.
+PolygonPtr ToRegion(const RegionRings& from) {
+    const std::vector<Coords>& rings = from.rings;
+    const std::vector<bool>& isHole = from.isHole;
+    PolygonPtr region(new Polygon_2D());
+    Polygon_2D* outer = region.get();
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        Polygon_2D* ring = i == 0 ? region.get() : (isHole[i] ? outer : region.get())->NewChild();
+        if (!isHole[i]) {
+            outer = ring;
+        }
+        for (const auto& [x, y] : rings[i]) {
+            ring->AddUniqueVertex(ring->NewPoint(x, y));
+        }
+    }
+    return region;
+}
+
+TEST(BoostReference, RegionsWithSeveralRingsAndHolesMatchInAreaAndRings) {
+    std::mt19937 rng(90210u);
+    int pairs = 0, runs = 0, overlapping = 0, holed = 0, multiPiece = 0;
+    while (pairs < 200) {
+        RegionRings a = RandomRegion(rng);
+        RegionRings b = RandomRegion(rng);
+        const BMulti ma = ToBoostMulti(a), mb = ToBoostMulti(b);
+        // The outer rings stand apart, so the multi-polygon is valid when its polygons are
+        // (is_valid of a multi-polygon does not build here without warnings).
+        const auto valid = [](const BMulti& multi) {
+            return std::all_of(multi.begin(), multi.end(),
+                               [](const BPolygon& p) { return bg::is_valid(p); });
+        };
+        if (!valid(ma) || !valid(mb)) {
+            continue;
+        }
+        bool general = true;
+        for (const Coords& ra : a.rings) {
+            for (const Coords& rb : b.rings) {
+                general = general && InGeneralPosition(ra, rb, 1e-3);
+            }
+        }
+        if (!general) {
+            continue;
+        }
+        ++pairs;
+        BMulti expected;
+        bg::intersection(ma, mb, expected);
+        const double expectedArea = bg::area(expected);
+        std::size_t expectedRings = 0;
+        for (const BPolygon& piece : expected) {
+            expectedRings += 1 + piece.inners().size();
+            holed += piece.inners().empty() ? 0 : 1;
+        }
+        overlapping += expectedArea > 0 ? 1 : 0;
+        multiPiece += expected.size() > 1 ? 1 : 0;
+
+        // Every ring in either direction (drawn at random), both argument orders.
+        std::uniform_int_distribution<int> coin(0, 1);
+        for (auto* region : {&a, &b}) {
+            for (Coords& ring : region->rings) {
+                if (coin(rng) == 1) {
+                    ring = Reversed(ring);
+                }
+            }
+        }
+        for (const bool swap : {false, true}) {
+            ++runs;
+            PolygonPtr section = ToRegion(swap ? b : a);
+            PolygonPtr face = ToRegion(swap ? a : b);
+            const PolygonPtr r(IntersectPolygons(section.get(), face.get()));
+            const auto pieces = SplitIntoPieces(*r);
+            double area = 0;
+            std::size_t rings = 0;
+            for (const auto& piece : pieces) {
+                area += std::fabs(SignedArea(CoordsOf(*piece)));
+                ++rings;
+                for (const Polygon_2D* hole : piece->m_Children) {
+                    area -= std::fabs(SignedArea(CoordsOf(*hole)));
+                    ++rings;
+                }
+            }
+            EXPECT_TRUE(RelativelyEqual(area, expectedArea, 1e-9) ||
+                        std::fabs(area - expectedArea) < 1e-12)
+                << "area " << area << " vs " << expectedArea << " (pair " << pairs << ")";
+            EXPECT_EQ(rings, expectedRings) << "pair " << pairs;
+            EXPECT_EQ(pieces.size(), expected.size()) << "pair " << pairs;
+        }
+    }
+    std::cout << "region pairs: " << pairs << " (" << overlapping << " overlapping, " << multiPiece
+              << " with several pieces, " << holed << " pieces with holes), runs " << runs << "\n";
+    EXPECT_GT(multiPiece, 20);
+    EXPECT_GT(holed, 20);
 }
 
 } // namespace

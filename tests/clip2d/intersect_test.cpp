@@ -88,21 +88,19 @@ TEST(IntersectPolygons, DisjointGivesAnEmptyResult) {
     EXPECT_TRUE(r->m_Children.empty());
 }
 
-TEST(IntersectPolygons, CornerTouchLeavesOnePointChains) {
+// Zero-area leftovers are dropped: where the squares only touch at a corner, or only
+// share an edge (their interiors on opposite sides of it), nothing bounds an intersection.
+TEST(IntersectPolygons, CornerTouchGivesAnEmptyResult) {
     const PolygonPtr r = Intersect({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1.5}, {1.5, 2}});
-    ExpectRing(*r, {{1, 1}}, 0);
-    ASSERT_EQ(r->m_Children.size(), 2u);
-    for (const Polygon_2D* child : r->m_Children) {
-        ExpectRing(*child, {{1, 1}}, 0);
-    }
+    EXPECT_TRUE(r->m_Vertices.empty());
+    EXPECT_TRUE(r->m_Children.empty());
 }
 
-TEST(IntersectPolygons, SharedEdgeGivesTheEdgeAndAOnePointChain) {
+TEST(IntersectPolygons, SharedEdgeGivesAnEmptyResult) {
     const PolygonPtr r =
         Intersect({{1, 0}, {2, 0}, {2, 1}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    ExpectRing(*r, {{1, 0}, {1, 1}}, 0);
-    ASSERT_EQ(r->m_Children.size(), 1u);
-    ExpectRing(*r->m_Children.front(), {{1, 0}}, 0);
+    EXPECT_TRUE(r->m_Vertices.empty());
+    EXPECT_TRUE(r->m_Children.empty());
 }
 
 TEST(IntersectPolygons, CleansUpTheOperandsFirst) {
@@ -161,10 +159,12 @@ TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {
     EXPECT_TRUE(fromNull->m_Vertices.empty());
 }
 
-TEST(IntersectPolygons, TwoPointOperandAlongAnEdge) {
-    // A two-point ring is within the clipper's domain: its two edges are the same segment.
+TEST(IntersectPolygons, TwoPointOperandBoundsNothing) {
+    // A two-point ring is within the clipper's domain: its two edges are the same segment,
+    // and the chain they leave inside the square has too few points to enclose anything.
     const PolygonPtr r = Intersect({{0.5, 1}, {1.5, 1}}, kSquare2);
-    ExpectRing(*r, {{0.5, 1}, {1.5, 1}}, 0);
+    EXPECT_TRUE(r->m_Vertices.empty());
+    EXPECT_TRUE(r->m_Children.empty());
 }
 
 // The same cases moved about: turned, shifted, rings started elsewhere or reversed,
@@ -229,9 +229,6 @@ struct MovedCase {
     std::string name;
     Coords section, face, expected;
     bool exactMotionsOnly; // operands touch along boundaries: rounding decides
-    // Rings of opposite orientation along the whole boundary: unless the ring starts line
-    // up, the second walk's chain meets neither end of the first and stays as a child.
-    bool oppositeLeavesCopy = false;
 };
 
 TEST(IntersectPolygons, ResultIndependentOfPlacementAndRingStart) {
@@ -246,7 +243,7 @@ TEST(IntersectPolygons, ResultIndependentOfPlacementAndRingStart) {
          kSquare2,
          {{0.6, 0}, {1.4, 0}, {2, 0.6}, {2, 1.4}, {1.4, 2}, {0.6, 2}, {0, 1.4}, {0, 0.6}},
          false},
-        {"identical", kSquare2, kSquare2, kSquare2, true, true},
+        {"identical", kSquare2, kSquare2, kSquare2, true},
         {"inside",
          {{-1, -1}, {3, -1}, {3, 3}, {-1, 3}},
          {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}},
@@ -292,14 +289,8 @@ TEST(IntersectPolygons, ResultIndependentOfPlacementAndRingStart) {
             EXPECT_TRUE(SameCycle(ring, expected, 1e-9))
                 << c.name << " motion " << i << "\nsection " << Describe(section) << "\nface "
                 << Describe(face) << "\nring " << Describe(ring);
-            if (c.oppositeLeavesCopy && m.reverseSection != m.reverseFace) {
-                ASSERT_LE(r->m_Children.size(), 1u) << c.name << " motion " << i;
-                for (const Polygon_2D* copy : r->m_Children) {
-                    EXPECT_TRUE(SameCycle(CoordsOf(*copy), expected, 1e-9));
-                }
-            } else {
-                EXPECT_TRUE(r->m_Children.empty()) << c.name << " motion " << i;
-            }
+            // Shared edges are taken once, whichever way the rings run.
+            EXPECT_TRUE(r->m_Children.empty()) << c.name << " motion " << i;
         }
     }
 }
@@ -308,6 +299,7 @@ struct FragmentCase {
     std::string name;
     Coords subject, clip;
     std::vector<Coords> fragments;
+    SharedStretch shared = SharedStretch::Keep;
 };
 
 TEST(CollectInsideFragments, WalksOfTheWorkedCases) {
@@ -317,22 +309,42 @@ TEST(CollectInsideFragments, WalksOfTheWorkedCases) {
          {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
          kSquare2,
          {{{1, 1}, {2, 1}}, {{1, 2}, {1, 1}}}},
+        // Interiors on opposite sides of the shared edge: neither walk keeps it.
         {"face of shared edge",
          {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
          {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
-         {{{1, 0}, {1, 1}}}},
+         {}},
         {"section of shared edge",
          {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
          {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-         {{{1, 0}}, {{1, 1}, {1, 0}}}},
+         {},
+         SharedStretch::Drop},
+        // A touching point begins no fragment.
         {"face of corner touch",
          {{1, 1}, {2, 1.5}, {1.5, 2}},
          {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-         {{{1, 1}}, {{1, 1}}}},
+         {}},
         {"section of corner touch",
          {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
          {{1, 1}, {2, 1.5}, {1.5, 2}},
-         {{{1, 1}}}},
+         {},
+         SharedStretch::Drop},
+        // Interiors on the same side of the two shared edges: the first walk keeps them,
+        // the second does not.
+        {"inner square sharing two edges, first walk",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         kSquare2,
+         {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}},
+        {"inner square sharing two edges, second walk",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         kSquare2,
+         {{{1, 0}, {1, 1}, {0, 1}}},
+         SharedStretch::Drop},
+        {"outer square sharing two edges, second walk",
+         kSquare2,
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {},
+         SharedStretch::Drop},
         {"disjoint", {{3, 0}, {4, 0}, {4, 1}}, kSquare2, {}},
         {"inside", {{0.5, 0.5}, {1, 0.5}, {1, 1}}, kSquare2, {{{0.5, 0.5}, {1, 0.5}, {1, 1}}}},
     };
@@ -341,7 +353,7 @@ TEST(CollectInsideFragments, WalksOfTheWorkedCases) {
         PolygonPtr subject = MakeRing(c.subject);
         PolygonPtr clip = MakeRing(c.clip);
         PolygonPtr result(new Polygon_2D());
-        CollectInsideFragments(subject.get(), clip.get(), result.get());
+        CollectInsideFragments(subject.get(), clip.get(), result.get(), c.shared);
         ASSERT_EQ(result->m_Children.size(), c.fragments.size());
         std::size_t i = 0;
         for (const Polygon_2D* fragment : result->m_Children) {
