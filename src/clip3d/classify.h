@@ -13,7 +13,7 @@
 // list of skew directions, until a ray misses every boundary.
 //
 // Inside tests by vertices alone are exact for a convex solid only; for any other the
-// surfaces must not meet as well (IsFaceInSolid with solidIsConvex false, SurfacesMeet).
+// surfaces must not meet as well (IsFaceInSolid with solidIsConvex false; surface_meeting.h).
 
 #include "geometry/segment.h"
 #include "geometry/vector.h"
@@ -41,15 +41,3 @@ bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vec
 bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit,
                         bool& onBoundary);
 bool SegmentCrossesPlane(const CLineSegment& segment, const CPlaneArea& face, Vector_3D& hit);
-
-// Meeting tests, conservative: touching counts. Computed in double from the float
-// points; a point meets a face when it lies within VEC_EPSILON of the face's plane and,
-// in that plane, inside the face's own ring or within VEC_EPSILON of it (a hole does not
-// take its area away: more meetings, never fewer). A segment meets a face when some point
-// of it does.
-bool SegmentMeetsFace(const Vector_3D& a, const Vector_3D& b, const CPlaneArea& face);
-// Some edge of the face meets a face of the solid, or some edge of a solid's face meets
-// the face; edges of holes count as edges. Faces of fewer than three points take no part.
-bool FaceMeetsSurface(const CPlaneArea& face, const CPlaneObject& solid);
-// FaceMeetsSurface for some face of a against b: the two surfaces meet.
-bool SurfacesMeet(const CPlaneObject& a, const CPlaneObject& b);

@@ -3,6 +3,7 @@
 #include "clip3d/classify.h"
 #include "clip3d/clip_faces.h"
 #include "clip3d/convexity.h"
+#include "clip3d/surface_meeting.h"
 #include "model/solid.h"
 
 namespace {

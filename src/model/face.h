@@ -26,7 +26,8 @@
 // drawn with its parent. A hole ring may wind either way; measures, writers and drawing
 // orient it by the parent's normal. CopyFrom copies the own ring only; CopyHoles copies
 // the holes. Rings of fewer than three vertices bound nothing, as holes too. (The
-// clipper's scratch sections, never part of a solid, keep chords as children instead.)
+// clipper's scratch sections, never part of a solid, keep chords, and then their further
+// closed loops, as children instead.)
 
 #include <cstdint>
 #include <list>
