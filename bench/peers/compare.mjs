@@ -13,15 +13,17 @@
 // --random N: volumes only, at seeded random placements drawn as the convex reference
 // test (tests/scene/convex_reference_test.cpp) draws them: red turned by three angles
 // uniform in [0, 360) degrees at the origin, blue turned the same way and moved by a
-// vector with coordinates uniform in [-2.5, 2.5]. Unlike that test, an offset is not
-// drawn again until the two overlap: every placement is run and sorted afterwards into
-// overlapping, disjoint (manifold-3d's common volume is 0) and containment (its common
-// volume equals one input's). Three groups, each run until N overlapping placements
-// are in: no torus (both codes drawn from the nine convex ones), the torus with a
-// convex solid (the convex code drawn, then which of the two is the torus), the torus
-// with the torus. A placement agrees when |ours - its| <= max(1e-6 its, 1e-6 A), A our
-// result's surface area; the share within 1e-6 relative is shown beside it. Up to J
-// tool runs go at once (default 5, at most 5: with this process, 6 at a time).
+// vector with coordinates uniform in [-2.5, 2.5]; a placement counts as overlapping, as
+// in that test, when the common part (manifold-3d's volume) is 5 % to 95 % of the smaller
+// solid. Every drawn placement is run; the others are reported apart: slivers (a common
+// part above 0 and below 5 %), large (above 95 %, neither inside the other), disjoint
+// (manifold-3d's common volume is 0) and containment (its common volume equals one
+// input's). Three groups, each run until N overlapping placements are in: no torus (both
+// codes drawn from the nine convex ones), the torus with a convex solid (the convex code
+// drawn, then which of the two is the torus), the torus with the torus. A placement
+// agrees when |ours - its| <= max(1e-6 its, 1e-6 A), A our result's surface area; the
+// share within 1e-6 relative is shown beside it. Up to J tool runs go at once (default 5,
+// at most 5: with this process, 6 at a time).
 
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
@@ -251,11 +253,12 @@ async function runPlacement(args, wasm, groupIndex, p) {
   const v = row.peer.volume;
   // Without a peer volume (the tool failed and wrote no inputs) a run counts as an
   // overlapping placement that does not agree.
-  row.kind = !Number.isFinite(v) ? 'overlapping' : v <= 1e-12 ? 'disjoint'
-    : [row.peer.red, row.peer.blue].some((w) => Math.abs(v - w) <= 1e-9 * w) ? 'containment' : 'overlapping';
   // The common part's share of the smaller solid: the convex reference test keeps only
   // placements between 5 % and 95 %.
   row.share = v / Math.min(row.peer.red, row.peer.blue);
+  row.kind = !Number.isFinite(v) ? 'overlapping' : v <= 1e-12 ? 'disjoint'
+    : [row.peer.red, row.peer.blue].some((w) => Math.abs(v - w) <= 1e-9 * w) ? 'containment'
+      : row.share < 0.05 ? 'sliver' : row.share > 0.95 ? 'large' : 'overlapping';
   const diff = Math.abs(row.ours - v);
   row.relative = v > 0 ? diff / v : diff;
   row.agrees = diff <= Math.max(1e-6 * v, 1e-6 * row.area);
@@ -321,24 +324,23 @@ function printTable(header, rows, leftColumns) {
 async function runRandom(args, names, wasm) {
   const groups = [];
   for (let i = 0; i < GROUPS.length; ++i) groups.push(await runGroup(args, wasm, i));
-  const kinds = ['overlapping', 'disjoint', 'containment'];
+  const kinds = ['overlapping', 'sliver', 'large', 'disjoint', 'containment'];
   const count = (rows, test) => rows.filter(test).length;
-  const inBand = (r) => r.share >= 0.05 && r.share <= 0.95;
 
   console.log(`Random placements against manifold-3d: seed ${args.seed}, ${args.random} overlapping placements ` +
     'per group; agree = |ours - its| <= max(1e-6 its, 1e-6 A), A our result\'s surface area');
   const summary = [];
   for (let i = 0; i < groups.length; ++i) {
-    for (const kind of ['overlapping', 'overlapping 5-95 %', 'disjoint', 'containment']) {
-      const rows = groups[i].filter((r) => (kind === 'overlapping 5-95 %' ? r.kind === 'overlapping' && inBand(r)
-        : r.kind === kind));
+    for (const kind of kinds) {
+      const rows = groups[i].filter((r) => r.kind === kind);
       summary.push([GROUPS[i].name, kind, rows.length, percent(count(rows, (r) => r.agrees), rows.length),
         percent(count(rows, (r) => r.agreesRelative), rows.length)]);
     }
   }
   printTable(['group', 'placements', 'count', 'agree', 'within 1e-6 rel'], summary, 2);
-  console.log('"overlapping 5-95 %": those whose common part is 5 % to 95 % of the smaller solid, the band the');
-  console.log('convex reference test keeps; below 5 % lie slivers, where float rounding weighs most.');
+  console.log('overlapping: the common part is 5 % to 95 % of the smaller solid, the placements the convex');
+  console.log('reference test keeps; sliver: above 0 and below 5 %; large: above 95 %, neither solid inside the');
+  console.log('other.');
   console.log('');
 
   console.log('Overlapping placements per pair type');

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/face.h"
+#include "model/solid.h"
 
 namespace {
 
@@ -22,6 +23,20 @@ CPlaneArea* ChordForNextPoint(CPlaneArea* current, CPlaneArea& section) {
 
 bool Near(const Vector_3D* a, const Vector_3D* b) {
     return Distance(*a, *b) < VEC_EPSILON;
+}
+
+// The vertex of g's solid that stands for the corner v: the first listed that is v or
+// near it (v itself when g has no solid or the solid lists none).
+const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v) {
+    if (g.m_pOwner == nullptr) {
+        return v;
+    }
+    for (const Vector_3D* w : g.m_pOwner->m_Vertices) {
+        if (w == v || Distance(*w, *v) < VEC_EPSILON) {
+            return w;
+        }
+    }
+    return v;
 }
 
 void ReleaseChord(CPlaneArea& chain, std::list<CPlaneArea*>& chords,
@@ -129,9 +144,31 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
-            const float k = dr / (ds - dr);
+            // Both faces along the edge must make the same point. Each holds its own copy of
+            // the two corners (copies differ by up to about 1e-6, which an edge at a small
+            // angle to the plane magnifies past the tolerance, and the chords then do not
+            // join), so on such an edge the point is made from the solid's listed corners,
+            // from the end below the plane towards the one above. Elsewhere, and where the
+            // listed corners do not lie on both sides, from the face's own corners as ever.
+            const Vector_3D* lo = r;
+            const Vector_3D* hi = s;
+            float dlo = dr;
+            float dhi = ds;
+            if (std::fabs(ds - dr) < 0.2f * Distance(*r, *s)) {
+                const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s);
+                const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r);
+                const float dBelow = DotProduct(n, *below) - d;
+                const float dAbove = DotProduct(n, *above) - d;
+                if (dBelow < 0.0f && dAbove > 0.0f) {
+                    lo = below;
+                    hi = above;
+                    dlo = dBelow;
+                    dhi = dAbove;
+                }
+            }
+            const float k = dlo / (dhi - dlo);
             current = ChordForNextPoint(current, section);
-            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(*r - (*s - *r) * k));
+            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(*lo - (*hi - *lo) * k));
         }
     }
 }
