@@ -1,7 +1,11 @@
 #include "childview.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -18,6 +22,7 @@
 
 #include "dlghelp.h"
 #include "draw.h"
+#include "export.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "window_system.h"
@@ -294,6 +299,85 @@ void CChildView::SetSlowMotion(bool slow) {
     m_bSlowMotion = slow;
     m_Timer.setInterval(slow ? kTickMs * kSlowMotionFactor : kTickMs);
     emit StateChanged();
+}
+
+bool CChildView::ExportApplies() const {
+    return CommonPartExportApplies();
+}
+
+void CChildView::OnExportCommonPart() {
+    // Taken before any dialog: the timer goes on meanwhile and may merge the results.
+    const std::optional<CommonPart> part = TakeCommonPart();
+    if (!part) {
+        return;
+    }
+    const QString title = QStringLiteral("Export Common Part");
+    if (part->mesh.faces.empty()) {
+        QMessageBox::warning(window(), title, QStringLiteral("The common part has no faces."));
+        return;
+    }
+    if (!part->check.closed) {
+        const QString question =
+            part->check.boundaryEdges > 0
+                ? QStringLiteral("The common part is not closed (%1 boundary edges). Export "
+                                 "it anyway?")
+                      .arg(part->check.boundaryEdges)
+                : QStringLiteral("The common part is not closed (%1 edges used by more than "
+                                 "two faces). Export it anyway?")
+                      .arg(part->check.nonmanifoldEdges);
+        if (!ConfirmOpenExport(question)) {
+            return;
+        }
+    }
+    const QString chosen = ChooseExportPath();
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // File names are the system's bytes, whatever the locale makes of them.
+    const ExportName name = ResolveExportName(QFile::encodeName(chosen).toStdString());
+    const QString path = QFile::decodeName(QByteArray::fromStdString(name.path));
+    if (!name.format) {
+        QMessageBox::warning(window(), title, QString::fromStdString(name.problem));
+        return;
+    }
+    const std::string problem = WriteCommonPart(name.path, CommonPartText(*part, *name.format));
+    if (!problem.empty()) {
+        QMessageBox::warning(window(), title,
+                             QStringLiteral("The common part was not exported: %1.")
+                                 .arg(QFile::decodeName(QByteArray::fromStdString(problem))));
+        return;
+    }
+    m_ExportFolder = QFileInfo(path).absolutePath();
+    emit StatusMessage(QStringLiteral("Exported the common part to %1").arg(path));
+}
+
+QString CChildView::ChooseExportPath() {
+    QFileDialog dialog(window(), QStringLiteral("Export Common Part"),
+                       m_ExportFolder.isEmpty() ? QDir::homePath() : m_ExportFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = {QStringLiteral("Wavefront OBJ (*.obj)"),
+                                 QStringLiteral("Object File Format (*.off)"),
+                                 QStringLiteral("Binary STL (*.stl)")};
+    dialog.setNameFilters(filters);
+    // A name typed without an extension gets the chosen filter's, so the dialog's own
+    // overwrite question asks about the file that will be written.
+    dialog.setDefaultSuffix(QStringLiteral("obj"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
+        static const char* const kSuffixes[] = {"obj", "off", "stl"};
+        const qsizetype index = filters.indexOf(f);
+        dialog.setDefaultSuffix(QLatin1String(kSuffixes[index >= 0 ? index : 0]));
+    });
+    dialog.selectFile(QStringLiteral("common_part.obj"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+bool CChildView::ConfirmOpenExport(const QString& question) {
+    return QMessageBox::question(window(), QStringLiteral("Export Common Part"), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::string CChildView::StateText() const {

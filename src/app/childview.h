@@ -55,6 +55,9 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     bool ShowsSolids() const { return m_bShowSolids; }
     bool IsSlowMotion() const { return m_bSlowMotion; }
 
+    // Export Common Part applies to the clipped and merged scenes.
+    bool ExportApplies() const;
+
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
@@ -79,13 +82,23 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Ignored outside the clipped scene, where the solids are always shown.
     void SetShowSolids(bool show);
     void SetSlowMotion(bool slow);
+    // Asks before an open mesh, then for the file; writes it or says why it could not.
+    // Ignored outside the clipped and merged scenes.
+    void OnExportCommonPart();
 
   signals:
     // After every command, tick, wheel turn and toggle: the frame's actions (Play/Stop
     // among them) and state pane follow it.
     void StateChanged();
+    // A message for the status bar (after an export).
+    void StatusMessage(const QString& text);
 
   protected:
+    // The dialogs of an export, replaced by tests: the file to write (empty when the
+    // dialog was cancelled), and whether to write a mesh that is not closed.
+    virtual QString ChooseExportPath();
+    virtual bool ConfirmOpenExport(const QString& question);
+
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -109,6 +122,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The latest clipping run of the current pair, for the state pane.
     std::optional<ClipRunFacts> m_LastRun;
     bool m_bEnterIgnored = false;
+    // Where the export dialog opens next: the folder of the latest export.
+    QString m_ExportFolder;
 };
 
 // The one view; the help dialog runs its commands through it.

@@ -29,6 +29,7 @@ const char* const g_HelpRows[] = {
     "Mouse Wheel :Zoom In / Out",
     "S           :Show / Hide Solids(if Clipped)",
     "M           :Slow Motion On / Off",
+    "Ctrl + E    :Export Common Part(if Clipped)",
     "",
 };
 
@@ -259,5 +260,7 @@ void CDlgHelp::ExecuteSelected() {
         view->SetShowSolids(!view->ShowsSolids());
     } else if (key == QLatin1String("M")) {
         view->SetSlowMotion(!view->IsSlowMotion());
+    } else if (key == QLatin1String("Ctrl + E")) {
+        view->OnExportCommonPart();
     }
 }

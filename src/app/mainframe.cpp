@@ -34,6 +34,8 @@ CMainFrame::CMainFrame(CChildView* view) {
     CreateStatusBar();
 
     connect(m_wndView, &CChildView::StateChanged, this, &CMainFrame::UpdateFromView);
+    connect(m_wndView, &CChildView::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kMessageMs); });
     UpdateFromView();
     m_wndView->setFocus();
 }
@@ -61,6 +63,13 @@ void CMainFrame::CreateActions() {
     m_pPlayStop->setIcon(QIcon(QStringLiteral(":/icons/play-stop.png")));
     m_pPlayStop->setToolTip(QStringLiteral("Play / Stop (Ctrl+P)"));
     connect(m_pPlayStop, &QAction::triggered, m_wndView, &CChildView::OnPlayStop);
+
+    m_pExport = NewAction(QStringLiteral("actionExportCommonPart"),
+                          QStringLiteral("&Export Common Part..."),
+                          QStringLiteral("Write the common part of the clipping run to an OBJ, "
+                                         "OFF or STL file\nExport Common Part (Ctrl+E)"));
+    m_pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(m_pExport, &QAction::triggered, m_wndView, &CChildView::OnExportCommonPart);
 
     m_pExit = NewAction(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                         QStringLiteral("Quit the application\nExit"));
@@ -124,6 +133,8 @@ void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(m_pPlayStop);
+    file->addSeparator();
+    file->addAction(m_pExport);
     file->addSeparator();
     file->addAction(m_pExit);
 
@@ -212,6 +223,7 @@ void CMainFrame::UpdateLockIndicators() {
 void CMainFrame::UpdateFromView() {
     // Shown pressed only while something plays: the empty start has nothing to play.
     m_pPlayStop->setChecked(m_wndView->m_bPlaying != 0 && !g_ObjectList.empty());
+    m_pExport->setEnabled(m_wndView->ExportApplies());
     m_pShowSolids->setEnabled(m_wndView->ShowSolidsApplies());
     m_pShowSolids->setChecked(m_wndView->ShowsSolids());
     m_pSlowMotion->setChecked(m_wndView->IsSlowMotion());

@@ -22,13 +22,17 @@ class CMainFrame : public QMainWindow {
     CChildView* View() const { return m_wndView; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
 
+    // How long a message (such as an export's) covers the idle text of the status bar.
+    static constexpr int kMessageMs = 10000;
+
     // Maximised; a window manager that restores the window gets two thirds of the screen.
     void ShowMaximised();
 
   public slots:
     void OnAppAbout();
     void UpdateLockIndicators();
-    // Play/Stop's check, Show Solids and Slow Motion, and the state pane, from the view.
+    // Play/Stop's check, Export, Show Solids and Slow Motion, and the state pane, from the
+    // view.
     void UpdateFromView();
 
   protected:
@@ -51,6 +55,7 @@ class CMainFrame : public QMainWindow {
     QTimer m_LockTimer;
 
     QAction* m_pPlayStop = nullptr;
+    QAction* m_pExport = nullptr;
     QAction* m_pExit = nullptr;
     QAction* m_pResetScene = nullptr;
     QAction* m_pStartClipping = nullptr;

@@ -96,6 +96,8 @@ class FrameTest : public QObject {
         CheckMenu(0, "&File",
                   {{"&Play", QKeySequence(Qt::CTRL | Qt::Key_P)},
                    {nullptr, {}},
+                   {"&Export Common Part...", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                   {nullptr, {}},
                    {"E&xit", QKeySequence(Qt::ALT | Qt::Key_F4)}});
         CheckMenu(1, "&Edit",
                   {{"Reset Scene", QKeySequence(Qt::Key_Space)},
@@ -125,6 +127,9 @@ class FrameTest : public QObject {
             {"actionShowSolids", "Show or hide the red and blue solids of a clipped pair",
              "Show Solids (S)"},
             {"actionSlowMotion", "Run the animation at a quarter of its speed", "Slow Motion (M)"},
+            {"actionExportCommonPart",
+             "Write the common part of the clipping run to an OBJ, OFF or STL file",
+             "Export Common Part (Ctrl+E)"},
             {"actionHelp", "Display help for current task or command", "Help (F1)"},
             {"actionAbout", "Display the program's name and version", "About"},
         };

@@ -180,10 +180,11 @@ inline CGLObject* PlaceUnit(int code, unsigned long colour, float x, float y, fl
     return unit;
 }
 
-// The main frame of the GUI tests around a recording view: 800 x 640, shown, active, with
-// its GL context ready.
-inline bool OpenTestFrame(std::unique_ptr<CMainFrame>& frame, RecordingView*& view) {
-    view = new RecordingView();
+// The main frame of the GUI tests around a recording view (or a test's own subclass):
+// 800 x 640, shown, active, with its GL context ready.
+template <typename View = RecordingView>
+bool OpenTestFrame(std::unique_ptr<CMainFrame>& frame, View*& view) {
+    view = new View();
     frame = std::make_unique<CMainFrame>(view);
     frame->resize(800, 640);
     frame->show();

@@ -106,6 +106,7 @@ class HelpTest : public QObject {
             {"Mouse Wheel", "Zoom In / Out"},
             {"S", "Show / Hide Solids(if Clipped)"},
             {"M", "Slow Motion On / Off"},
+            {"Ctrl + E", "Export Common Part(if Clipped)"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));
