@@ -127,8 +127,8 @@ ClipRun::~ClipRun() {
     ClearScene();
 }
 
-std::vector<MeshGroup> ClipRun::ResultGroups() const {
-    std::vector<MeshGroup> groups;
+std::vector<mesh::MeshGroup> ClipRun::ResultGroups() const {
+    std::vector<mesh::MeshGroup> groups;
     if (m_ResultRed == nullptr && m_ResultBlue == nullptr) {
         const bool redInner = m_Outcome == ClipOutcome::RedInsideBlue;
         if (m_Outcome == ClipOutcome::RedInsideBlue || m_Outcome == ClipOutcome::BlueInsideRed) {
@@ -147,7 +147,7 @@ std::vector<MeshGroup> ClipRun::ResultGroups() const {
 
 double ClipRun::CommonVolume() const {
     double volume = 0.0;
-    for (const MeshGroup& group : ResultGroups()) {
+    for (const mesh::MeshGroup& group : ResultGroups()) {
         volume += measure::EnclosedVolume(*group.faces);
     }
     return volume;
@@ -184,24 +184,24 @@ std::string ClipRun::Json() const {
 }
 
 std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
-    const IndexedMesh red = BuildIndexedMesh({{"red", &m_BakedRed->m_Faces}});
-    const IndexedMesh blue = BuildIndexedMesh({{"blue", &m_BakedBlue->m_Faces}});
-    const IndexedMesh result = BuildIndexedMesh(ResultGroups());
+    const mesh::IndexedMesh red = mesh::BuildIndexedMesh({{"red", &m_BakedRed->m_Faces}});
+    const mesh::IndexedMesh blue = mesh::BuildIndexedMesh({{"blue", &m_BakedBlue->m_Faces}});
+    const mesh::IndexedMesh result = mesh::BuildIndexedMesh(ResultGroups());
     const std::string about =
         std::string("quilmora-clip, outcome ") + OutcomeName(m_Outcome) + ": ";
     std::vector<std::pair<std::string, std::string>> files;
     if (!m_Options.objDir.empty()) {
         const std::string& dir = m_Options.objDir;
-        files.emplace_back(dir + "/red.obj", ObjText(red, about + "baked red input"));
-        files.emplace_back(dir + "/blue.obj", ObjText(blue, about + "baked blue input"));
+        files.emplace_back(dir + "/red.obj", mesh::ObjText(red, about + "baked red input"));
+        files.emplace_back(dir + "/blue.obj", mesh::ObjText(blue, about + "baked blue input"));
         files.emplace_back(dir + "/result.obj",
-                           ObjText(result, about + "common part, one group per result unit"));
+                           mesh::ObjText(result, about + "common part, one group per result unit"));
     }
     if (!m_Options.offDir.empty()) {
         const std::string& dir = m_Options.offDir;
-        files.emplace_back(dir + "/red.off", OffText(red));
-        files.emplace_back(dir + "/blue.off", OffText(blue));
-        files.emplace_back(dir + "/result.off", OffText(result));
+        files.emplace_back(dir + "/red.off", mesh::OffText(red));
+        files.emplace_back(dir + "/blue.off", mesh::OffText(blue));
+        files.emplace_back(dir + "/result.off", mesh::OffText(result));
     }
     return files;
 }

@@ -15,7 +15,7 @@
 
 #include "clip3d/intersect_solids.h"
 #include "clip_options.h"
-#include "mesh_files.h"
+#include "mesh/result_mesh.h"
 
 class CGLObject;
 class CPlaneObject;
@@ -47,7 +47,7 @@ class ClipRun {
     const CPlaneObject* ResultBlue() const { return m_ResultBlue.get(); }
 
   private:
-    std::vector<MeshGroup> ResultGroups() const;
+    std::vector<mesh::MeshGroup> ResultGroups() const;
 
     Options m_Options;
     std::unique_ptr<CGLObject> m_RedUnit; // pair runs only; the scene owns its own pair

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
 
     const cliptool::ClipRun run(*parsed.options);
-    const std::string problem = cliptool::WriteFilesAtomically(run.Files());
+    const std::string problem = mesh::WriteFilesAtomically(run.Files());
     if (!problem.empty()) {
         std::fprintf(stderr, "quilmora-clip: %s\n", problem.c_str());
         return 2;

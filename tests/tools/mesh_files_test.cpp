@@ -1,4 +1,4 @@
-#include "mesh_files.h"
+#include "mesh/result_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "support/holed_solids.h"
 #include "tool_helpers.h"
 
-using cliptool::BuildIndexedMesh;
-using cliptool::IndexedMesh;
+using mesh::BuildIndexedMesh;
+using mesh::IndexedMesh;
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(IndexedMesh, ObjAndOffText) {
     second.Add({{0.5f, 0.25f, 1}, {1, 0, 0}, {0, 1, 0}}, Vector_3D(1, 1, 0.5f));
     const IndexedMesh mesh = BuildIndexedMesh({{"one", &first.List()}, {"two", &second.List()}});
 
-    const tooltest::ObjMesh obj = tooltest::ReadObj(cliptool::ObjText(mesh, "a comment"));
+    const tooltest::ObjMesh obj = tooltest::ReadObj(mesh::ObjText(mesh, "a comment"));
     EXPECT_TRUE(obj.problems.empty());
     EXPECT_EQ(obj.points.size(), 5u);
     EXPECT_EQ(obj.groups, (std::vector<std::string>{"one", "two"}));
@@ -124,7 +124,7 @@ TEST(IndexedMesh, ObjAndOffText) {
     EXPECT_EQ(obj.faces[1], (std::vector<std::size_t>{1, 3, 2}));
     EXPECT_EQ(obj.points[4], (std::array<double, 3>{0.5, 0.25, 1.0}));
 
-    const tooltest::OffMesh off = tooltest::ReadOff(cliptool::OffText(mesh));
+    const tooltest::OffMesh off = tooltest::ReadOff(mesh::OffText(mesh));
     ASSERT_TRUE(off.ok);
     EXPECT_EQ(off.points, obj.points);
     EXPECT_EQ(off.faces, obj.faces);
@@ -136,7 +136,7 @@ TEST(IndexedMesh, CoordinatesRoundTrip) {
     const Vector_3D odd(0.1f, -1.0f / 3.0f, 12345.678f);
     faces.Add({odd, {1e-7f, 2, 3}, {-4, 5.5f, 6}}, kUp);
     const tooltest::ObjMesh obj =
-        tooltest::ReadObj(cliptool::ObjText(BuildIndexedMesh({{"g", &faces.List()}}), ""));
+        tooltest::ReadObj(mesh::ObjText(BuildIndexedMesh({{"g", &faces.List()}}), ""));
     ASSERT_EQ(obj.points.size(), 3u);
     EXPECT_EQ(static_cast<float>(obj.points[0][0]), odd.x);
     EXPECT_EQ(static_cast<float>(obj.points[0][1]), odd.y);
@@ -217,17 +217,17 @@ TEST(IndexedMesh, FacesWithHolesAreWrittenAsTheirTriangles) {
         EXPECT_EQ(mesh.points.size(), 16u);
         EXPECT_EQ(mesh.faces.size(), 8u + 2u * 8u) << holeWindsWithFace;
 
-        const std::string obj = cliptool::ObjText(mesh, "frame");
+        const std::string obj = mesh::ObjText(mesh, "frame");
         const tooltest::ObjMesh own = tooltest::ReadObj(obj);
         ASSERT_TRUE(own.problems.empty());
         EXPECT_TRUE(tooltest::IsClosedByIndex(own.faces)) << holeWindsWithFace;
         EXPECT_NEAR(tooltest::VolumeOf(own.points, own.faces), 3.0, 1e-5);
-        const tooltest::OffMesh off = tooltest::ReadOff(cliptool::OffText(mesh));
+        const tooltest::OffMesh off = tooltest::ReadOff(mesh::OffText(mesh));
         ASSERT_TRUE(off.ok);
         EXPECT_EQ(off.faces, own.faces);
 
         for (const auto& [text, format] :
-             {std::pair<std::string, const char*>{obj, "obj"}, {cliptool::OffText(mesh), "off"}}) {
+             {std::pair<std::string, const char*>{obj, "obj"}, {mesh::OffText(mesh), "off"}}) {
             const ReadBack back = ReadWithAssimp(text, format);
             EXPECT_EQ(back.faces, mesh.faces.size()) << format;
             EXPECT_NEAR(back.area, 18.0, 1e-5) << format;
@@ -238,13 +238,12 @@ TEST(IndexedMesh, FacesWithHolesAreWrittenAsTheirTriangles) {
 TEST(WriteFilesAtomically, WritesEveryFileOrNone) {
     tooltest::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    EXPECT_EQ(cliptool::WriteFilesAtomically({{dir / "a.txt", "alpha"}, {dir / "b.txt", "beta"}}),
-              "");
+    EXPECT_EQ(mesh::WriteFilesAtomically({{dir / "a.txt", "alpha"}, {dir / "b.txt", "beta"}}), "");
     EXPECT_EQ(tooltest::ListNames(dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(tooltest::ReadText(dir / "b.txt"), "beta");
 
     tooltest::TempDir other;
-    const std::string problem = cliptool::WriteFilesAtomically(
+    const std::string problem = mesh::WriteFilesAtomically(
         {{other / "c.txt", "gamma"}, {other / "missing/d.txt", "delta"}});
     EXPECT_NE(problem.find("missing/d.txt"), std::string::npos) << problem;
     EXPECT_TRUE(tooltest::ListNames(other.Path()).empty());

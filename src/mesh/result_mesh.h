@@ -1,6 +1,8 @@
 #pragma once
 
-// Indexed meshes for OBJ and OFF files.
+// The result mesh: the faces of solids (the baked inputs, the result units) as one
+// indexed mesh, and its file formats (OBJ, OFF) with an all-or-nothing file writer. The
+// stage only reads faces: it changes no engine output and draws nothing from rand().
 //
 // Positions are welded: a point within VEC_EPSILON of one already taken (in double, from
 // the float coordinates) shares that point's index, so faces that meet along an edge
@@ -20,7 +22,7 @@
 
 class CPlaneArea;
 
-namespace cliptool {
+namespace mesh {
 
 struct MeshGroup {
     std::string name;
@@ -49,4 +51,4 @@ std::string OffText(const IndexedMesh& mesh);
 // line); files renamed before the failure are removed too. Empty on success.
 std::string WriteFilesAtomically(const std::vector<std::pair<std::string, std::string>>& files);
 
-} // namespace cliptool
+} // namespace mesh

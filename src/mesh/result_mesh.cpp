@@ -1,4 +1,4 @@
-#include "mesh_files.h"
+#include "mesh/result_mesh.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "model/measure.h"
 #include "model/triangulate.h"
 
-namespace cliptool {
+namespace mesh {
 namespace {
 
 struct CellKey {
@@ -255,4 +255,4 @@ std::string WriteFilesAtomically(const std::vector<std::pair<std::string, std::s
     return problem;
 }
 
-} // namespace cliptool
+} // namespace mesh
