@@ -161,9 +161,9 @@ std::string CommonPartText(const CommonPart& part, MeshFormat format) {
     const std::string about = "Quilmora common part in the clipping run's world coordinates";
     switch (format) {
     case MeshFormat::Obj:
-        return mesh::ObjText(part.mesh, about + (part.mesh.groups.size() > 1
-                                                     ? ", one group per result unit"
-                                                     : ", merged"));
+        return mesh::ObjText(
+            part.mesh,
+            about + (part.mesh.groups.size() > 1 ? ", one group per result unit" : ", merged"));
     case MeshFormat::Off:
         return mesh::OffText(part.mesh);
     case MeshFormat::Stl:

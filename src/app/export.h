@@ -14,9 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "mesh_files.h"
-
-namespace mesh = cliptool;
+#include "mesh/result_mesh.h"
 
 // Closedness of an indexed mesh by its own indices: every edge used by exactly two faces,
 // opposite ways. Euler is V - E + F of the triangulated mesh.

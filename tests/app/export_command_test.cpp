@@ -99,7 +99,7 @@ bool IsCommonBoxCorner(const aiVector3D& p) {
 struct ReadBack {
     bool read = false;
     unsigned faces = 0;
-    bool allCorners = true;        // every vertex is a corner of the common box
+    bool allCorners = true;               // every vertex is a corner of the common box
     std::set<std::array<int, 3>> corners; // the corners met, as signs
 };
 
@@ -272,13 +272,20 @@ class ExportCommandTest : public QObject {
         QTest::addColumn<QString>("written");
         QTest::addColumn<int>("ticks");
         QTest::addColumn<unsigned>("faces");
-        QTest::newRow("OBJ at once") << "part.obj" << "part.obj" << 0 << 6u;
-        QTest::newRow("OBJ drifting") << "part.obj" << "part.obj" << 30 << 6u;
-        QTest::newRow("OBJ merged") << "part.obj" << "part.obj" << 121 << 6u;
-        QTest::newRow("OFF drifting") << "part.OFF" << "part.OFF" << 30 << 6u;
-        QTest::newRow("STL at once") << "part.Stl" << "part.Stl" << 0 << 12u;
-        QTest::newRow("STL merged") << "part.stl" << "part.stl" << 121 << 12u;
-        QTest::newRow("no extension") << "part" << "part.obj" << 30 << 6u;
+        QTest::newRow("OBJ at once") << "part.obj"
+                                     << "part.obj" << 0 << 6u;
+        QTest::newRow("OBJ drifting") << "part.obj"
+                                      << "part.obj" << 30 << 6u;
+        QTest::newRow("OBJ merged") << "part.obj"
+                                    << "part.obj" << 121 << 6u;
+        QTest::newRow("OFF drifting") << "part.OFF"
+                                      << "part.OFF" << 30 << 6u;
+        QTest::newRow("STL at once") << "part.Stl"
+                                     << "part.Stl" << 0 << 12u;
+        QTest::newRow("STL merged") << "part.stl"
+                                    << "part.stl" << 121 << 12u;
+        QTest::newRow("no extension") << "part"
+                                      << "part.obj" << 30 << 6u;
     }
 
     void writtenFilesReadBack() {
@@ -317,11 +324,16 @@ class ExportCommandTest : public QObject {
     void refusedExportsShowTheReasonAndLeaveNothing_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing folder") << "missing/part.obj" << "No such file or directory";
-        QTest::newRow("a file for the folder") << "file/part.obj" << "Not a directory";
-        QTest::newRow("a folder for the file") << "folder.stl" << "Is a directory";
-        QTest::newRow("read-only folder") << "locked/part.off" << "Permission denied";
-        QTest::newRow("no format") << "part.ply" << "\".ply\"";
+        QTest::newRow("missing folder") << "missing/part.obj"
+                                        << "No such file or directory";
+        QTest::newRow("a file for the folder") << "file/part.obj"
+                                               << "Not a directory";
+        QTest::newRow("a folder for the file") << "folder.stl"
+                                               << "Is a directory";
+        QTest::newRow("read-only folder") << "locked/part.off"
+                                          << "Permission denied";
+        QTest::newRow("no format") << "part.ply"
+                                   << "\".ply\"";
     }
 
     void refusedExportsShowTheReasonAndLeaveNothing() {

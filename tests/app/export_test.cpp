@@ -167,8 +167,7 @@ TEST_F(CommonPartExportTest, TakesTheRunsWorldCoordinatesWhateverTheDrift) {
     ASSERT_NE(g_pResultRed->m_Rotation[0], 0.0);
     const std::optional<CommonPart> drifting = TakeCommonPart();
     ASSERT_TRUE(drifting.has_value());
-    EXPECT_EQ(CommonPartText(*drifting, MeshFormat::Obj),
-              CommonPartText(*atOnce, MeshFormat::Obj));
+    EXPECT_EQ(CommonPartText(*drifting, MeshFormat::Obj), CommonPartText(*atOnce, MeshFormat::Obj));
     for (int tick = 30; tick < kTicksToMerge + 10; ++tick) {
         TimerStep();
     }
