@@ -3,9 +3,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -36,7 +39,7 @@ class ExportView : public RecordingView {
   public:
     QString ChooseExportPath() override {
         ++choices;
-        return chosenPath;
+        return realDialog ? CChildView::ChooseExportPath() : chosenPath;
     }
     bool ConfirmOpenExport(const QString& question) override {
         questions << question;
@@ -44,6 +47,7 @@ class ExportView : public RecordingView {
     }
 
     QString chosenPath;
+    bool realDialog = false; // the program's own file dialog, driven by the test
     bool answer = true;
     int choices = 0;
     QStringList questions;
@@ -217,6 +221,7 @@ class ExportCommandTest : public QObject {
         m_View->questions.clear();
         m_View->answer = true;
         m_View->chosenPath.clear();
+        m_View->realDialog = false;
         m_Frame->statusBar()->clearMessage();
         m_Frame->UpdateFromView();
         // A message box of the test before takes the activation with it.
@@ -368,6 +373,56 @@ class ExportCommandTest : public QObject {
         QCOMPARE(Entries(dir.path()), before);
         QVERIFY(m_Frame->statusBar()->currentMessage().isEmpty());
         QVERIFY(Export()->isEnabled());
+    }
+
+    // The program's file dialog: a name typed without an extension gets the one of the
+    // file type chosen, .obj until another is chosen.
+    void fileDialogAddsTheChosenTypesExtension_data() {
+        QTest::addColumn<int>("type"); // -1: the type the dialog opens with
+        QTest::addColumn<QString>("written");
+        QTest::newRow("as it opens") << -1 << "part.obj";
+        QTest::newRow("OFF") << 1 << "part.off";
+        QTest::newRow("STL") << 2 << "part.stl";
+        QTest::newRow("OBJ again") << 0 << "part.obj";
+    }
+
+    void fileDialogAddsTheChosenTypesExtension() {
+        QFETCH(int, type);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(ClipBoxPair(0));
+        m_View->realDialog = true;
+        QString typeShown;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            driver.stop();
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (types == nullptr || name == nullptr) {
+                dialog->reject();
+                return;
+            }
+            if (type >= 0) {
+                // As a person choosing it: the combo box says so by its activated signals.
+                types->setCurrentIndex(type);
+                emit types->activated(type);
+                emit types->textActivated(types->itemText(type));
+            }
+            typeShown = types->currentText();
+            dialog->setDirectory(dir.path());
+            name->setText(QStringLiteral("part"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        driver.start(10);
+        QTest::keyClick(m_View, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY2(!typeShown.isEmpty(), "the dialog is Qt's own, with a file type box");
+        QCOMPARE(Entries(dir.path()), QStringList{written});
+        QVERIFY(ReadWithAssimp(dir.filePath(written)).read);
     }
 
     // A face of the common box taken away: four edges are used by one face only.
