@@ -165,6 +165,12 @@ TEST(IndexedMesh, EveryBakedCatalogueSolidIsClosedByIndex) {
             points.push_back({p[0], p[1], p[2]});
         }
         EXPECT_TRUE(tooltest::IsClosedByIndex(rings)) << "code " << code;
+        // The torus (code 7) has a hole through it: Euler characteristic 0, else 2.
+        const mesh::MeshCheck check = mesh::CheckMesh(mesh);
+        EXPECT_TRUE(check.closed) << "code " << code;
+        EXPECT_EQ(check.boundaryEdges + check.misorientedEdges + check.nonmanifoldEdges, 0u)
+            << "code " << code;
+        EXPECT_EQ(check.euler, code == 7 ? 0 : 2) << "code " << code;
         const double volume = measure::EnclosedVolume(baked->m_Faces);
         EXPECT_GT(volume, 0.0) << code;
         EXPECT_NEAR(tooltest::VolumeOf(points, rings), volume, 1e-4 * volume) << "code " << code;
@@ -232,6 +238,38 @@ TEST(IndexedMesh, FacesWithHolesAreWrittenAsTheirTriangles) {
             EXPECT_EQ(back.faces, mesh.faces.size()) << format;
             EXPECT_NEAR(back.area, 18.0, 1e-5) << format;
         }
+    }
+}
+
+// Binary STL as Assimp reads it: one triangle per record, the surface's area kept, for
+// plain faces (the baked catalogue solids, fanned) and faces with holes (the frame).
+TEST(IndexedMesh, StlIsReadBackAsTheSameTriangles) {
+    struct Case {
+        std::string name;
+        const std::list<CPlaneArea*>* faces;
+        double area;
+    };
+    holed_solids::Frame frame(false, Vector_3D(0.25f, -3.0f, 2.0f));
+    std::vector<std::unique_ptr<CPlaneObject>> baked;
+    std::vector<Case> cases = {{"frame", &frame.solid.m_Faces, 18.0}};
+    for (int code : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12}) {
+        std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));
+        ASSERT_NE(unit, nullptr);
+        unit->m_Rotation[0] = 37.0;
+        unit->m_Rotation[2] = 61.0;
+        unit->m_Position = Vector_3D(0.3f, 0.9f, 0.2f);
+        baked.emplace_back(unit->BakeToWorld());
+        cases.push_back({"code " + std::to_string(code), &baked.back()->m_Faces,
+                         measure::SurfaceArea(baked.back()->m_Faces)});
+    }
+    for (const Case& c : cases) {
+        const IndexedMesh mesh = BuildIndexedMesh({{"solid", c.faces}});
+        const std::string stl = mesh::StlText(mesh, "quilmora test");
+        const std::size_t triangles = mesh::Triangulated(mesh).faces.size();
+        ASSERT_EQ(stl.size(), 84 + 50 * triangles) << c.name;
+        const ReadBack back = ReadWithAssimp(stl, "stl");
+        EXPECT_EQ(back.faces, triangles) << c.name;
+        EXPECT_NEAR(back.area, c.area, 1e-5 * c.area) << c.name;
     }
 }
 
