@@ -322,9 +322,9 @@ void CChildView::OnExportCommonPart() {
                 ? QStringLiteral("The common part is not closed (%1 boundary edges). Export "
                                  "it anyway?")
                       .arg(part->check.boundaryEdges)
-                : QStringLiteral("The common part is not closed (%1 edges used by more than "
-                                 "two faces). Export it anyway?")
-                      .arg(part->check.nonmanifoldEdges);
+                : QStringLiteral("The common part is not closed (%1 edges whose faces "
+                                 "disagree on the way round). Export it anyway?")
+                      .arg(part->check.misorientedEdges);
         if (!ConfirmOpenExport(question)) {
             return;
         }

@@ -16,15 +16,6 @@
 
 #include "mesh/result_mesh.h"
 
-// Closedness of an indexed mesh by its own indices: every edge used by exactly two faces,
-// opposite ways. Euler is V - E + F of the triangulated mesh.
-struct MeshCheck {
-    bool closed = false;
-    std::size_t boundaryEdges = 0;
-    std::size_t nonmanifoldEdges = 0;
-    long long euler = 0;
-};
-
 enum class MeshFormat { Obj, Off, Stl };
 
 // The name chosen in the file dialog, made into the file to write. The format comes from
@@ -42,7 +33,7 @@ bool CommonPartExportApplies();
 
 struct CommonPart {
     mesh::IndexedMesh mesh;
-    MeshCheck check;
+    mesh::MeshCheck check;
 };
 
 // The common part of the scene as it is now; none where CommonPartExportApplies is false.
