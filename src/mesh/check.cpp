@@ -16,8 +16,8 @@ MeshCheck CheckMesh(const IndexedMesh& mesh) {
             const std::uint32_t from = face.ring[k];
             const std::uint32_t to = face.ring[(k + 1) % 3];
             used[from] = true;
-            const std::uint64_t key = from < to ? (std::uint64_t{from} << 32) | to
-                                                : (std::uint64_t{to} << 32) | from;
+            const std::uint64_t key =
+                from < to ? (std::uint64_t{from} << 32) | to : (std::uint64_t{to} << 32) | from;
             auto& [up, down] = uses[key];
             ++(from < to ? up : down);
         }

@@ -122,7 +122,8 @@ std::vector<Triangle> EarClipped(const IndexedMesh& mesh, const std::vector<std:
     return triangles;
 }
 
-std::vector<Triangle> RingTriangles(const IndexedMesh& mesh, const std::vector<std::uint32_t>& ring) {
+std::vector<Triangle> RingTriangles(const IndexedMesh& mesh,
+                                    const std::vector<std::uint32_t>& ring) {
     if (ring.size() < 3) {
         return {};
     }

@@ -44,8 +44,7 @@ TEST(CheckMesh, CountsEdgesOfSmallMeshes) {
          8, 17, 10, 1},
         {"cube with its top reversed", make([](MeshBuilder& b) { b.Cube(0, 0, 0, -1, 1); }), false,
          0, 4, 0, 8, 18, 12, 2},
-        {"cube with its top twice",
-         make([](MeshBuilder& b) {
+        {"cube with its top twice", make([](MeshBuilder& b) {
              b.Cube(0, 0, 0);
              b.Ring({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
          }),
@@ -142,8 +141,18 @@ TEST(Triangulated, CoversEachRingOnceFromAnyStartingCorner) {
          5,
          false},
         {"comb",
-         {{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {2.5f, 2, 0}, {2.5f, 1, 0}, {2, 1, 0}, {2, 2, 0},
-          {1, 2, 0}, {1, 1, 0}, {0.5f, 1, 0}, {0.5f, 2, 0}, {0, 2, 0}},
+         {{0, 0, 0},
+          {3, 0, 0},
+          {3, 2, 0},
+          {2.5f, 2, 0},
+          {2.5f, 1, 0},
+          {2, 1, 0},
+          {2, 2, 0},
+          {1, 2, 0},
+          {1, 1, 0},
+          {0.5f, 1, 0},
+          {0.5f, 2, 0},
+          {0, 2, 0}},
          5.0,
          10,
          false},
