@@ -526,4 +526,51 @@ TEST(JoinFragments, StopsAfterAThousandPasses) {
     EXPECT_EQ(owner->m_Children.front()->m_Vertices.size(), 2002u);
 }
 
+// Triangles carried into a face's frame from convex clipping runs that once lost the
+// piece (the section is the other solid's cut in the face's plane). In each, a corner of
+// one operand lies within the tolerance of the other's boundary without being a corner of
+// it: the walks used to leave one- or two-point chains there, or skip the crossing by the
+// corner. The result must be the whole piece, of the exact intersection's area (up to the
+// corner's distance from the boundary, which the walks may take as the corner).
+double RingArea(const Polygon_2D& poly) {
+    const std::vector<Vector_2D*> p = PointsOf(poly);
+    double twice = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vector_2D& a = *p[i];
+        const Vector_2D& b = *p[(i + 1) % p.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) * 0.5;
+}
+
+TEST(IntersectPolygons, CornersWithinTheToleranceOfTheOtherBoundaryKeepThePiece) {
+    struct Case {
+        const char* name;
+        Coords section, face;
+        double area;
+    };
+    const Case cases[] = {
+        // The face's second corner is 3.6e-6 from a section edge sloping at 0.15, so the
+        // ray test puts it outside.
+        {"face corner near a section edge",
+         {{1.46665919, 0.532962501}, {-0.580339074, -0.816281796}, {-0.94549036, 0.171495378}},
+         {{-0.720379472, 0.514161706}, {1.34117317, 0.514161706}, {1.34308553, 0.388595253}},
+         0.0347441057375},
+        // A section lying inside the face, one corner 9.7e-6 from the face's edge.
+        {"section corner on a face edge",
+         {{0.744990706, 0.272095412}, {-0.0906740427, -0.997644186}, {-0.530731797, 0.43134138}},
+         {{-0.99999994, 0.577350557}, {1, 0.577350497}, {8.94069672e-08, -1.15470076}},
+         0.876455809974},
+        // A section corner 5.4e-6 outside the face's long edge (slope 0.09).
+        {"section corner near a sloping face edge",
+         {{0.469983935, 1.08255386}, {-0.94401437, 0.771127045}, {-0.578443825, -0.127115652}},
+         {{-1.33597028, -0.00728043914}, {0.731311798, -0.00728042424}, {-1.3216666, -0.195108131}},
+         0.00914540034340},
+    };
+    for (const Case& c : cases) {
+        const PolygonPtr r = Intersect(c.section, c.face);
+        EXPECT_NEAR(RingArea(*r), c.area, 1e-5) << c.name << ": " << Describe(CoordsOf(*r));
+    }
+}
+
 } // namespace
