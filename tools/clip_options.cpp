@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -109,7 +110,7 @@ bool IsShapeCode(int code) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     static const std::set<std::string> kValued = {
         "--red",  "--blue",  "--red-rot", "--blue-rot", "--red-pos", "--blue-pos",
-        "--seed", "--scene", "--ticks",   "--obj",      "--off"};
+        "--seed", "--scene", "--ticks",   "--obj",      "--off",     "--stl"};
     ParseResult result;
     Options options;
     std::set<std::string> seen;
@@ -182,7 +183,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (value.empty()) {
             return fail(name + " needs a directory");
         } else {
-            (name == "--obj" ? options.objDir : options.offDir) = value;
+            (name == "--obj"   ? options.objDir
+             : name == "--off" ? options.offDir
+                               : options.stlDir) = value;
         }
     }
 
@@ -201,11 +204,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("give both --red CODE and --blue CODE, or --scene SEED (see --help)");
         }
     }
-    for (const std::string* dir : {&options.objDir, &options.offDir}) {
+    for (const auto& [dir, option] :
+         {std::pair{&options.objDir, "--obj: "}, std::pair{&options.offDir, "--off: "},
+          std::pair{&options.stlDir, "--stl: "}}) {
         if (!dir->empty()) {
             std::string problem = CheckOutputDirectory(*dir);
             if (!problem.empty()) {
-                return fail((dir == &options.objDir ? "--obj: " : "--off: ") + problem);
+                return fail(option + problem);
             }
         }
     }
@@ -241,13 +246,14 @@ std::string CheckOutputDirectory(const std::string& dir) {
 }
 
 std::string HelpText() {
-    return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [--obj DIR] [--off "
-           "DIR]\n"
-           "       quilmora-clip --scene SEED [--ticks T] [--obj DIR] [--off DIR]\n"
+    return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [files]\n"
+           "       quilmora-clip --scene SEED [--ticks T] [files]\n"
+           "       files: [--obj DIR] [--off DIR] [--stl DIR]\n"
            "\n"
            "Runs one clipping of a red and a blue catalogue solid without a window and prints\n"
            "one JSON object: the outcome, each result unit's faces, vertices and surface area,\n"
-           "the volume both result units enclose together, and the baking and clipping times.\n"
+           "the volume both result units enclose together, whether the common part is closed\n"
+           "by index, and the baking and clipping times.\n"
            "\n"
            "Options:\n"
            "  --red CODE         shape code of the red unit: " +
@@ -265,11 +271,13 @@ std::string HelpText() {
            "  --obj DIR          write red.obj, blue.obj (baked inputs) and result.obj (one\n"
            "                     group per result unit) into the existing directory DIR\n"
            "  --off DIR          write red.off, blue.off and result.off likewise\n"
+           "  --stl DIR          write red.stl, blue.stl and result.stl (binary STL) likewise\n"
            "  --shapes           print the shape names by code as one JSON object and exit\n"
            "  -h, --help         show this text and exit\n"
            "\n"
            "Bad input (an unknown code, a malformed number, a missing or unwritable directory)\n"
-           "prints one line on stderr and exits with status 2 without writing anything.\n";
+           "prints one line on stderr and exits with status 2 without writing anything. A\n"
+           "common part that is not closed is written all the same, with one line on stderr.\n";
 }
 
 } // namespace cliptool

@@ -28,6 +28,7 @@ struct Options {
     Placement blue;
     std::string objDir; // empty: no OBJ files
     std::string offDir; // empty: no OFF files
+    std::string stlDir; // empty: no STL files
 };
 
 struct ParseResult {

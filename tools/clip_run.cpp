@@ -74,6 +74,14 @@ const char* OutcomeName(ClipOutcome outcome) {
     return "unknown";
 }
 
+std::string OpenResultWarning(const mesh::MeshCheck& check) {
+    if (check.closed || check.triangles == 0) {
+        return {};
+    }
+    return "the common part is not closed: " + std::to_string(check.boundaryEdges) +
+           " boundary edges, " + std::to_string(check.misorientedEdges) + " misoriented edges";
+}
+
 ClipRun::ClipRun(const Options& options) : m_Options(options) {
     ClearScene();
     std::srand(options.seed);
@@ -120,6 +128,8 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     const Clock::time_point clipped = Clock::now();
     m_BakeMs = Milliseconds(start, baked);
     m_ClipMs = Milliseconds(baked, clipped);
+    m_ResultMesh = mesh::BuildIndexedMesh(ResultGroups());
+    m_ResultCheck = mesh::CheckMesh(m_ResultMesh);
 }
 
 ClipRun::~ClipRun() {
@@ -178,6 +188,11 @@ std::string ClipRun::Json() const {
     }
     json["results"] = std::move(results);
     json["volume"] = Number(CommonVolume());
+    json["closed"] = m_ResultCheck.closed;
+    json["boundary_edges"] = m_ResultCheck.boundaryEdges;
+    json["misoriented_edges"] = m_ResultCheck.misorientedEdges;
+    json["nonmanifold_edges"] = m_ResultCheck.nonmanifoldEdges;
+    json["euler"] = m_ResultCheck.euler;
     json["bake_ms"] = Number(m_BakeMs);
     json["clip_ms"] = Number(m_ClipMs);
     return json.dump(2) + "\n";
@@ -186,7 +201,7 @@ std::string ClipRun::Json() const {
 std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
     const mesh::IndexedMesh red = mesh::BuildIndexedMesh({{"red", &m_BakedRed->m_Faces}});
     const mesh::IndexedMesh blue = mesh::BuildIndexedMesh({{"blue", &m_BakedBlue->m_Faces}});
-    const mesh::IndexedMesh result = mesh::BuildIndexedMesh(ResultGroups());
+    const mesh::IndexedMesh& result = m_ResultMesh;
     const std::string about =
         std::string("quilmora-clip, outcome ") + OutcomeName(m_Outcome) + ": ";
     std::vector<std::pair<std::string, std::string>> files;
@@ -202,6 +217,13 @@ std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
         files.emplace_back(dir + "/red.off", mesh::OffText(red));
         files.emplace_back(dir + "/blue.off", mesh::OffText(blue));
         files.emplace_back(dir + "/result.off", mesh::OffText(result));
+    }
+    if (!m_Options.stlDir.empty()) {
+        // The header holds 80 bytes: the short form of the OBJ comments.
+        const std::string& dir = m_Options.stlDir;
+        files.emplace_back(dir + "/red.stl", mesh::StlText(red, about + "baked red input"));
+        files.emplace_back(dir + "/blue.stl", mesh::StlText(blue, about + "baked blue input"));
+        files.emplace_back(dir + "/result.stl", mesh::StlText(result, about + "common part"));
     }
     return files;
 }

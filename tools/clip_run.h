@@ -33,6 +33,9 @@ class ClipRun {
     // The faces bounding the common part: both results after a cut, else the copies of
     // the inner solid's faces.
     double CommonVolume() const;
+    // Closedness by index of the common part as result.* holds it (the faces of
+    // CommonVolume in one mesh).
+    const mesh::MeshCheck& ResultCheck() const { return m_ResultCheck; }
     std::string Json() const;
     // (path, content) of every file the options ask for.
     std::vector<std::pair<std::string, std::string>> Files() const;
@@ -61,10 +64,17 @@ class ClipRun {
     int m_DroppedChains = 0;
     std::unique_ptr<CPlaneObject> m_ResultRed;
     std::unique_ptr<CPlaneObject> m_ResultBlue;
+    mesh::IndexedMesh m_ResultMesh;
+    mesh::MeshCheck m_ResultCheck;
     double m_BakeMs = 0.0;
     double m_ClipMs = 0.0;
 };
 
 const char* OutcomeName(ClipOutcome outcome);
+
+// The one line (without the program's name and the newline) that tells that the common
+// part is not closed, with its faulty edges; empty when it is closed, and for an empty
+// common part, which is no broken mesh (the solids do not meet).
+std::string OpenResultWarning(const mesh::MeshCheck& check);
 
 } // namespace cliptool

@@ -1,6 +1,7 @@
 // quilmora-clip: one clipping run without a window, reported as JSON on stdout.
 // Exit status: 0 on success, 2 on bad input or a file that could not be written
-// (nothing is left behind then).
+// (nothing is left behind then). A common part that is not closed by index is still
+// written and reported, with one line on stderr; the status stays 0.
 
 #include <cstdio>
 #include <string>
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     if (!problem.empty()) {
         std::fprintf(stderr, "quilmora-clip: %s\n", problem.c_str());
         return 2;
+    }
+    const std::string warning = cliptool::OpenResultWarning(run.ResultCheck());
+    if (!warning.empty()) {
+        std::fprintf(stderr, "quilmora-clip: %s\n", warning.c_str());
     }
     std::fputs(run.Json().c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

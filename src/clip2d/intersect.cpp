@@ -149,6 +149,13 @@ AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D&
         }
         for (const Vector_2D* w : ring.m_Vertices) {
             const Vector_2D* w2 = ring.NextVertex(w);
+            // An edge whose box, widened by the reach, misses the midpoint is farther away
+            // than the reach: skipped before its direction is worked out.
+            const double reach = 2.0 * VEC_EPSILON_D;
+            if (mid.x < std::min(w->x, w2->x) - reach || mid.x > std::max(w->x, w2->x) + reach ||
+                mid.y < std::min(w->y, w2->y) - reach || mid.y > std::max(w->y, w2->y) + reach) {
+                continue;
+            }
             const Vector_2D e = Normalized(*w2 - *w);
             if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
                 continue;

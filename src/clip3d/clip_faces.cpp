@@ -1,5 +1,7 @@
 #include "clip3d/clip_faces.h"
 
+#include <cmath>
+
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
 #include "clip3d/bridge.h"
@@ -79,6 +81,11 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
         // A whole face may lie on a face of the solid (its vertices on the surface count
         // as inside); the other pass then finds it again as that face's overlap.
         for (const CPlaneArea* g : solid.m_Faces) {
+            // Planes one within the tolerance have constants within it in magnitude; the
+            // margin covers the float rounding of the comparison itself.
+            if (std::fabs(std::fabs(face.m_D) - std::fabs(g->m_D)) > 2.0f * VEC_EPSILON) {
+                continue;
+            }
             if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g)) {
                 result.coplanar = DotProduct(face.m_Normal, g->m_Normal) > 0.0f ? 1 : -1;
                 result.coplanarNormal = g->m_Normal;

@@ -81,7 +81,7 @@ TEST(ClipOptions, HelpListsEveryOption) {
     const std::string help = cliptool::HelpText();
     for (const char* option :
          {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-          "--scene", "--ticks", "--obj", "--off", "--shapes", "--help"}) {
+          "--scene", "--ticks", "--obj", "--off", "--stl", "--shapes", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.find("1 2 3 4 7 8 9 10 11 12"), std::string::npos);
@@ -147,6 +147,9 @@ TEST(ClipOptions, RefusesBadCommandLines) {
         {{"--red", "1", "--blue", "2", "--colour", "3"}, "unknown option '--colour'"},
         {{"--red", "1", "--blue", "2", "stray"}, "unexpected argument 'stray'"},
         {{"--red", "1", "--blue", "2", "--obj", ""}, "--obj needs a directory"},
+        {{"--red", "1", "--blue", "2", "--stl", ""}, "--stl needs a directory"},
+        {{"--red", "1", "--blue", "2", "--stl", "a", "--stl", "b"}, "--stl given twice"},
+        {{"--red", "1", "--blue", "2", "--stl"}, "--stl needs a value"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -180,8 +183,14 @@ TEST(ClipOptions, OutputDirectoryMustExistBeADirectoryAndTakeFiles) {
         ParseOptions({"--red", "1", "--blue", "2", "--off", dir / "missing"});
     EXPECT_FALSE(r.options.has_value());
     EXPECT_EQ(r.error.rfind("--off: directory '", 0), 0u) << r.error;
-    const Options both =
-        ParseOk({"--red", "1", "--blue", "2", "--off", dir.Path(), "--obj", dir.Path()});
-    EXPECT_EQ(both.objDir, dir.Path());
-    EXPECT_EQ(both.offDir, dir.Path());
+    const cliptool::ParseResult stl =
+        ParseOptions({"--red", "1", "--blue", "2", "--stl", dir / "plain.txt"});
+    EXPECT_FALSE(stl.options.has_value());
+    EXPECT_EQ(stl.error.rfind("--stl: '", 0), 0u) << stl.error;
+    const Options all = ParseOk({"--red", "1", "--blue", "2", "--off", dir.Path(), "--obj",
+                                 dir.Path(), "--stl", dir / "."});
+    EXPECT_EQ(all.objDir, dir.Path());
+    EXPECT_EQ(all.offDir, dir.Path());
+    EXPECT_EQ(all.stlDir, dir / ".");
+    EXPECT_TRUE(ParseOk({"--red", "1", "--blue", "2"}).stlDir.empty());
 }

@@ -84,6 +84,13 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
            {"surface_area", 5.625},
            {"volume", 1.5625}}}},
         {"volume", 2.25},
+        // The two halves meet along the common box's edges: its 8 corners, 12 edges and
+        // 6 faces (each a quad, two triangles, one diagonal) by index.
+        {"closed", true},
+        {"boundary_edges", 0},
+        {"misoriented_edges", 0},
+        {"nonmanifold_edges", 0},
+        {"euler", 2},
     };
     EXPECT_EQ(Canonical(j), Canonical(expected));
     EXPECT_EQ(run.Outcome(), ClipOutcome::CutWithRedPieces);
@@ -116,6 +123,10 @@ TEST_F(ClipRunTest, ContainmentBothWays) {
         EXPECT_EQ(j.at("volume").get<double>(), 7.363220032417672);
         EXPECT_NEAR(j.at("volume").get<double>(), kIcosahedronVolume, 1e-6 * kIcosahedronVolume);
         EXPECT_EQ(g_ObjectList.size(), 0u);
+        // The inner solid is the common part: closed, a sphere's Euler characteristic.
+        EXPECT_EQ(j.at("closed"), true);
+        EXPECT_EQ(j.at("euler"), 2);
+        EXPECT_EQ(run.ResultCheck().triangles, 20u);
     }
     {
         const ClipRun run(Pair(2, 12, Vector_3D(0.0f, 0.0f, 0.0f), {10, 20, 30}));
@@ -136,6 +147,12 @@ TEST_F(ClipRunTest, ApartSolidsMakeOneEmptyResult) {
     EXPECT_EQ(Canonical(j.at("results")), Canonical(Json::array({empty})));
     EXPECT_EQ(j.at("volume"), 0.0);
     EXPECT_EQ(j.at("out_faces"), 0);
+    // An empty mesh bounds nothing: not closed, nothing counted, and no warning.
+    EXPECT_EQ(j.at("closed"), false);
+    for (const char* key : {"boundary_edges", "misoriented_edges", "nonmanifold_edges", "euler"}) {
+        EXPECT_EQ(j.at(key), 0) << key;
+    }
+    EXPECT_EQ(cliptool::OpenResultWarning(run.ResultCheck()), "");
 }
 
 TEST_F(ClipRunTest, APairRunKeepsItsResultsOutOfTheScene) {
@@ -160,6 +177,33 @@ TEST_F(ClipRunTest, TheSeedMakesRunsRepeatable) {
     const ClipRun again(o);
     EXPECT_EQ(Canonical(ParseJson(again.Json())), Canonical(first));
     EXPECT_EQ(first.at("seed"), 12345);
+}
+
+TEST(OpenResultWarning, NamesTheFaultyEdgesOfAnOpenCommonPart) {
+    struct Case {
+        mesh::MeshCheck check;
+        std::string expected;
+    };
+    const auto check = [](bool closed, std::size_t boundary, std::size_t misoriented,
+                          std::size_t triangles) {
+        mesh::MeshCheck c;
+        c.closed = closed;
+        c.boundaryEdges = boundary;
+        c.misorientedEdges = misoriented;
+        c.triangles = triangles;
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {check(true, 0, 0, 12), ""},
+        {check(false, 0, 0, 0), ""},
+        {check(false, 3, 0, 13), "the common part is not closed: 3 boundary edges, 0 misoriented "
+                                 "edges"},
+        {check(false, 0, 4, 12), "the common part is not closed: 0 boundary edges, 4 misoriented "
+                                 "edges"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cliptool::OpenResultWarning(c.check), c.expected);
+    }
 }
 
 // A scene run clips the scene's own pair as Start Clipping does.

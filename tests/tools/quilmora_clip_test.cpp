@@ -28,7 +28,7 @@ TEST(QuilmoraClip, HelpListsEveryOptionAndSucceeds) {
     EXPECT_TRUE(r.err.empty());
     for (const char* option :
          {"--red ", "--blue ", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed",
-          "--scene", "--ticks", "--obj", "--off", "--shapes", "--help"}) {
+          "--scene", "--ticks", "--obj", "--off", "--stl", "--shapes", "--help"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }
@@ -64,6 +64,8 @@ TEST(QuilmoraClip, BadInputExitsWithStatusTwoAndWritesNothing) {
         {"--scene", "1", "--ticks", "-4", "--obj", dir},
         {"--scene", "1", "--red", "2", "--obj", dir},
         {"--red", "1", "--blue", "2", "--obj", dir, "--off", out / "missing"},
+        {"--red", "1", "--blue", "2", "--obj", dir, "--stl", out / "missing"},
+        {"--red", "1", "--blue", "2", "--stl", "/proc", "--off", dir},
         {"--red", "1", "--blue", "2", "--obj", out / "missing", "--off", dir},
         {"--red", "1", "--blue", "2", "--obj", out / "plain.txt"},
         {"--red", "1", "--blue", "2", "--obj", "/proc"},
@@ -89,9 +91,11 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
     TempDir scratch;
     TempDir obj;
     TempDir off;
-    const tooltest::ToolResult r = RunTool({"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25",
-                                            "--obj", obj.Path(), "--off", off.Path()},
-                                           scratch);
+    TempDir stl;
+    const tooltest::ToolResult r =
+        RunTool({"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25", "--obj", obj.Path(),
+                 "--off", off.Path(), "--stl", stl.Path()},
+                scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty());
     const std::optional<Json> j = tooljson::Parse(r.out);
@@ -105,6 +109,17 @@ TEST(QuilmoraClip, WritesJsonAndMeshFiles) {
               (std::vector<std::string>{"blue.obj", "red.obj", "result.obj"}));
     EXPECT_EQ(tooltest::ListNames(off.Path()),
               (std::vector<std::string>{"blue.off", "red.off", "result.off"}));
+    EXPECT_EQ(tooltest::ListNames(stl.Path()),
+              (std::vector<std::string>{"blue.stl", "red.stl", "result.stl"}));
+    // Each box and the common box: 6 quads, 12 triangles; the header names the file.
+    for (const char* name : {"red.stl", "blue.stl", "result.stl"}) {
+        const std::string bytes = tooltest::ReadText(stl / name);
+        ASSERT_EQ(bytes.size(), 84u + 12u * 50u) << name;
+        EXPECT_EQ(bytes.rfind("quilmora-clip, outcome cut: ", 0), 0u) << name;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[80]), 12u) << name;
+    }
+    EXPECT_EQ(j->at("closed"), true);
+    EXPECT_EQ(j->at("euler"), 2);
 
     for (const char* name : {"red", "blue"}) {
         const tooltest::ObjMesh input =
@@ -155,6 +170,40 @@ TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
     EXPECT_TRUE(tooltest::IsClosedByIndex(result.faces));
     EXPECT_NEAR(tooltest::VolumeOf(result.points, result.faces), j->at("volume").get<double>(),
                 1e-5);
+}
+
+// Open or closed, the files are written and the status is 0; an open common part adds one
+// line on stderr, a closed or empty one none. The placements: the sphere against the
+// frustum and a torus against a dodecahedron (open by index before seams are paired), the
+// box pair (closed) and two solids apart (empty).
+TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
+    TempDir scratch;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--red", "2", "--blue", "3", "--blue-pos", "0.5,0.2,0.1", "--blue-rot", "10,20,30"},
+        {"--red", "7", "--blue", "11", "--blue-pos", "0.9,-0.4,0.3", "--blue-rot", "40,5,70"},
+        {"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25"},
+        {"--red", "9", "--blue", "7", "--blue-pos", "10,0,0"},
+    };
+    for (std::vector<std::string> args : cases) {
+        TempDir stl;
+        args.insert(args.end(), {"--stl", stl.Path()});
+        const tooltest::ToolResult r = RunTool(args, scratch);
+        ASSERT_EQ(r.status, 0) << args[1] << " " << args[3] << ": " << r.err;
+        const std::optional<Json> j = tooljson::Parse(r.out);
+        ASSERT_TRUE(j.has_value()) << r.out;
+        EXPECT_EQ(tooltest::ListNames(stl.Path()),
+                  (std::vector<std::string>{"blue.stl", "red.stl", "result.stl"}));
+        const bool empty = j->at("volume") == 0.0;
+        if (j->at("closed") == true || empty) {
+            EXPECT_TRUE(r.err.empty()) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.err, "quilmora-clip: the common part is not closed: " +
+                             std::to_string(j->at("boundary_edges").get<std::size_t>()) +
+                             " boundary edges, " +
+                             std::to_string(j->at("misoriented_edges").get<std::size_t>()) +
+                             " misoriented edges\n");
+    }
 }
 
 TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
