@@ -88,6 +88,16 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
     // Clip edges that run along from->to, with their names: their inner ends are added
     // once every crossing edge has had its turn.
     std::vector<std::pair<const Vector_2D*, int>> alongEnds;
+    const Vector_2D along = *to - *from;
+    const double alongLength = Length(along);
+    // Within the tolerance of the subject edge's line, measured across it: the test that
+    // decides which stretches run along a clip edge, so the ends of such an edge split
+    // the subject edge even where the two are too far from parallel for OverlapSegments
+    // (an offset within the tolerance over a short clip edge).
+    const auto nearLine = [&](const Vector_2D* p) {
+        const Vector_2D r = *p - *from;
+        return std::fabs(along.x * r.y - along.y * r.x) < VEC_EPSILON_D * alongLength;
+    };
     int clipEdge = -1;
     ForEachRing(clip, [&](Polygon_2D& ring) {
         // A ring without two points has no edge to cross.
@@ -105,7 +115,8 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
             // the crossings at the ends of the shared stretch.
             Vector_2D overlapStart;
             Vector_2D overlapEnd;
-            if (OverlapSegments(from, to, w, w2, &overlapStart, &overlapEnd) == 1) {
+            if (OverlapSegments(from, to, w, w2, &overlapStart, &overlapEnd) == 1 ||
+                (alongLength >= VEC_EPSILON_D && nearLine(w) && nearLine(w2))) {
                 alongEnds.emplace_back(w, clipEdge);
                 alongEnds.emplace_back(w2, clipEdge);
                 continue;
@@ -121,12 +132,10 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
         }
     });
 
-    const Vector_2D along = *to - *from;
     const auto key = [&](const Vector_2D* p) { return Dot(*p - *from, along); };
     // A neighbouring edge misses the end of a shared stretch when it is nearly parallel to
     // the subject edge or rounding puts the meeting point just off its far end: the end of
     // the clip edge itself is taken then, if it lies inside from->to.
-    const double alongLength = Length(along);
     for (const auto& [end, name] : alongEnds) {
         if (found.FindVertexAt(*end) != nullptr || Distance(*end, *from) < VEC_EPSILON_D ||
             Distance(*end, *to) < VEC_EPSILON_D || alongLength < VEC_EPSILON_D) {
