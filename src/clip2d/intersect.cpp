@@ -171,6 +171,12 @@ AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D&
     return found;
 }
 
+bool BoundsArea(Polygon_2D* region) {
+    bool found = false;
+    ForEachRing(region, [&](Polygon_2D& ring) { found = found || ring.m_Vertices.size() >= 3; });
+    return found;
+}
+
 } // namespace
 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
@@ -183,8 +189,9 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
     CleanUp(face);
     CleanUp(section);
 
-    // Without two points an operand has a point without neighbours and bounds nothing.
-    if (!HasTwoPoints(*section) || !HasTwoPoints(*face)) {
+    // An operand without a ring of three points or more bounds nothing (a single point has
+    // no neighbours, and the two edges of a two-point ring run along each other).
+    if (!BoundsArea(section) || !BoundsArea(face)) {
         return result;
     }
 
