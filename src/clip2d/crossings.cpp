@@ -129,8 +129,8 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
     };
     int clipEdge = -1;
     ForEachRing(clip, [&](Polygon_2D& ring) {
-        // A ring without two points has no edge to cross.
-        if (!HasTwoPoints(ring)) {
+        // A ring of fewer than three points bounds nothing and has no edge to cross.
+        if (!IsAreaRing(ring)) {
             clipEdge += static_cast<int>(ring.m_Vertices.size());
             return;
         }

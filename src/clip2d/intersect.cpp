@@ -112,7 +112,7 @@ class InteriorSides {
         }
         int depth = 0;
         ForEachRing(m_pRegion, [&](Polygon_2D& other) {
-            if (&other != ring && HasTwoPoints(other) && RingInside(*ring, other)) {
+            if (&other != ring && IsAreaRing(other) && RingInside(*ring, other)) {
                 ++depth;
             }
         });
@@ -144,7 +144,7 @@ AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D&
     }
     double nearest = 2.0 * VEC_EPSILON_D;
     ForEachRing(region, [&](Polygon_2D& ring) {
-        if (!HasTwoPoints(ring)) {
+        if (!IsAreaRing(ring)) {
             return;
         }
         for (const Vector_2D* w : ring.m_Vertices) {
@@ -236,7 +236,7 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
     // begins none.
     int edge = -1;
     ForEachRing(subject, [&](Polygon_2D& ring) {
-        if (!HasTwoPoints(ring)) {
+        if (!IsAreaRing(ring)) {
             edge += static_cast<int>(ring.m_Vertices.size());
             return;
         }

@@ -252,7 +252,7 @@ bool OutsideBounds(const Vector_2D& p, const Polygon_2D* polygon) {
 // boundary (side is then Boundary).
 bool CastAgainstRegion(const Vector_2D& p, const Polygon_2D* region, bool& inside,
                        PolygonSide& side) {
-    if (HasTwoPoints(*region)) {
+    if (IsAreaRing(*region)) {
         const PolygonSide ringSide = CastAgainstRing(p, region);
         if (ringSide == PolygonSide::Boundary) {
             side = ringSide;
@@ -279,6 +279,10 @@ PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon
     return CastAgainstRing(p, polygon);
 }
 
+bool IsAreaRing(const Polygon_2D& ring) {
+    return ring.m_Vertices.size() >= 3 && HasTwoPoints(ring);
+}
+
 bool HasTwoPoints(const Polygon_2D& ring) {
     for (const Vector_2D* p : ring.m_Vertices) {
         if (p != ring.m_Vertices.front()) {
@@ -299,7 +303,7 @@ PolygonSide ClassifyPointInRegion(const Vector_2D& p, const Polygon_2D* region) 
     if (OutsideBounds(p, region)) {
         return PolygonSide::Outside;
     }
-    if (region->m_Children.empty() && HasTwoPoints(*region)) {
+    if (region->m_Children.empty() && IsAreaRing(*region)) {
         return CastAgainstRing(p, region);
     }
     bool inside = false;

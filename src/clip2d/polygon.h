@@ -92,6 +92,9 @@ int InPolygon(const Vector_2D& p, const Polygon_2D* polygon);
 // list order (depth first). Rings without two distinct points bound nothing and are left
 // out of every region operation.
 bool HasTwoPoints(const Polygon_2D& ring);
+// A ring of three points or more: one that can bound an area. Rings of a region with
+// fewer take no part in its inside test, its crossings or its walks.
+bool IsAreaRing(const Polygon_2D& ring);
 // Calls visit on every ring of the region in walk order, those without two points too.
 void ForEachRing(Polygon_2D* region, const std::function<void(Polygon_2D&)>& visit);
 // Where a point lies against a region: Boundary when it is on the boundary of any of its
