@@ -168,8 +168,10 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
     // the subject edge or rounding puts the meeting point just off its far end: the end of
     // the clip edge itself is taken then, if it lies inside from->to.
     for (const auto& [end, name] : alongEnds) {
+        // OverlapSegments judges by angle: over a long subject edge an end far off its line
+        // can pass; only an end on the line splits it.
         if (found.FindVertexAt(*end) != nullptr || Distance(*end, *from) < VEC_EPSILON_D ||
-            Distance(*end, *to) < VEC_EPSILON_D || alongLength < VEC_EPSILON_D) {
+            Distance(*end, *to) < VEC_EPSILON_D || alongLength < VEC_EPSILON_D || !nearLine(end)) {
             continue;
         }
         const double position = key(end) / alongLength;
