@@ -22,13 +22,12 @@ double Dot(const Vector_2D& a, const Vector_2D& b) {
     return a.x * b.x + a.y * b.y;
 }
 
-// IntersectSegments for segments that its determinant test takes for parallel because
-// they are short (the determinant is not normalised): they meet unless their directions
-// are parallel within 1e-9, and the crossing is found by the same formulas and range
-// tests. A crossing missed there split no stretch, and a stretch running out of clip was
-// kept whole.
-int IntersectShortSegments(double& x, double& y, double x1, double y1, double x2, double y2,
-                           double x3, double y3, double x4, double y4) {
+// Cramer's rule on the two lines with the range tests of IntersectSegments. Its
+// determinant is not normalised, so short segments read as parallel; with shortOnes such
+// segments meet unless their directions are parallel within 1e-9. A crossing missed there
+// split no stretch, and a stretch running out of clip was kept whole.
+int MeetSegments(double& x, double& y, double x1, double y1, double x2, double y2, double x3,
+                 double y3, double x4, double y4, bool shortOnes) {
     const double a1 = y2 - y1;
     const double b1 = x1 - x2;
     const double c1 = y2 * x1 - x2 * y1;
@@ -36,8 +35,8 @@ int IntersectShortSegments(double& x, double& y, double x1, double y1, double x2
     const double b2 = x3 - x4;
     const double c2 = y4 * x3 - x4 * y3;
     const double det = a1 * b2 - a2 * b1;
-    const double lengths = std::hypot(a1, b1) * std::hypot(a2, b2);
-    if (std::fabs(det) >= VEC_EPSILON_D || std::fabs(det) < 1e-9 * lengths) {
+    if (std::fabs(det) < VEC_EPSILON_D &&
+        (!shortOnes || std::fabs(det) < 1e-9 * std::hypot(a1, b1) * std::hypot(a2, b2))) {
         return 0;
     }
     const double px = (b2 * c1 - b1 * c2) / det;
@@ -55,25 +54,7 @@ int IntersectShortSegments(double& x, double& y, double x1, double y1, double x2
 
 int IntersectSegments(double& x, double& y, double x1, double y1, double x2, double y2, double x3,
                       double y3, double x4, double y4) {
-    const double a1 = y2 - y1;
-    const double b1 = x1 - x2;
-    const double c1 = y2 * x1 - x2 * y1;
-    const double a2 = y4 - y3;
-    const double b2 = x3 - x4;
-    const double c2 = y4 * x3 - x4 * y3;
-    const double det = a1 * b2 - a2 * b1;
-    if (std::fabs(det) < VEC_EPSILON_D) {
-        return 0;
-    }
-    const double px = (b2 * c1 - b1 * c2) / det;
-    const double py = (a1 * c2 - a2 * c1) / det;
-    if (!InRangeFromFirstEnd(px, x1, x2) || !InRangeFromFirstEnd(py, y1, y2) ||
-        !InRangeFromFirstEnd(px, x3, x4) || !InRangeFromFirstEnd(py, y3, y4)) {
-        return 0;
-    }
-    x = px;
-    y = py;
-    return 1;
+    return MeetSegments(x, y, x1, y1, x2, y2, x3, y3, x4, y4, false);
 }
 
 int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, const Vector_2D* d,
@@ -152,10 +133,8 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
             }
             double x = 0.0;
             double y = 0.0;
-            if (IntersectSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x, w2->y) ==
-                    1 ||
-                IntersectShortSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x,
-                                       w2->y) == 1) {
+            if (MeetSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x, w2->y,
+                             true) == 1) {
                 Vector_2D* crossing = found.NewPoint(x, y);
                 crossing->m_Edges = CrossingEdges{subjectEdge, clipEdge};
                 found.AddUniqueVertex(crossing);
