@@ -1,0 +1,95 @@
+#pragma once
+
+// A record of how one face of a run was cut, step by step, for showing the method: the
+// other solid's section in the face's plane (chords made, joined, loops closed, dropped or
+// found to be holes), the face's frame, the crossings of the two boundaries in the order
+// found, the walk along them, the fragments and their joining, and the pieces lifted back
+// into space. Recording cuts that one face again, serially, with an observer on the
+// section builder and the planar clipper: the pieces are those of the run, and nothing is
+// drawn from rand().
+//
+// The picture after step k is given by the counts in steps[k]: each list below is shown up
+// to that many entries, so stepping back and forth needs no replay.
+
+#include <string>
+#include <vector>
+
+#include "geometry/vector.h"
+
+class CPlaneObject;
+
+enum class StepPhase { Section, Frame, Crossings, Walk, Lift };
+
+// Which solid's face: red faces are cut by blue, blue faces by red.
+enum class FaceSide { Red, Blue };
+
+struct RecordedChord {
+    int otherFace = -1;      // index of the other solid's face that made it (face-list order)
+    Vector_3D ends[2];       // in space
+    Vector_2D framed[2];     // in the face's frame
+};
+
+struct RecordedCrossing {
+    int number = 0;          // 1, 2, ... in the order found
+    Vector_2D at;            // in the face's frame
+    CrossingEdges edges;     // subject edge (face ring) and clip edge (section ring)
+    // Derived from the clipper's inside test (it keeps no such labels): the face's boundary,
+    // walked forward, goes into the section after this crossing.
+    bool entering = false;
+};
+
+// One entry of an operand's point list: a ring vertex or a crossing on the edge before it.
+struct PointListEntry {
+    Vector_2D at;
+    int crossing = 0;        // 0 for a ring vertex, else the crossing's number
+};
+
+struct RecordedStep {
+    StepPhase phase = StepPhase::Section;
+    std::string text;        // one line in plain words
+    // What the picture shows after this step.
+    int chords = 0;          // entries of FaceSteps::chords
+    int sectionRings = 0;    // entries of FaceSteps::sectionRings
+    bool frame = false;      // the face polygon and axes in the frame
+    int crossings = 0;       // entries of FaceSteps::crossings
+    int fragments = 0;       // entries of FaceSteps::fragments begun
+    int fragmentPoints = 0;  // points shown of the last begun fragment (earlier ones whole)
+    int pieces = 0;          // entries of FaceSteps::pieces finished (filled)
+    int lifted = 0;          // entries of FaceSteps::lifted shown in space
+    // The highlighted point list entry: list 0 = the face, 1 = the section; -1 = none.
+    int list = -1;
+    int ring = -1;
+    int entry = -1;
+};
+
+struct FaceSteps {
+    bool valid = false;      // false: the index is out of range (error says why)
+    std::string error;
+    FaceSide side = FaceSide::Red;
+    int face = -1;           // index in the baked solid's face list
+    bool cut = false;        // the run cut this face (false: whole, outside or no section)
+    // The face's frame: origin and unit axes in space, its plane's unit normal.
+    Vector_3D origin, axisX, axisY, normal;
+    std::vector<Vector_3D> faceRing;                 // in space
+    std::vector<std::vector<Vector_2D>> faceRings;   // own ring then holes, in the frame
+    std::vector<RecordedChord> chords;
+    std::vector<std::vector<Vector_2D>> sectionRings; // in the frame, in the order finished
+    std::vector<RecordedCrossing> crossings;
+    std::vector<std::vector<Vector_2D>> fragments;    // in the order begun
+    // Pieces in the frame: outer ring then holes.
+    std::vector<std::vector<std::vector<Vector_2D>>> pieces;
+    // Pieces lifted into space: outer ring then holes.
+    std::vector<std::vector<std::vector<Vector_3D>>> lifted;
+    // The operands' point lists in walk order: [0] the face's rings, [1] the section's.
+    std::vector<std::vector<PointListEntry>> pointLists[2];
+    std::vector<RecordedStep> steps;
+};
+
+// The faces of the solid on side that the run on (blue, red) cut, in face-list order.
+std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side);
+
+// Records the cut of face index of the solid on side against the other solid, for the run
+// on the baked solids (blue, red). An index out of range gives valid false and one line in
+// error; it never throws.
+FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
+                          int face);
