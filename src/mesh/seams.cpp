@@ -37,6 +37,10 @@ double Norm(const Vec& a) {
     return std::sqrt(Dot(a, a));
 }
 
+bool Finite(const Vec& a) {
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
+
 Vec PointAt(const IndexedMesh& mesh, std::uint32_t index) {
     const auto& p = mesh.points[index];
     return {p[0], p[1], p[2]};
@@ -103,9 +107,12 @@ constexpr double kMaxPairing = 2e-3;
 // Planes by the cells of a grid their boxes (grown by kMaxPairing) overlap.
 class PlaneGrid {
   public:
-    explicit PlaneGrid(const std::vector<Plane>& planes) : m_Planes(planes) {
+    explicit PlaneGrid(const std::vector<Plane>& planes) {
         Vec low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
         for (const Plane& p : planes) {
+            if (!Finite(p.low) || !Finite(p.high)) {
+                continue;
+            }
             low = {std::min(low.x, p.low.x), std::min(low.y, p.low.y), std::min(low.z, p.low.z)};
             high = {std::max(high.x, p.high.x), std::max(high.y, p.high.y),
                     std::max(high.z, p.high.z)};
@@ -117,7 +124,9 @@ class PlaneGrid {
         m_Cell = extent / cells;
         for (std::uint32_t id = 0; id < planes.size(); ++id) {
             const Plane& p = planes[id];
-            if (p.low.x > p.high.x) {
+            // No corners, or corners that are not finite: nothing to find there.
+            if (!(p.low.x <= p.high.x && p.low.y <= p.high.y && p.low.z <= p.high.z) ||
+                !Finite(p.low) || !Finite(p.high)) {
                 continue;
             }
             const Key from =
@@ -137,6 +146,9 @@ class PlaneGrid {
     // Planes whose grown box may hold p, in plane order.
     const std::vector<std::uint32_t>& Near(const Vec& p) const {
         static const std::vector<std::uint32_t> none;
+        if (!Finite(p)) {
+            return none;
+        }
         const auto found = m_Cells.find(KeyOf(p));
         return found == m_Cells.end() ? none : found->second;
     }
@@ -157,7 +169,6 @@ class PlaneGrid {
                 static_cast<long long>(std::floor(p.z / m_Cell))};
     }
 
-    const std::vector<Plane>& m_Planes;
     double m_Cell = 1.0;
     std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> m_Cells;
 };
