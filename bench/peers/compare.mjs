@@ -350,7 +350,8 @@ function printTable(header, rows, leftColumns) {
 // The common part as a mesh, over every placement run that has one (of every kind, not
 // only the overlapping ones): closed and consistently oriented by index (the tool's
 // `closed`), taken by manifold-3d as a manifold from the file's own indices, and the
-// Euler characteristics seen (2 per separate closed solid, 0 for a ring like the torus).
+// Euler characteristics of the closed ones (2 per separate closed solid, 0 per ring like
+// the torus; an open mesh's says nothing).
 function printClosedness(groups, names) {
   const euler = (rows) => {
     const seen = new Map();
@@ -358,10 +359,11 @@ function printClosedness(groups, names) {
     return [...seen.entries()].sort((a, b) => b[1] - a[1]).map(([e, n]) => `${e}: ${n}`).join(', ');
   };
   const row = (rows) => [rows.length, percent(rows.filter((r) => r.mesh.closed).length, rows.length),
-    percent(rows.filter((r) => r.mesh.accepted).length, rows.length), euler(rows)];
+    percent(rows.filter((r) => r.mesh.accepted).length, rows.length), euler(rows.filter((r) => r.mesh.closed))];
   console.log('The common part as a mesh (result.obj), every placement with one');
   const perGroup = groups.map((g, i) => [GROUPS[i].name, ...row(g.filter((r) => r.mesh))]);
-  printTable(['group', 'with a mesh', 'closed', 'manifold-3d accepts', 'euler (value: count)'], perGroup, 1);
+  printTable(['group', 'with a mesh', 'closed', 'manifold-3d accepts', 'euler of the closed (value: count)'],
+    perGroup, 1);
   const perPair = [];
   for (let i = 0; i < groups.length; ++i) {
     const byPair = new Map();
@@ -380,8 +382,8 @@ function printClosedness(groups, names) {
       perPair.push([GROUPS[i].name, names[rows[0].red], names[rows[0].blue], ...row(rows)]);
     }
   }
-  printTable(['group', 'red', 'blue', 'with a mesh', 'closed', 'manifold-3d accepts', 'euler (value: count)'],
-    perPair, 3);
+  printTable(['group', 'red', 'blue', 'with a mesh', 'closed', 'manifold-3d accepts',
+    'euler of the closed (value: count)'], perPair, 3);
   const open = groups.flat().filter((r) => r.mesh && (!r.mesh.closed || !r.mesh.accepted));
   console.log(`Common parts not closed or not accepted: ${open.length}${open.length ? ' (group, #index, red, blue, ' +
     'boundary and misoriented edges, accepted; quilmora-clip arguments)' : ''}`);
