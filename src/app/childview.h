@@ -14,9 +14,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "scene/clipping.h"
 #include "state_pane.h"
+#include "step_overlay.h"
 
 class CDlgHelp;
 
@@ -61,6 +63,14 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
+    // Step by Step: while picking, a left click (without a drag) picks the latest cut
+    // run's face under the cursor (FacePicked); the overlay is drawn over the scene.
+    void SetPicking(bool on) { m_bPicking = on; }
+    void SetStepOverlay(std::optional<StepOverlay> overlay);
+    const std::optional<StepOverlay>& Overlay() const { return m_StepOverlay; }
+    // The run's face under a point of the widget (logical pixels), as drawn now.
+    std::optional<std::pair<int, int>> PickAt(QPointF position);
+
     // Set from --seed or QUILMORA_SEED: rand() is seeded with it instead of the clock.
     static std::optional<unsigned> s_FixedSeed;
 
@@ -85,8 +95,13 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Asks before an open mesh, then for the file; writes it or says why it could not.
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
+    void PauseScene();
 
   signals:
+    // side 0 red, 1 blue; face the index in the baked solid's face list.
+    void FacePicked(int side, int face);
+    // The help dialog's Step by Step row.
+    void StepByStepAsked();
     // After every command, tick, wheel turn and toggle: the frame's actions (Play/Stop
     // among them) and state pane follow it.
     void StateChanged();
@@ -105,6 +120,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
   private:
@@ -124,6 +140,9 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     bool m_bEnterIgnored = false;
     // Where the export dialog opens next: the folder of the latest export.
     QString m_ExportFolder;
+    bool m_bPicking = false;
+    QPointF m_PressPosition;
+    std::optional<StepOverlay> m_StepOverlay;
 };
 
 // The one view; the help dialog runs its commands through it.

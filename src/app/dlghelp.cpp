@@ -30,6 +30,7 @@ const char* const g_HelpRows[] = {
     "S           :Show / Hide Solids(if Clipped)",
     "M           :Slow Motion On / Off",
     "Ctrl + E    :Export Common Part(if Clipped)",
+    "F2          :Step by Step(if Clipped)",
     "",
 };
 
@@ -262,5 +263,7 @@ void CDlgHelp::ExecuteSelected() {
         view->SetSlowMotion(!view->IsSlowMotion());
     } else if (key == QLatin1String("Ctrl + E")) {
         view->OnExportCommonPart();
+    } else if (key == QLatin1String("F2")) {
+        emit view->StepByStepAsked();
     }
 }

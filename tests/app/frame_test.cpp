@@ -109,7 +109,8 @@ class FrameTest : public QObject {
                    {"&Status Bar", {}},
                    {nullptr, {}},
                    {"Show S&olids", QKeySequence(Qt::Key_S)},
-                   {"Slow &Motion", QKeySequence(Qt::Key_M)}});
+                   {"Slow &Motion", QKeySequence(Qt::Key_M)},
+                   {"Step &by Step", QKeySequence(Qt::Key_F2)}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
     }

@@ -107,6 +107,7 @@ class HelpTest : public QObject {
             {"S", "Show / Hide Solids(if Clipped)"},
             {"M", "Slow Motion On / Off"},
             {"Ctrl + E", "Export Common Part(if Clipped)"},
+            {"F2", "Step by Step(if Clipped)"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));
