@@ -87,8 +87,8 @@ std::optional<GLMatrix4> Inverse(const GLMatrix4& m) {
              m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
     inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
               m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] +
-             m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
     inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
              m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
     inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
@@ -97,12 +97,12 @@ std::optional<GLMatrix4> Inverse(const GLMatrix4& m) {
               m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
     inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
              m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] +
-             m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] -
-              m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] +
-              m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
     const double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     if (det == 0.0 || !std::isfinite(det)) {
         return std::nullopt;
@@ -237,8 +237,8 @@ std::optional<PickRay> RayThroughWindowPoint(const GLMatrix4& modelview,
 
 GLMatrix4 UnitModelview(const GLMatrix4& camera, const CGLObject& unit) {
     // As DrawUnit: a unit's y is the screen's x, its z the screen's y, its x the depth.
-    GLMatrix4 m = Multiply(camera, Translation(unit.m_Position.y, unit.m_Position.z,
-                                               -unit.m_Position.x));
+    GLMatrix4 m =
+        Multiply(camera, Translation(unit.m_Position.y, unit.m_Position.z, -unit.m_Position.x));
     m = Multiply(m, Rotation(static_cast<float>(unit.m_Rotation[0]), 0.0, 1.0, 0.0));
     m = Multiply(m, Rotation(static_cast<float>(unit.m_Rotation[1]), 1.0, 0.0, 0.0));
     m = Multiply(m, Rotation(static_cast<float>(unit.m_Rotation[2]), 0.0, 0.0, 1.0));
@@ -295,8 +295,8 @@ int SourceFaceOfPiece(const CPlaneObject& solid, const CPlaneArea& piece, const 
 
 std::optional<PickedFace> PickRunFace(const CutRun& run, const GLMatrix4& camera,
                                       const GLMatrix4& projection,
-                                      const std::array<int, 4>& viewport, double winX,
-                                      double winY, bool pairShown) {
+                                      const std::array<int, 4>& viewport, double winX, double winY,
+                                      bool pairShown) {
     // The ray in eye coordinates; each unit takes it into its own.
     const std::optional<PickRay> eye =
         RayThroughWindowPoint(Identity(), projection, viewport, winX, winY);
@@ -336,8 +336,8 @@ std::optional<PickedFace> PickRunFace(const CutRun& run, const GLMatrix4& camera
                     // The first result holds blue's pieces, the second red's; the merged
                     // unit (the first) holds both.
                     candidate.side = unit == g_pResultRed ? FaceSide::Blue : FaceSide::Red;
-                    const CPlaneObject& own = candidate.side == FaceSide::Blue ? *run.blue
-                                                                               : *run.red;
+                    const CPlaneObject& own =
+                        candidate.side == FaceSide::Blue ? *run.blue : *run.red;
                     const bool merged = unit == g_pResultRed && g_pResultBlue == nullptr;
                     candidate.face = SourceFaceOfPiece(own, *face, at, !merged);
                     if (merged && candidate.face < 0) {

@@ -65,5 +65,5 @@ struct PickedFace {
 // the camera's modelview; the pair only when pairShown. None when nothing is hit.
 std::optional<PickedFace> PickRunFace(const CutRun& run, const GLMatrix4& camera,
                                       const GLMatrix4& projection,
-                                      const std::array<int, 4>& viewport, double winX,
-                                      double winY, bool pairShown);
+                                      const std::array<int, 4>& viewport, double winX, double winY,
+                                      bool pairShown);

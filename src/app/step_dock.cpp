@@ -85,8 +85,8 @@ class UnitCoordinates {
                                 unit->RotatePoint(Vector_3D(0.0f, 1.0f, 0.0f)),
                                 unit->RotatePoint(Vector_3D(0.0f, 0.0f, 1.0f))};
         // Columns of the map are the images of the axes.
-        const double m[3][3] = {{e[0].x, e[1].x, e[2].x}, {e[0].y, e[1].y, e[2].y},
-                                {e[0].z, e[1].z, e[2].z}};
+        const double m[3][3] = {
+            {e[0].x, e[1].x, e[2].x}, {e[0].y, e[1].y, e[2].y}, {e[0].z, e[1].z, e[2].z}};
         const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
@@ -215,12 +215,15 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
                        static_cast<QWidget*>(m_pLists[0]), static_cast<QWidget*>(m_pLists[1])}) {
         w->installEventFilter(this);
     }
-    // Page Up / Page Down page through the cut faces wherever the focus is in the window.
+    // Page Up / Page Down page through the cut faces wherever the focus is in the window,
+    // while the dock is open.
     if (parent != nullptr) {
-        auto* next = new QShortcut(QKeySequence(Qt::Key_PageDown), parent);
-        auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), parent);
-        connect(next, &QShortcut::activated, this, [this] { PageFace(1); });
-        connect(previous, &QShortcut::activated, this, [this] { PageFace(-1); });
+        m_pNextFace = new QShortcut(QKeySequence(Qt::Key_PageDown), parent);
+        m_pPreviousFace = new QShortcut(QKeySequence(Qt::Key_PageUp), parent);
+        m_pNextFace->setEnabled(false);
+        m_pPreviousFace->setEnabled(false);
+        connect(m_pNextFace, &QShortcut::activated, this, [this] { PageFace(1); });
+        connect(m_pPreviousFace, &QShortcut::activated, this, [this] { PageFace(-1); });
     }
     if (m_pView != nullptr) {
         connect(m_pView, &CChildView::StateChanged, this, &CStepDock::SyncWithScene);
@@ -238,12 +241,22 @@ void CStepDock::Open() {
     }
     show();
     raise();
+    for (QShortcut* shortcut : {m_pNextFace, m_pPreviousFace}) {
+        if (shortcut != nullptr) {
+            shortcut->setEnabled(true);
+        }
+    }
     SyncWithScene();
     UpdateOverlay();
     m_pPicture->setFocus(Qt::OtherFocusReason);
 }
 
 void CStepDock::closeEvent(QCloseEvent* event) {
+    for (QShortcut* shortcut : {m_pNextFace, m_pPreviousFace}) {
+        if (shortcut != nullptr) {
+            shortcut->setEnabled(false);
+        }
+    }
     if (m_pView != nullptr) {
         m_pView->SetPicking(false);
         m_pView->SetStepOverlay(std::nullopt);
@@ -259,6 +272,8 @@ void CStepDock::SyncWithScene() {
     const CutRun* run = LatestCutRun();
     const unsigned serial = run != nullptr ? run->serial : 0;
     if (serial == m_RunSerial) {
+        // The pair may have merged away or been hidden: the overlay follows.
+        UpdateOverlay();
         return;
     }
     const bool hadRun = m_RunSerial != 0;
@@ -397,11 +412,10 @@ void CStepDock::FillPointLists() {
             int vertex = 0;
             for (const PointListEntry& e : rings[r]) {
                 auto* item = new QTreeWidgetItem(ring);
-                item->setText(0, e.crossing == 0
-                                     ? QStringLiteral("P%1  %2").arg(++vertex).arg(Point(e.at))
-                                     : QStringLiteral("  crossing %1  %2")
-                                           .arg(e.crossing)
-                                           .arg(Point(e.at)));
+                item->setText(
+                    0, e.crossing == 0
+                           ? QStringLiteral("P%1  %2").arg(++vertex).arg(Point(e.at))
+                           : QStringLiteral("  crossing %1  %2").arg(e.crossing).arg(Point(e.at)));
             }
         }
         tree->expandAll();
@@ -451,7 +465,8 @@ void CStepDock::Refresh() {
 
     QString message;
     if (m_Record) {
-        const QString face = QStringLiteral("%1 face %2").arg(SideName(m_Record->side)).arg(m_Record->face);
+        const QString face =
+            QStringLiteral("%1 face %2").arg(SideName(m_Record->side)).arg(m_Record->face);
         if (!m_Record->valid) {
             message = QString::fromStdString(m_Record->error);
         } else if (!steps) {
@@ -593,8 +608,7 @@ void CStepDock::UpdateOverlay() {
 
 bool CStepDock::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool shift = (modifiers & Qt::ShiftModifier) != 0;
-    const Qt::KeyboardModifiers others =
-        modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers others = modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (others != Qt::NoModifier) {
         return false;
     }
@@ -620,8 +634,8 @@ bool CStepDock::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
-        const bool ours = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_PageUp ||
-                          k == Qt::Key_PageDown;
+        const bool ours =
+            k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_PageUp || k == Qt::Key_PageDown;
         const Qt::KeyboardModifiers others =
             key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if (ours && others == Qt::NoModifier) {

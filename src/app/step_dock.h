@@ -25,6 +25,7 @@ class CChildView;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QShortcut;
 class QTreeWidget;
 
 class CStepDock : public QDockWidget {
@@ -39,7 +40,8 @@ class CStepDock : public QDockWidget {
 
     // Records face of the latest cut run and shows its first step.
     void PickFace(FaceSide side, int face);
-    // Shows a record made elsewhere, with the face's and the other solid's colours.
+    // Shows a record made elsewhere, with the face's and the other solid's colours; the
+    // face picked stays the one the view marks.
     void ShowRecord(FaceSteps record, const StepPictureColours& colours);
     // The next (+1, Page Down) or previous (-1, Page Up) face the run cut; nothing when
     // the run reports none.
@@ -97,4 +99,6 @@ class CStepDock : public QDockWidget {
     QPushButton* m_pBack = nullptr;
     QPushButton* m_pForward = nullptr;
     QPushButton* m_pSaveSvg = nullptr;
+    QShortcut* m_pNextFace = nullptr;
+    QShortcut* m_pPreviousFace = nullptr;
 };

@@ -19,8 +19,8 @@ struct StepOverlay {
     double rotation[3] = {0.0, 0.0, 0.0};
     double scale[3] = {1.0, 1.0, 1.0};
 
-    std::vector<Vector_3D> face;            // the picked face's ring
-    std::array<Vector_3D, 4> square{};      // corners of the plane's square
+    std::vector<Vector_3D> face;       // the picked face's ring
+    std::array<Vector_3D, 4> square{}; // corners of the plane's square
     bool hasSquare = false;
     std::vector<std::array<Vector_3D, 2>> chords;
     std::vector<std::vector<Vector_3D>> sectionRings;

@@ -105,8 +105,8 @@ QTransform FitFrameToRect(const QRectF& bounds, const QRectF& target) {
     return QTransform(scale, 0.0, 0.0, -scale, to.x() - scale * c.x(), to.y() + scale * c.y());
 }
 
-void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step,
-                      const QTransform& t, const StepPictureColours& colours) {
+void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step, const QTransform& t,
+                      const StepPictureColours& colours) {
     if (step < 0 || step >= static_cast<int>(record.steps.size())) {
         return;
     }
@@ -173,17 +173,19 @@ void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step,
         painter.setBrush(crossing.entering ? QBrush(mark) : QBrush(Qt::white));
         painter.drawEllipse(at, 4.5, 4.5);
         painter.setPen(mark.darker(120));
-        painter.drawText(at + QPointF(7.0, -6.0),
-                         QStringLiteral("%1 %2").arg(crossing.number).arg(
-                             crossing.entering ? QStringLiteral("in") : QStringLiteral("out")));
+        painter.drawText(
+            at + QPointF(7.0, -6.0),
+            QStringLiteral("%1 %2")
+                .arg(crossing.number)
+                .arg(crossing.entering ? QStringLiteral("in") : QStringLiteral("out")));
     }
 
     if (now.list >= 0 && now.list < 2 && now.ring >= 0 && now.entry >= 0) {
         const auto& rings = record.pointLists[now.list];
         if (now.ring < static_cast<int>(rings.size()) &&
             now.entry < static_cast<int>(rings[static_cast<std::size_t>(now.ring)].size())) {
-            const PointListEntry& e = rings[static_cast<std::size_t>(now.ring)]
-                                           [static_cast<std::size_t>(now.entry)];
+            const PointListEntry& e =
+                rings[static_cast<std::size_t>(now.ring)][static_cast<std::size_t>(now.entry)];
             painter.setPen(QPen(QColor(230, 180, 0), 2.0));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(t.map(QPointF(e.at.x, e.at.y)), 8.0, 8.0);

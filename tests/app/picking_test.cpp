@@ -46,8 +46,8 @@ class PickingTest : public SceneTest {
         run.blue = std::make_unique<CPlaneObject>();
         run.serial = 1;
         // Two faces of red in one plane: only containment tells which one a piece is of.
-        Square(*run.red, -1.0, 0.0, 0.0); // red 0
-        Square(*run.red, 0.0, 1.0, 0.0);  // red 1
+        Square(*run.red, -1.0, 0.0, 0.0);  // red 0
+        Square(*run.red, 0.0, 1.0, 0.0);   // red 1
         Square(*run.blue, -1.0, 1.0, 0.2); // blue 0
 
         // The pieces: blue's first (it moves like the red unit), then red's.
@@ -108,8 +108,8 @@ void CheckPicks(const std::optional<PickedFace>& picked, const PickCase& c) {
 
 TEST_F(PickingTest, APieceMapsToTheFaceOfItsPlaneThatHoldsIt) {
     const PickCase cases[] = {
-        {"red piece inside the second of two coplanar faces", 0.5, 0.0, false, true,
-         FaceSide::Red, 1},
+        {"red piece inside the second of two coplanar faces", 0.5, 0.0, false, true, FaceSide::Red,
+         1},
         {"blue piece", -0.5, 0.1, false, true, FaceSide::Blue, 0},
         {"between the pieces", 0.0, 0.0, false, false, FaceSide::Red, -1},
         {"above everything", 0.5, 0.8, false, false, FaceSide::Red, -1},
@@ -186,7 +186,8 @@ TEST(PickingRayTest, TheRayThroughAPointsPixelPassesThroughThePoint) {
     camera[14] = -10.5;
     const GLMatrix4 modelview = UnitModelview(camera, turned);
     const std::array<int, 4> viewport = {0, 0, 800, 600};
-    for (const Point3& p : {Point3{0.0, 0.0, 0.0}, Point3{1.2, -0.4, 0.9}, Point3{-2.0, 1.5, -1.0}}) {
+    for (const Point3& p :
+         {Point3{0.0, 0.0, 0.0}, Point3{1.2, -0.4, 0.9}, Point3{-2.0, 1.5, -1.0}}) {
         double clip[4];
         for (int row = 0; row < 4; ++row) {
             double eye[4];

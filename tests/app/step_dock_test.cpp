@@ -6,16 +6,18 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/dlghelp.h"
 #include "app/mainframe.h"
 #include "app/step_dock.h"
 #include "gui_support.h"
@@ -222,6 +224,19 @@ class StepDockTest : public QObject {
         return m_Frame->findChild<QAction*>(QStringLiteral("actionStepByStep"));
     }
 
+    // The red box's face towards the camera (normal +z) in the baked red solid.
+    static int FrontRedFace() {
+        int front = -1;
+        int index = 0;
+        for (const CPlaneArea* face : LatestCutRun()->red->m_Faces) {
+            if (face->m_Normal.z > 0.99f) {
+                front = index;
+            }
+            ++index;
+        }
+        return front;
+    }
+
     // The seeded pair cut by Start Clipping, the scene playing.
     void CutSeededPair() {
         MakeSeededPair();
@@ -270,9 +285,11 @@ class StepDockTest : public QObject {
             for (int i = 0; i < k; ++i) {
                 dock.StepBy(1);
             }
-            QVERIFY2(StateOf(dock) == direct[static_cast<std::size_t>(k)], qPrintable(QString::number(k)));
+            QVERIFY2(StateOf(dock) == direct[static_cast<std::size_t>(k)],
+                     qPrintable(QString::number(k)));
             dock.StepBy(-1);
-            QVERIFY2(StateOf(dock) == direct[static_cast<std::size_t>(k - 1)], qPrintable(QString::number(k)));
+            QVERIFY2(StateOf(dock) == direct[static_cast<std::size_t>(k - 1)],
+                     qPrintable(QString::number(k)));
         }
         // The picture changes from step to step where the record says something new.
         QVERIFY(!(direct[3].picture == direct[4].picture));
@@ -310,16 +327,16 @@ class StepDockTest : public QObject {
             Qt::KeyboardModifiers modifiers;
             int expected;
         } cases[] = {
-            {Qt::Key_Right, Qt::NoModifier, 1},    {Qt::Key_Right, Qt::NoModifier, 2},
-            {Qt::Key_Left, Qt::NoModifier, 1},     {Qt::Key_Right, Qt::ShiftModifier, 3},
-            {Qt::Key_Right, Qt::ShiftModifier, 4}, {Qt::Key_Right, Qt::ShiftModifier, 6},
-            {Qt::Key_Right, Qt::NoModifier, 7},    {Qt::Key_Right, Qt::NoModifier, 8},
+            {Qt::Key_Right, Qt::NoModifier, 1},     {Qt::Key_Right, Qt::NoModifier, 2},
+            {Qt::Key_Left, Qt::NoModifier, 1},      {Qt::Key_Right, Qt::ShiftModifier, 3},
+            {Qt::Key_Right, Qt::ShiftModifier, 4},  {Qt::Key_Right, Qt::ShiftModifier, 6},
+            {Qt::Key_Right, Qt::NoModifier, 7},     {Qt::Key_Right, Qt::NoModifier, 8},
             {Qt::Key_Right, Qt::ShiftModifier, 10}, {Qt::Key_Right, Qt::ShiftModifier, 11},
             {Qt::Key_Right, Qt::ShiftModifier, 11}, {Qt::Key_Left, Qt::ShiftModifier, 7},
-            {Qt::Key_Right, Qt::NoModifier, 8},    {Qt::Key_Left, Qt::ShiftModifier, 7},
-            {Qt::Key_Left, Qt::ShiftModifier, 5},  {Qt::Key_Left, Qt::ShiftModifier, 4},
-            {Qt::Key_Left, Qt::ShiftModifier, 0},  {Qt::Key_Left, Qt::ShiftModifier, 0},
-            {Qt::Key_Right, Qt::NoModifier, 1},    {Qt::Key_Left, Qt::ShiftModifier, 0},
+            {Qt::Key_Right, Qt::NoModifier, 8},     {Qt::Key_Left, Qt::ShiftModifier, 7},
+            {Qt::Key_Left, Qt::ShiftModifier, 5},   {Qt::Key_Left, Qt::ShiftModifier, 4},
+            {Qt::Key_Left, Qt::ShiftModifier, 0},   {Qt::Key_Left, Qt::ShiftModifier, 0},
+            {Qt::Key_Right, Qt::NoModifier, 1},     {Qt::Key_Left, Qt::ShiftModifier, 0},
         };
         for (const Case& c : cases) {
             QTest::keyClick(picture, Qt::Key(c.key), c.modifiers);
@@ -413,8 +430,8 @@ class StepDockTest : public QObject {
             if (xml.name() == QLatin1String("path")) {
                 const QString d = xml.attributes().value(QLatin1String("d")).toString();
                 QVERIFY2(d.count(QLatin1Char('M')) == 1, qPrintable(d));
-                QStringList points = d.split(QRegularExpression(QStringLiteral("[ML]")),
-                                             Qt::SkipEmptyParts);
+                QStringList points =
+                    d.split(QRegularExpression(QStringLiteral("[ML]")), Qt::SkipEmptyParts);
                 for (QString& p : points) {
                     p = p.trimmed();
                 }
@@ -451,15 +468,7 @@ class StepDockTest : public QObject {
         CutSeededPair();
         QTest::keyClick(m_View, Qt::Key_F2);
         QVERIFY(Dock()->isVisible());
-        const CutRun* run = LatestCutRun();
-        int front = -1;
-        int index = 0;
-        for (const CPlaneArea* face : run->red->m_Faces) {
-            if (face->m_Normal.z > 0.99f) {
-                front = index;
-            }
-            ++index;
-        }
+        const int front = FrontRedFace();
         QVERIFY(front >= 0);
 
         m_View->RenderScene();
@@ -513,6 +522,43 @@ class StepDockTest : public QObject {
         }
     }
 
+    // The view's overlay follows the step: the section's chords and rings as far as the
+    // record has them, the lifted piece only at the Lift phase; on the picked face.
+    void overlayFollowsTheStep() {
+        CutSeededPair();
+        QTest::keyClick(m_View, Qt::Key_F2);
+        // The fixture's frame axes lie in the plane of the box's front face.
+        const int front = FrontRedFace();
+        QVERIFY(front >= 0);
+        Dock()->PickFace(FaceSide::Red, front);
+        Dock()->ShowRecord(FixtureRecord(), kColours);
+        const CPlaneArea* face = *std::next(LatestCutRun()->red->m_Faces.begin(), front);
+        const std::size_t faceCorners = face->m_Vertices.size();
+        struct Case {
+            int step;
+            std::size_t chords, rings, lifted;
+        } cases[] = {{0, 1, 0, 0}, {3, 3, 1, 0}, {10, 3, 1, 0}, {11, 3, 1, 1}};
+        for (const Case& c : cases) {
+            Dock()->GoToStep(c.step);
+            QVERIFY(m_View->Overlay().has_value());
+            const StepOverlay& overlay = *m_View->Overlay();
+            QCOMPARE(overlay.face.size(), faceCorners);
+            QVERIFY(overlay.hasSquare);
+            QVERIFY(overlay.placed); // on the frozen red unit as shown
+            QCOMPARE(overlay.chords.size(), c.chords);
+            QCOMPARE(overlay.sectionRings.size(), c.rings);
+            QCOMPARE(overlay.lifted.size(), c.lifted);
+        }
+        QCOMPARE(m_View->Overlay()->lifted.front().size(), std::size_t(3));
+        // With the pair hidden the overlay is drawn where the run's solids are.
+        m_View->SetShowSolids(false);
+        QVERIFY(!m_View->Overlay()->placed);
+        // The square lies in the face's plane.
+        for (const Vector_3D& corner : m_View->Overlay()->square) {
+            QVERIFY(std::abs(DotProduct(face->m_Normal, corner) - face->m_D) < 1e-3f);
+        }
+    }
+
     // Step by Step applies from a cut run until the next reset; opening pauses the scene
     // and closing leaves it paused.
     void openingPausesAndClosingLeavesPaused() {
@@ -544,6 +590,18 @@ class StepDockTest : public QObject {
         QVERIFY(!StepAction()->isChecked());
         QCOMPARE(m_View->m_bPlaying, 0);
         QVERIFY(!m_View->Overlay().has_value());
+
+        // The help dialog's row does what F2 does.
+        CDlgHelp* help = m_View->HelpDialog();
+        const QList<QTableWidgetItem*> rows =
+            help->m_List->findItems(QStringLiteral("F2"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        help->m_List->selectRow(rows.front()->row());
+        help->ExecuteSelected();
+        QVERIFY(Dock()->isVisible());
+        QVERIFY(StepAction()->isChecked());
+        help->ExecuteSelected();
+        QVERIFY(!Dock()->isVisible());
     }
 
     // Space resets the scene with the dock open: the dock drops its record and says so;
