@@ -20,6 +20,7 @@
 #include "app/dlghelp.h"
 #include "app/mainframe.h"
 #include "app/step_dock.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -197,7 +198,7 @@ class SvgDock : public CStepDock {
 // every run.
 void MakeSeededPair() {
     ClearScene();
-    std::srand(16);
+    SeedRandom(16);
     CGLObject* red = PlaceUnit(1, 0x0000FF, 0.0f, -0.6f, 0.0f);
     red->m_Name = "RED_UNIT";
     red->m_Velocity.y = 0.05f;
