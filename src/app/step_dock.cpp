@@ -74,16 +74,22 @@ Vector_3D Lift(const FaceSteps& r, const Vector_2D& p) {
 }
 
 // Takes the run's world points back into the coordinates of a unit of the pair: the
-// bake turned and scaled them by RotatePoint (linear) and moved them by the position.
+// bake turned and scaled them by RotatePoint (linear) and moved them by the position the
+// unit had then.
 class UnitCoordinates {
   public:
-    explicit UnitCoordinates(const CGLObject* unit) : m_pUnit(unit) {
-        if (unit == nullptr) {
+    explicit UnitCoordinates(const CutRun::Placement* baked) {
+        if (baked == nullptr) {
             return;
         }
-        const Vector_3D e[3] = {unit->RotatePoint(Vector_3D(1.0f, 0.0f, 0.0f)),
-                                unit->RotatePoint(Vector_3D(0.0f, 1.0f, 0.0f)),
-                                unit->RotatePoint(Vector_3D(0.0f, 0.0f, 1.0f))};
+        CGLObject unit;
+        for (int k = 0; k < 3; ++k) {
+            unit.m_Rotation[k] = baked->rotation[k];
+            unit.m_Scale[k] = baked->scale[k];
+        }
+        const Vector_3D e[3] = {unit.RotatePoint(Vector_3D(1.0f, 0.0f, 0.0f)),
+                                unit.RotatePoint(Vector_3D(0.0f, 1.0f, 0.0f)),
+                                unit.RotatePoint(Vector_3D(0.0f, 0.0f, 1.0f))};
         // Columns of the map are the images of the axes.
         const double m[3][3] = {
             {e[0].x, e[1].x, e[2].x}, {e[0].y, e[1].y, e[2].y}, {e[0].z, e[1].z, e[2].z}};
@@ -91,7 +97,6 @@ class UnitCoordinates {
                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
         if (det == 0.0) {
-            m_pUnit = nullptr;
             return;
         }
         for (int r = 0; r < 3; ++r) {
@@ -100,15 +105,16 @@ class UnitCoordinates {
                 m_Inverse[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
             }
         }
+        m_Position = baked->position;
+        m_bPlaced = true;
     }
-    bool Placed() const { return m_pUnit != nullptr; }
+    bool Placed() const { return m_bPlaced; }
     Vector_3D operator()(const Vector_3D& world) const {
-        if (m_pUnit == nullptr) {
+        if (!m_bPlaced) {
             return world;
         }
-        const double d[3] = {double(world.x) - m_pUnit->m_Position.x,
-                             double(world.y) - m_pUnit->m_Position.y,
-                             double(world.z) - m_pUnit->m_Position.z};
+        const double d[3] = {double(world.x) - m_Position.x, double(world.y) - m_Position.y,
+                             double(world.z) - m_Position.z};
         double out[3];
         for (int r = 0; r < 3; ++r) {
             out[r] = m_Inverse[r][0] * d[0] + m_Inverse[r][1] * d[1] + m_Inverse[r][2] * d[2];
@@ -118,7 +124,8 @@ class UnitCoordinates {
     }
 
   private:
-    const CGLObject* m_pUnit = nullptr;
+    bool m_bPlaced = false;
+    Vector_3D m_Position{0.0f, 0.0f, 0.0f};
     double m_Inverse[3][3] = {};
 };
 
@@ -506,7 +513,6 @@ void CStepDock::UpdateOverlay() {
     }
     const FaceSteps& r = *m_Record;
     const CPlaneObject& own = m_Picked->side == FaceSide::Red ? *run->red : *run->blue;
-    const CPlaneObject& other = m_Picked->side == FaceSide::Red ? *run->blue : *run->red;
     const CPlaneArea* face = FaceAt(own, m_Picked->face);
     StepOverlay overlay;
     if (face != nullptr && face->m_Vertices.size() >= 3) {
@@ -514,7 +520,7 @@ void CStepDock::UpdateOverlay() {
             overlay.face.push_back(*v);
         }
         // The square: about the face's centre, along the frame's axes (or the face's first
-        // edge), wide enough for the other solid's section.
+        // edge).
         double c[3] = {0.0, 0.0, 0.0};
         for (const Vector_3D& v : overlay.face) {
             c[0] += v.x;
@@ -531,16 +537,19 @@ void CStepDock::UpdateOverlay() {
             ax = Normalized(b - a);
             ay = CrossProduct(ax, Normalized(face->m_Normal));
         }
+        // Half its width: a little more than the face and the whole section reach.
+        const auto reach = [&c](const Vector_3D& v) {
+            return std::sqrt((v.x - c[0]) * (v.x - c[0]) + (v.y - c[1]) * (v.y - c[1]) +
+                             (v.z - c[2]) * (v.z - c[2]));
+        };
         double half = 0.0;
-        for (const Vector_3D* v : other.m_Vertices) {
-            half = std::max(half, std::sqrt((v->x - c[0]) * (v->x - c[0]) +
-                                            (v->y - c[1]) * (v->y - c[1]) +
-                                            (v->z - c[2]) * (v->z - c[2])));
-        }
         for (const Vector_3D& v : overlay.face) {
-            half = std::max(half, 1.2 * std::sqrt((v.x - c[0]) * (v.x - c[0]) +
-                                                  (v.y - c[1]) * (v.y - c[1]) +
-                                                  (v.z - c[2]) * (v.z - c[2])));
+            half = std::max(half, 1.5 * reach(v));
+        }
+        for (const auto& ring : r.sectionRings) {
+            for (const Vector_2D& p : ring) {
+                half = std::max(half, 1.15 * reach(Lift(r, p)));
+            }
         }
         const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (int k = 0; k < 4; ++k) {
@@ -578,7 +587,9 @@ void CStepDock::UpdateOverlay() {
     const CGLObject* unit = m_Picked->side == FaceSide::Red ? g_pRedUnit : g_pBlueUnit;
     const bool shown = unit != nullptr && unit->m_pSolid != nullptr && unit->m_pParent == nullptr &&
                        (m_pView->ShowsSolids() || !m_pView->ShowSolidsApplies());
-    const UnitCoordinates toUnit(shown ? unit : nullptr);
+    const UnitCoordinates toUnit(
+        !shown ? nullptr
+               : (m_Picked->side == FaceSide::Red ? &run->redPlacement : &run->bluePlacement));
     if (toUnit.Placed()) {
         overlay.placed = true;
         overlay.position = unit->m_Position;

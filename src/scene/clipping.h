@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "clip3d/intersect_solids.h" // ClipOutcome
+#include "geometry/vector.h"
 
 class CPlaneObject;
 
@@ -52,8 +53,19 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view);
 // next ResetScene or ClearScene, so that the window can show the run face by face. Their
 // faces are in the run's face-list order; nothing refers to the units they came from.
 struct CutRun {
+    // A unit's placement when it was baked: its solid's world points are its points
+    // turned and scaled by RotatePoint with these angles and scales, then moved by the
+    // position. The pair may move on afterwards (a run without red pieces).
+    struct Placement {
+        Vector_3D position{0.0f, 0.0f, 0.0f};
+        double rotation[3] = {0.0, 0.0, 0.0};
+        double scale[3] = {1.0, 1.0, 1.0};
+    };
+
     std::unique_ptr<CPlaneObject> red;
     std::unique_ptr<CPlaneObject> blue;
+    Placement redPlacement;
+    Placement bluePlacement;
     unsigned serial = 0; // one more for every kept run: tells one run from the next
 };
 // Null before a cut run and after a reset.

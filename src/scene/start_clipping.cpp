@@ -41,6 +41,18 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
         view->PauseBeforeClipping();
     }
 
+    const auto placementOf = [](const CGLObject& unit) {
+        CutRun::Placement placement;
+        placement.position = unit.m_Position;
+        for (int k = 0; k < 3; ++k) {
+            placement.rotation[k] = unit.m_Rotation[k];
+            placement.scale[k] = unit.m_Scale[k];
+        }
+        return placement;
+    };
+    const CutRun::Placement redPlacement = placementOf(*g_pRedUnit);
+    const CutRun::Placement bluePlacement = placementOf(*g_pBlueUnit);
+
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<CPlaneObject> red(g_pRedUnit->BakeToWorld());
     std::unique_ptr<CPlaneObject> blue(g_pBlueUnit->BakeToWorld());
@@ -76,8 +88,8 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
                    report->outcome == ClipOutcome::CutWithoutRedPieces)) {
         // The pair's units may be deleted (a merge) while the solids are kept.
         red->m_pUnit = blue->m_pUnit = nullptr;
-        s_LatestCutRun =
-            std::make_unique<CutRun>(CutRun{std::move(red), std::move(blue), ++s_CutRuns});
+        s_LatestCutRun = std::make_unique<CutRun>(
+            CutRun{std::move(red), std::move(blue), redPlacement, bluePlacement, ++s_CutRuns});
     }
 
     if (view != nullptr) {

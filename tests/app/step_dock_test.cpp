@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
@@ -399,6 +402,18 @@ class StepDockTest : public QObject {
         QVERIFY(t.m11() > before * 1.3);
         image = dock.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(IsGreenish(image.pixel(t.map(QPointF(5.0 / 3.0, 1.0)).toPoint())));
+
+        // A left drag pans the picture by as much.
+        const QPoint from = inside + QPoint(0, 10);
+        QTest::mousePress(dock.Picture(), Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, -20)),
+                         dock.Picture()->mapToGlobal(QPointF(from + QPoint(30, -20))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dock.Picture(), &move);
+        QTest::mouseRelease(dock.Picture(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, -20));
+        const QTransform panned = dock.Picture()->FrameToWidget();
+        QCOMPARE(panned.dx(), t.dx() + 30.0);
+        QCOMPARE(panned.dy(), t.dy() - 20.0);
     }
 
     // Save SVG writes the picture shown: read back by an XML parser, it holds the face's
@@ -460,6 +475,21 @@ class StepDockTest : public QObject {
         dock.chosen.clear();
         dock.findChild<QPushButton*>(QStringLiteral("stepSaveSvg"))->click();
         QCOMPARE(dock.choices, 2);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+        // A folder that is not there: a message says why, as a person closes it.
+        dock.chosen = dir.filePath(QStringLiteral("missing/step.svg"));
+        QString said;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &closer, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->close();
+            }
+        });
+        closer.start(10);
+        dock.findChild<QPushButton*>(QStringLiteral("stepSaveSvg"))->click();
+        QVERIFY(said.startsWith(QStringLiteral("The picture was not saved: ")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }
 
@@ -557,6 +587,36 @@ class StepDockTest : public QObject {
         // The square lies in the face's plane.
         for (const Vector_3D& corner : m_View->Overlay()->square) {
             QVERIFY(std::abs(DotProduct(face->m_Normal, corner) - face->m_D) < 1e-3f);
+        }
+    }
+
+    // After a run that cut no red piece the pair moves and turns on; the overlay still
+    // lies on the picked face as the unit shows it now: the face's own points.
+    void overlayStaysOnAFaceThatMovedOn() {
+        MakeSeededPair();
+        g_pRedUnit->m_Position.y = -3.0f;
+        g_pBlueUnit->m_Position.y = 3.0f;
+        g_pRedUnit->m_Spin = Vector_3D(2.0f, 3.0f, -1.0f);
+        m_View->m_bPlaying = 0;
+        m_View->OnStartClipping();
+        QVERIFY(LatestCutRun() != nullptr);
+        QCOMPARE(g_ObjectList.size(), std::size_t(3));
+        for (int tick = 0; tick < 5; ++tick) {
+            m_View->OnNextScene();
+        }
+        QTest::keyClick(m_View, Qt::Key_F2);
+        const int index = 2;
+        Dock()->PickFace(FaceSide::Red, index);
+        QVERIFY(m_View->Overlay().has_value());
+        QVERIFY(m_View->Overlay()->placed);
+        QCOMPARE(m_View->Overlay()->position.y, g_pRedUnit->m_Position.y);
+        const CPlaneArea* own = *std::next(g_pRedUnit->m_pSolid->m_Faces.begin(), index);
+        const std::vector<Vector_3D>& shown = m_View->Overlay()->face;
+        QCOMPARE(shown.size(), own->m_Vertices.size());
+        std::size_t k = 0;
+        for (const Vector_3D* v : own->m_Vertices) {
+            QVERIFY(Distance(shown[k], *v) < 1e-4f);
+            ++k;
         }
     }
 
