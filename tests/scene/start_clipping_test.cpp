@@ -266,6 +266,10 @@ TEST_F(StartClippingTest, KeepsTheBakedSolidsOfACutRunUntilTheNextReset) {
         if (!c.kept) {
             continue;
         }
+        EXPECT_EQ(run->redPlacement.position.y, c.redY);
+        EXPECT_EQ(run->bluePlacement.position.y, c.blueY);
+        EXPECT_EQ(run->redPlacement.rotation[0], 17.0);
+        EXPECT_EQ(run->bluePlacement.rotation[2], 33.0);
         EXPECT_GT(run->serial, lastSerial);
         lastSerial = run->serial;
         ASSERT_FALSE(run->red->m_Faces.empty());
