@@ -333,6 +333,7 @@ void CStepDock::ShowRecord(FaceSteps record, const StepPictureColours& colours) 
     m_Record = std::move(record);
     m_Colours = colours;
     m_Step = m_Record->steps.empty() ? -1 : 0;
+    m_pLog->clear(); // the lines of another record
     FillPointLists();
     Refresh();
 }

@@ -261,6 +261,10 @@ class StepDockTest : public QObject {
         m_View->m_bPlaying = 1;
         m_View->SetShowSolids(true);
         m_Frame->UpdateFromView();
+        // The window's shortcuts need it active; a test's own windows may have taken that.
+        m_Frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_Frame.get()));
+        m_View->setFocus();
     }
 
     void cleanupTestCase() {
@@ -304,6 +308,20 @@ class StepDockTest : public QObject {
         dock.GoToStep(n - 1);
         dock.StepBy(1);
         QCOMPARE(dock.CurrentStep(), n - 1);
+        // Another record's lines replace the log's, however far either went.
+        FaceSteps other = FixtureRecord();
+        for (RecordedStep& step : other.steps) {
+            step.text = "other " + step.text;
+        }
+        dock.GoToStep(6);
+        dock.ShowRecord(other, kColours);
+        dock.GoToStep(3);
+        QCOMPARE(StateOf(dock).log.size(), 4);
+        for (const QString& line : StateOf(dock).log) {
+            QVERIFY2(line.contains(QStringLiteral("other ")), qPrintable(line));
+        }
+        dock.ShowRecord(record, kColours);
+
         // The marked entries follow the step's list: the face's X1 at a crossing, the
         // section's A on the walk.
         dock.GoToStep(5);
