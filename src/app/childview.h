@@ -72,7 +72,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // One tick of the animation timer, which calls it every period.
     void OnTimer();
 
-    // Set from --seed or QUILMORA_SEED: rand() is seeded with it instead of the clock.
+    // Set from --seed or QUILMORA_SEED: the random sequence is seeded with it, not the clock.
     static std::optional<unsigned> s_FixedSeed;
 
     CDlgHelp* m_pHelpDlg = nullptr; // owned
@@ -146,5 +146,5 @@ extern CChildView* g_pView;
 extern float g_NearPlane;
 extern float g_FarPlane;
 
-// Seeds rand() from the clock (or the fixed seed).
+// Seeds the random sequence from the clock (or the fixed seed).
 void SeedRandomFromClock();
