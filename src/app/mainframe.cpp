@@ -127,6 +127,13 @@ void CMainFrame::CreateActions() {
     m_pSlowMotion->setCheckable(true);
     connect(m_pSlowMotion, &QAction::triggered, m_wndView, &CChildView::SetSlowMotion);
 
+    m_pLiveCommonPart = NewAction(
+        QStringLiteral("actionLiveCommonPart"), QStringLiteral("&Live Common Part"),
+        QStringLiteral("Clip the pair where it stands at every tick and show the common part "
+                       "inside the see-through solids\nLive Common Part (L)"));
+    m_pLiveCommonPart->setShortcut(QKeySequence(Qt::Key_L));
+    m_pLiveCommonPart->setCheckable(true);
+    connect(m_pLiveCommonPart, &QAction::triggered, m_wndView, &CChildView::SetLiveCommonPart);
     m_pStepByStep = NewAction(QStringLiteral("actionStepByStep"), QStringLiteral("Step &by Step"),
                               QStringLiteral("Pause and show how the run cut a face, step by "
                                              "step\nStep by Step (F2)"));
@@ -187,6 +194,7 @@ void CMainFrame::CreateMenus() {
     view->addSeparator();
     view->addAction(m_pShowSolids);
     view->addAction(m_pSlowMotion);
+    view->addAction(m_pLiveCommonPart);
     view->addAction(m_pStepByStep);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -263,6 +271,7 @@ void CMainFrame::UpdateFromView() {
     m_pShowSolids->setEnabled(m_wndView->ShowSolidsApplies());
     m_pShowSolids->setChecked(m_wndView->ShowsSolids());
     m_pSlowMotion->setChecked(m_wndView->IsSlowMotion());
+    m_pLiveCommonPart->setChecked(m_wndView->IsLiveCommonPart());
     // Available from a cut run until the next reset; an open dock can always be closed.
     m_pStepByStep->setEnabled(LatestCutRun() != nullptr || m_pStepByStep->isChecked());
     if (m_pStatePane != nullptr) {

@@ -66,6 +66,7 @@ class CMainFrame : public QMainWindow {
     QAction* m_pViewStatusBar = nullptr;
     QAction* m_pShowSolids = nullptr;
     QAction* m_pSlowMotion = nullptr;
+    QAction* m_pLiveCommonPart = nullptr;
     QAction* m_pStepByStep = nullptr;
     CStepDock* m_pStepDock = nullptr;
     QAction* m_pHelp = nullptr;
