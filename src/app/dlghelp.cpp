@@ -32,6 +32,8 @@ const char* const g_HelpRows[] = {
     "S           :Show / Hide Solids(if Clipped)",
     "M           :Slow Motion On / Off",
     "Ctrl + E    :Export Common Part(if Clipped)",
+    "L           :Live Common Part On / Off",
+    "F2          :Step by Step(if Clipped)",
     "",
 };
 
@@ -264,5 +266,9 @@ void CDlgHelp::ExecuteSelected() {
         view->SetSlowMotion(!view->IsSlowMotion());
     } else if (key == QLatin1String("Ctrl + E")) {
         view->OnExportCommonPart();
+    } else if (key == QLatin1String("L")) {
+        view->SetLiveCommonPart(!view->IsLiveCommonPart());
+    } else if (key == QLatin1String("F2")) {
+        emit view->StepByStepAsked();
     }
 }
