@@ -157,8 +157,8 @@ std::string ExplainSvg(const FaceSteps& steps) {
     const char* otherColour = red ? "#2f5fd0" : "#d0343a";
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(w) + "\" height=\"" +
-           Num(h) + "\" viewBox=\"0 0 " + Num(w) + " " + Num(h) + "\">\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(w) + "\" height=\"" + Num(h) +
+           "\" viewBox=\"0 0 " + Num(w) + " " + Num(h) + "\">\n";
     const std::string title = std::string(SideName(steps.side)) + " face " +
                               std::to_string(steps.face) + " in its frame" +
                               (steps.valid ? "" : ": " + steps.error);
@@ -223,10 +223,9 @@ std::string ExplainSvg(const FaceSteps& steps) {
         svg += "<circle class=\"crossing\" cx=\"" + Num(view.X(crossing.at)) + "\" cy=\"" +
                Num(view.Y(crossing.at)) + "\" r=\"" + Num(4.0 * line) + "\" fill=\"" + colour +
                "\"/>\n";
-        svg += "<text class=\"crossing-label\" x=\"" + Num(view.X(crossing.at) + 6.0) +
-               "\" y=\"" + Num(view.Y(crossing.at) - 6.0) + "\" fill=\"" + colour + "\">" +
-               std::to_string(crossing.number) + (crossing.entering ? " in" : " out") +
-               "</text>\n";
+        svg += "<text class=\"crossing-label\" x=\"" + Num(view.X(crossing.at) + 6.0) + "\" y=\"" +
+               Num(view.Y(crossing.at) - 6.0) + "\" fill=\"" + colour + "\">" +
+               std::to_string(crossing.number) + (crossing.entering ? " in" : " out") + "</text>\n";
     }
     svg += "</g>\n</svg>\n";
     return svg;

@@ -108,9 +108,9 @@ void FaceRecorder::SectionIsFace(const CPlaneArea& solidFace) {
     m_Steps.sectionRings.push_back(FramedRing(solidFace));
     const auto found = m_OtherIndex.find(&solidFace);
     const int index = found == m_OtherIndex.end() ? -1 : found->second;
-    RecordedStep& step = Add(StepPhase::Section, "The plane holds " + m_OtherName + " face " +
-                                                     std::to_string(index) +
-                                                     ": that face is the section, no chord is made");
+    RecordedStep& step = Add(StepPhase::Section,
+                             "The plane holds " + m_OtherName + " face " + std::to_string(index) +
+                                 ": that face is the section, no chord is made");
     step.sectionRings = 1;
 }
 
@@ -131,8 +131,8 @@ void FaceRecorder::ChordMade(const CPlaneArea& from, const CPlaneArea& chord) {
     m_Steps.chords.push_back(recorded);
     const int number = static_cast<int>(m_Steps.chords.size());
     m_ChordNumber[&chord] = number;
-    std::string text = "Chord " + std::to_string(number) + " made from " + m_OtherName +
-                       " face " + std::to_string(recorded.otherFace) + ": ";
+    std::string text = "Chord " + std::to_string(number) + " made from " + m_OtherName + " face " +
+                       std::to_string(recorded.otherFace) + ": ";
     if (chord.m_Vertices.size() < 2) {
         text += "the face only touches the plane, at " + Text(recorded.framed[0]);
     } else {
@@ -192,9 +192,9 @@ void FaceRecorder::ChordJoined(const CPlaneArea& chord, int join, bool closes) {
 void FaceRecorder::LoopKept(const CPlaneArea& loop) {
     m_Steps.sectionRings.push_back(FramedRing(loop));
     m_SectionLoops.push_back(m_Loops);
-    RecordedStep& step = Add(StepPhase::Section, "Loop " + std::to_string(m_Loops) +
-                                                     " closed with " +
-                                                     Count(loop.m_Vertices.size(), "point", "points"));
+    RecordedStep& step =
+        Add(StepPhase::Section, "Loop " + std::to_string(m_Loops) + " closed with " +
+                                    Count(loop.m_Vertices.size(), "point", "points"));
     step.sectionRings = static_cast<int>(m_Steps.sectionRings.size());
 }
 
@@ -349,9 +349,8 @@ void FaceRecorder::Stretch(const Vector_2D& from, const Vector_2D& to, bool kept
         m_Steps.fragments[static_cast<std::size_t>(index)] = PlanarRingOf(*m_pCurrent);
         event.index = index;
     }
-    event.fragmentPoints = m_Steps.fragments.empty()
-                               ? 0
-                               : static_cast<int>(m_Steps.fragments.back().size());
+    event.fragmentPoints =
+        m_Steps.fragments.empty() ? 0 : static_cast<int>(m_Steps.fragments.back().size());
     walk.events.push_back(event);
 }
 
@@ -398,10 +397,10 @@ void FaceRecorder::FragmentsJoined(const Polygon_2D& fragment, const Polygon_2D&
 void FaceRecorder::LoopSplitOff(const Polygon_2D& chain, const Polygon_2D& loop) {
     const std::string label = "split ring " + std::to_string(++m_SplitRings);
     m_Labels[&loop] = label;
-    std::string text = "The chain of " + Label(chain) +
-                       " came back to a point it passed: the loop since then, " +
-                       Count(loop.m_Vertices.empty() ? 0 : loop.m_Vertices.size() - 1, "point",
-                             "points") + ", becomes " + label;
+    std::string text =
+        "The chain of " + Label(chain) + " came back to a point it passed: the loop since then, " +
+        Count(loop.m_Vertices.empty() ? 0 : loop.m_Vertices.size() - 1, "point", "points") +
+        ", becomes " + label;
     m_Joins.push_back({std::move(text)});
 }
 
@@ -554,8 +553,7 @@ void FaceRecorder::WriteWalk(int w) {
     const std::string name = WalkName(w);
     const std::string other = OtherWalkName(w);
     Add(StepPhase::Walk,
-        "Walk along the " + name + "'s boundary: its stretches inside the " + other +
-            " are kept" +
+        "Walk along the " + name + "'s boundary: its stretches inside the " + other + " are kept" +
             (w == 0 ? "" : " (those along the face's boundary were taken by the face's walk)"));
     const auto highlight = [&](RecordedStep& step, const Vector_2D* p) {
         const auto found = walk.entryOf.find(p);
@@ -571,8 +569,8 @@ void FaceRecorder::WriteWalk(int w) {
         }
         const std::string fragment = "Fragment " + std::to_string(event.index + 1);
         if (event.kind == Kind::Begun) {
-            RecordedStep& step = Add(StepPhase::Walk, fragment + " begun at " +
-                                                          PointName(w, event.to, event.toAt));
+            RecordedStep& step =
+                Add(StepPhase::Walk, fragment + " begun at " + PointName(w, event.to, event.toAt));
             step.fragments = event.index + 1;
             step.fragmentPoints = event.fragmentPoints;
             highlight(step, event.to);
@@ -589,8 +587,8 @@ void FaceRecorder::WriteWalk(int w) {
                                                                      : "along the boundary of";
             std::string text = name + " ring " + std::to_string(event.ring + 1) + ": " +
                                PointName(w, event.from, event.fromAt) + " to " +
-                               PointName(w, event.to, event.toAt) + ", " +
-                               where + " the " + other + ": " + (event.kept ? "kept" : "left out");
+                               PointName(w, event.to, event.toAt) + ", " + where + " the " + other +
+                               ": " + (event.kept ? "kept" : "left out");
             text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
             RecordedStep& step = Add(StepPhase::Walk, std::move(text));
             step.fragmentPoints = event.fragmentPoints;
@@ -608,12 +606,11 @@ void FaceRecorder::AddPlanarSteps() {
     WritePointLists();
     for (std::size_t i = 0; i < m_Steps.crossings.size(); ++i) {
         const RecordedCrossing& crossing = m_Steps.crossings[i];
-        RecordedStep& step =
-            Add(StepPhase::Crossings,
-                "Crossing " + std::to_string(crossing.number) + ": face edge " +
-                    std::to_string(crossing.edges.subject) + " meets section edge " +
-                    std::to_string(crossing.edges.clip) + " at " + Text(crossing.at) + ", " +
-                    m_CrossingMarks[i]);
+        RecordedStep& step = Add(StepPhase::Crossings,
+                                 "Crossing " + std::to_string(crossing.number) + ": face edge " +
+                                     std::to_string(crossing.edges.subject) +
+                                     " meets section edge " + std::to_string(crossing.edges.clip) +
+                                     " at " + Text(crossing.at) + ", " + m_CrossingMarks[i]);
         step.crossings = crossing.number;
         // Highlighted where the face's list holds it, else the section's.
         for (int w = 0; w < 2 && step.list < 0; ++w) {
