@@ -1,7 +1,5 @@
 #include "clip3d/face_steps.h"
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -14,24 +12,24 @@
 #include "clip3d/face_recorder.h"
 #include "clip3d/section.h"
 #include "clip3d/surface_meeting.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 
 namespace {
 
-// While it lives, rand() draws from a scratch state of its own; the generator's state is
-// put back untouched at the end. The faces a re-cut makes draw their colours as any new
-// face does, and a recording must leave the random sequence where the run left it.
+// While it lives, the faces a re-cut makes draw their colours as any new face does; at
+// its end the generator's state is put back, so a recording leaves the random sequence
+// where the run left it.
 class QuietRandom {
   public:
-    QuietRandom() : m_pPrevious(initstate(1u, m_State, sizeof m_State)) {}
-    ~QuietRandom() { setstate(m_pPrevious); }
+    QuietRandom() : m_Saved(SaveRandom()) {}
+    ~QuietRandom() { RestoreRandom(m_Saved); }
     QuietRandom(const QuietRandom&) = delete;
     QuietRandom& operator=(const QuietRandom&) = delete;
 
   private:
-    alignas(8) char m_State[128];
-    char* m_pPrevious;
+    RandomState m_Saved;
 };
 
 // The driver's containment tests (IntersectSolids): every vertex of inner inside outer

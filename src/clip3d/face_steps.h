@@ -91,7 +91,7 @@ struct FaceSteps {
 // differ) and has a section in the other solid (SectionOfSolid), except a face whose
 // section is a face of the other solid that ClipFacesBySolid leaves out (opposed normals,
 // or same-way normals in the pass that does not keep the overlap). A cut face may leave
-// no piece. Draws nothing from rand().
+// no piece. Leaves the random sequence as it was.
 std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side);
 
 // Records the cut of face index of the solid on side against the other solid, for the run

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -16,6 +15,7 @@
 #include "clip3d/face_recorder.h"
 #include "clip3d/face_steps.h"
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/scene.h"
@@ -31,7 +31,7 @@ struct Baked {
 
 // The benchmark placement: red at rest, blue turned by (37, 23, 61) and moved.
 Baked Bake(int redCode, int blueCode) {
-    std::srand(1);
+    SeedRandom(1);
     std::unique_ptr<CGLObject> red(MakeUnitForCode(redCode));
     red->m_pSolid->SetColor(0x0000FF);
     std::unique_ptr<CGLObject> blue(MakeUnitForCode(blueCode));
@@ -46,7 +46,8 @@ Baked Bake(int redCode, int blueCode) {
 
 using Rings = std::vector<std::vector<std::tuple<float, float, float>>>;
 
-// Every ring of every piece (holes too), coordinates exactly, then the next rand().
+// Every ring of every piece (holes too), coordinates exactly, then the next value of the random
+// sequence.
 struct Cut {
     bool whole = false;
     int coplanar = 0;
@@ -75,7 +76,7 @@ Rings RingsOf(const CPlaneArea& face) {
 Cut CutOnce(const CPlaneArea& face, const ClipperShape& clipper, bool observed) {
     FaceSteps steps;
     FaceRecorder recorder(steps, {}, "other");
-    std::srand(99);
+    SeedRandom(99);
     const ClippedFace clipped =
         observed ? ClipBySolid(face, clipper, &recorder, &recorder) : ClipBySolid(face, clipper);
     Cut cut;
@@ -84,7 +85,7 @@ Cut CutOnce(const CPlaneArea& face, const ClipperShape& clipper, bool observed) 
     for (const auto& piece : clipped.pieces) {
         cut.pieces.push_back(RingsOf(*piece));
     }
-    cut.nextRand = std::rand();
+    cut.nextRand = NextRandom();
     return cut;
 }
 
@@ -151,7 +152,7 @@ Rings LiftedRings(const std::vector<std::vector<Vector_3D>>& piece) {
 // Cube against the turned sphere: every face the run cut, and a few it did not.
 TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
     const Baked baked = Bake(9, 2);
-    std::srand(5);
+    SeedRandom(5);
     const SolidsIntersection run = IntersectSolids(*baked.blue, *baked.red);
     ASSERT_EQ(run.outcome, ClipOutcome::CutWithRedPieces);
     for (const FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
@@ -251,9 +252,9 @@ TEST_F(FaceStepsTest, AnIndexOutOfRangeIsNoRecord) {
 TEST_F(FaceStepsTest, RecordingLeavesTheRandomSequenceAndTheNextRunAlone) {
     const Baked baked = Bake(2, 7);
     const auto twoRuns = [&](bool record) {
-        std::srand(11);
+        SeedRandom(11);
         IntersectSolids(*baked.blue, *baked.red);
-        const int afterFirst = std::rand();
+        const int afterFirst = NextRandom();
         if (record) {
             for (const FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
                 for (const int face : CutFaces(*baked.blue, *baked.red, side)) {
@@ -262,13 +263,13 @@ TEST_F(FaceStepsTest, RecordingLeavesTheRandomSequenceAndTheNextRunAlone) {
             }
             RecordFaceSteps(*baked.blue, *baked.red, FaceSide::Red, 0);
         }
-        const int afterRecording = std::rand();
+        const int afterRecording = NextRandom();
         const SolidsIntersection second = IntersectSolids(*baked.blue, *baked.red);
         std::vector<Rings> faces;
         for (const CPlaneArea* f : second.redPieces->m_Faces) {
             faces.push_back(RingsOf(*f));
         }
-        return std::make_tuple(afterFirst, afterRecording, faces, std::rand());
+        return std::make_tuple(afterFirst, afterRecording, faces, NextRandom());
     };
     EXPECT_EQ(twoRuns(true), twoRuns(false));
 }
