@@ -1,6 +1,6 @@
 // The recorder on the planar clipper alone: the step list of the worked example of two
 // overlapping squares, in the order the clipper works it (crossings, the two walks, the
-// fragments and their joining).
+// fragments and their joining); and on the section builder, a section with a hole.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,11 @@
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
 #include "clip3d/face_recorder.h"
+#include "clip3d/face_steps.h"
+#include "model/face.h"
+#include "model/solid.h"
+#include "support/holed_solids.h"
+#include "support/ring_solids.h"
 
 namespace {
 
@@ -166,6 +171,54 @@ TEST(FaceRecorderWorkedExample, StepsCarryWhatThePictureShowsAfterThem) {
     const RecordedStep& last = steps.steps.back();
     EXPECT_EQ(last.fragments, 3);
     EXPECT_EQ(last.pieces, 1);
+}
+
+// The plate with a square hole (blue) and a flat box (red) whose bottom face, at z = 0.5,
+// lies across the whole plate: the section is the plate's outline with the hole's, and
+// the face keeps one piece with one hole.
+TEST(FaceRecorderSection, LoopsOfTheSectionAndTheHoleAmongThem) {
+    holed_solids::Frame plate;
+    CPlaneObject box;
+    ring_solids::AddBox(box, {-1.5, -1.5, 0.5}, {1.5, 1.5, 0.6});
+    int bottom = -1;
+    int index = 0;
+    for (const CPlaneArea* f : box.m_Faces) {
+        if (f->m_Normal.z < -0.5f) {
+            bottom = index;
+        }
+        ++index;
+    }
+    ASSERT_GE(bottom, 0);
+    const FaceSteps steps = RecordFaceSteps(plate.solid, box, FaceSide::Red, bottom);
+    ASSERT_TRUE(steps.valid);
+    EXPECT_TRUE(steps.cut);
+    std::vector<std::string> loops;
+    std::vector<int> madeFrom;
+    for (const RecordedStep& step : steps.steps) {
+        if (step.phase == StepPhase::Section && step.text.rfind("Loop", 0) == 0) {
+            loops.push_back(step.text);
+        }
+    }
+    for (const RecordedChord& chord : steps.chords) {
+        madeFrom.push_back(chord.otherFace);
+    }
+    // The plate's faces: top, bottom (parallel to the plane, no chord), four outer sides,
+    // four sides of the hole.
+    EXPECT_EQ(madeFrom, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(loops, (std::vector<std::string>{
+                         "Loop 1 begun with chord 1",
+                         "Loop 1 finished with 4 points: closed",
+                         "Loop 2 begun with chord 5",
+                         "Loop 2 closed with 4 points",
+                         "Loop 1 bounds the section from outside",
+                         "Loop 2 lies inside loop 1: a hole of the section",
+                     }));
+    ASSERT_EQ(steps.sectionRings.size(), 2u);
+    ASSERT_EQ(steps.pieces.size(), 1u);
+    EXPECT_EQ(steps.pieces[0].size(), 2u);
+    ASSERT_EQ(steps.lifted.size(), 1u);
+    EXPECT_EQ(steps.lifted[0].size(), 2u);
+    EXPECT_EQ(steps.steps.back().lifted, 1);
 }
 
 } // namespace
