@@ -5,8 +5,8 @@
 // found to be holes), the face's frame, the crossings of the two boundaries in the order
 // found, the walk along them, the fragments and their joining, and the pieces lifted back
 // into space. Recording cuts that one face again, serially, with an observer on the
-// section builder and the planar clipper: the pieces are those of the run, and nothing is
-// drawn from rand().
+// section builder and the planar clipper: the pieces are those of the run, and the random
+// sequence is left where the run left it (its state is saved and put back).
 //
 // The picture after step k is given by the counts in steps[k]: each list below is shown up
 // to that many entries, so stepping back and forth needs no replay.
