@@ -141,7 +141,7 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     const Clock::time_point clipped = Clock::now();
     m_BakeMs = Milliseconds(start, baked);
     m_ClipMs = Milliseconds(baked, clipped);
-    m_ResultMesh = mesh::BuildIndexedMesh(ResultGroups());
+    m_ResultMesh = mesh::BuildResultMesh(ResultGroups());
     m_ResultCheck = mesh::CheckMesh(m_ResultMesh);
     if (options.explain) {
         m_Explained =

@@ -173,17 +173,23 @@ TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
 }
 
 // Open or closed, the files are written and the status is 0; an open common part adds one
-// line on stderr, a closed or empty one none. The placements: the sphere against the
-// frustum and a torus against a dodecahedron (open by index before seams are paired), the
-// box pair (closed) and two solids apart (empty).
+// line on stderr, a closed or empty one none. The placements: the torus against a
+// tetrahedron whose faces the engine leaves with a hole 5e-3 across (open), the sphere
+// against the frustum and a torus against a dodecahedron (open by index before seams
+// were paired), the box pair (closed) and two solids apart (empty).
 TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
     TempDir scratch;
     const std::vector<std::vector<std::string>> cases = {
+        {"--red", "7", "--blue", "8", "--red-rot",
+         "56.56734693035241,142.42935931319983,352.70605186362724", "--blue-rot",
+         "56.933966975363816,265.928427066885,232.8536862810596", "--blue-pos",
+         "1.0980756070866144,1.4401292663310459,0.38643712463234525"},
         {"--red", "2", "--blue", "3", "--blue-pos", "0.5,0.2,0.1", "--blue-rot", "10,20,30"},
         {"--red", "7", "--blue", "11", "--blue-pos", "0.9,-0.4,0.3", "--blue-rot", "40,5,70"},
         {"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25"},
         {"--red", "9", "--blue", "7", "--blue-pos", "10,0,0"},
     };
+    int open = 0;
     for (std::vector<std::string> args : cases) {
         TempDir stl;
         args.insert(args.end(), {"--stl", stl.Path()});
@@ -203,7 +209,9 @@ TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
                              " boundary edges, " +
                              std::to_string(j->at("misoriented_edges").get<std::size_t>()) +
                              " misoriented edges\n");
+        ++open;
     }
+    EXPECT_GT(open, 0) << "no placement above is open: the message is not checked";
 }
 
 TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
