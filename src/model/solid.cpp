@@ -23,10 +23,12 @@ int CPlaneObject::FindVertexIndex(const Vector_3D* p) const {
 }
 
 int CPlaneObject::AddVertex(Vector_3D* v) {
-    if (v == nullptr || ListsVertex(v)) {
+    // Refused when v itself or a near point is listed: one search answers both.
+    if (v == nullptr || m_Vertices.FindFirst(*v, v) >= 0) {
         return 0;
     }
-    return AddFreshVertex(v);
+    m_Vertices.push_back(v);
+    return 1;
 }
 
 int CPlaneObject::AddFreshVertex(Vector_3D* v) {

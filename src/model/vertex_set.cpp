@@ -26,6 +26,12 @@ std::size_t HashObject(const Vector_3D* v) {
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
+// floor for |x| < 2^31, exact.
+std::int32_t FloorToInt(double x) {
+    const auto i = static_cast<std::int32_t>(x);
+    return x < static_cast<double>(i) ? i - 1 : i;
+}
+
 bool IsNear(const Vector_3D& p, const Vector_3D& listed) {
     return Distance(p, listed) < VEC_EPSILON;
 }
@@ -39,9 +45,8 @@ bool CVertexSet::InGrid(const Vector_3D& p) {
 }
 
 CVertexSet::Cell CVertexSet::CellOf(const Vector_3D& p) {
-    return Cell{static_cast<std::int32_t>(std::floor(p.x * kCellsPerUnit)),
-                static_cast<std::int32_t>(std::floor(p.y * kCellsPerUnit)),
-                static_cast<std::int32_t>(std::floor(p.z * kCellsPerUnit))};
+    return Cell{FloorToInt(p.x * kCellsPerUnit), FloorToInt(p.y * kCellsPerUnit),
+                FloorToInt(p.z * kCellsPerUnit)};
 }
 
 void CVertexSet::push_back(Vector_3D* v) {
@@ -103,7 +108,7 @@ void CVertexSet::splice(const_iterator pos, CVertexSet& other) {
 
 void CVertexSet::Reindex() {
     std::size_t slots = kMinSlots;
-    while (slots < 2 * m_List.size()) {
+    while (slots < 8 * m_List.size()) {
         slots *= 2;
     }
     m_Cells.assign(slots, CellSlot{});
@@ -207,8 +212,8 @@ int CVertexSet::FindFirst(const Vector_3D& p, const Vector_3D* self) const {
     const double at[3] = {p.x * kCellsPerUnit, p.y * kCellsPerUnit, p.z * kCellsPerUnit};
     std::int32_t lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
-        lo[a] = static_cast<std::int32_t>(std::floor(at[a] - kReach));
-        hi[a] = static_cast<std::int32_t>(std::floor(at[a] + kReach));
+        lo[a] = FloorToInt(at[a] - kReach);
+        hi[a] = FloorToInt(at[a] + kReach);
     }
     for (std::int32_t x = lo[0]; x <= hi[0]; ++x) {
         for (std::int32_t y = lo[1]; y <= hi[1]; ++y) {
