@@ -23,12 +23,10 @@ int CPlaneObject::FindVertexIndex(const Vector_3D* p) const {
 }
 
 int CPlaneObject::AddVertex(Vector_3D* v) {
-    // Refused when v itself or a near point is listed: one search answers both.
-    if (v == nullptr || m_Vertices.FindFirst(*v, v) >= 0) {
+    if (v == nullptr || ListsVertex(v)) {
         return 0;
     }
-    m_Vertices.push_back(v);
-    return 1;
+    return AddFreshVertex(v);
 }
 
 int CPlaneObject::AddFreshVertex(Vector_3D* v) {

@@ -6,8 +6,11 @@
 namespace {
 
 constexpr double kCellsPerUnit = 1024.0; // a power of two: scaling a float by it is exact
+// Cell borders at odd multiples of 2^-11, so that 0, 0.5, 1, 1.5 ... lie mid-cell: points
+// of the catalogue gather there, and a point by a border is looked for in two cells.
+constexpr double kOffset = 0.5;
 // In cell widths: above the 1.1e-5 * 1024 = 0.0113 a near pair can differ by, with room
-// for the rounding of X -/+ kReach (below 2^-23 for |X| < 2^30).
+// for the roundings of X + kOffset and then -/+ kReach (each below 2^-23 for |X| < 2^30).
 constexpr double kReach = 0.0125;
 constexpr float kGridLimit = 1048576.0f; // 2^20
 constexpr std::size_t kMinSlots = 16;
@@ -45,8 +48,9 @@ bool CVertexSet::InGrid(const Vector_3D& p) {
 }
 
 CVertexSet::Cell CVertexSet::CellOf(const Vector_3D& p) {
-    return Cell{FloorToInt(p.x * kCellsPerUnit), FloorToInt(p.y * kCellsPerUnit),
-                FloorToInt(p.z * kCellsPerUnit)};
+    return Cell{FloorToInt(p.x * kCellsPerUnit + kOffset),
+                FloorToInt(p.y * kCellsPerUnit + kOffset),
+                FloorToInt(p.z * kCellsPerUnit + kOffset)};
 }
 
 void CVertexSet::push_back(Vector_3D* v) {
@@ -209,7 +213,8 @@ int CVertexSet::FindFirst(const Vector_3D& p, const Vector_3D* self) const {
         }
         return best;
     }
-    const double at[3] = {p.x * kCellsPerUnit, p.y * kCellsPerUnit, p.z * kCellsPerUnit};
+    const double at[3] = {p.x * kCellsPerUnit + kOffset, p.y * kCellsPerUnit + kOffset,
+                          p.z * kCellsPerUnit + kOffset};
     std::int32_t lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
         lo[a] = FloorToInt(at[a] - kReach);

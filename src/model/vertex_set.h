@@ -9,11 +9,11 @@
 // index in step; nothing else can change the list. A listed vertex keeps its position
 // while listed: code that moves one in place calls Reindex() afterwards.
 //
-// Index: cells of 2^-10 per axis. A near pair differs by less than 1.1e-5 on every axis
-// (the float Distance is below 1e-5 only then), so the cells within 0.0125 cell widths
-// of the point hold every candidate; that is one cell unless the point lies by a cell
-// border. Points with a coordinate of magnitude 2^20 or more, or not finite, are kept
-// aside and always examined; a query at such a point walks the whole list.
+// Index: cells of 2^-10 per axis, their borders at odd multiples of 2^-11. A near pair differs by
+// less than 1.1e-5 on every axis (the float Distance is below 1e-5 only then), so the cells within
+// 0.0125 cell widths of the point hold every candidate; that is one cell unless the point lies by a
+// cell border. Points with a coordinate of magnitude 2^20 or more, or not finite, are kept aside
+// and always examined; a query at such a point walks the whole list.
 
 #include <cstdint>
 #include <vector>

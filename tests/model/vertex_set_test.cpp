@@ -12,8 +12,9 @@
 
 namespace {
 
-// A cell border of the index (cells are 2^-10 wide) and the float tolerance.
-const float kBorder = 1.0f / 1024.0f;
+// A cell border of the index (cells are 2^-10 wide, borders at odd multiples of 2^-11)
+// and the float tolerance.
+const float kBorder = 1.0f / 2048.0f;
 const float kE = VEC_EPSILON;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -56,14 +57,15 @@ TEST(VertexSet, FirstListedMatchNotTheNearest) {
          {b - 1e-6f, b - 1e-6f, b - 1e-6f},
          1},
         {"across a border on y and z only",
-         {{b + 5e-6f, -b + 1e-5f, 0}, {b + 5e-6f, -b + 3e-6f, -1e-6f}},
-         {b + 5e-6f, -b - 2e-6f, 1e-6f},
+         {{b + 5e-6f, -b + 1e-5f, b}, {b + 5e-6f, -b + 3e-6f, b - 1e-6f}},
+         {b + 5e-6f, -b - 2e-6f, b + 1e-6f},
          1},
         {"exactly the tolerance apart", {{0, 0, 0}}, {kE, 0, 0}, -1},
         {"just inside the tolerance", {{0, 0, 0}}, {std::nextafter(kE, 0.0f), 0, 0}, 0},
-        {"the tolerance apart at a border", {{b, 0, 0}}, {b - kE, 0, 0}, -1},
+        {"the tolerance apart at a border, rounded nearer", {{b, 0, 0}}, {b - kE, 0, 0}, 0},
+        {"twice the tolerance apart at a border", {{b, 0, 0}}, {b - 2 * kE, 0, 0}, -1},
         {"negative zero against zero", {{-0.0f, 0, 0}}, {0, -0.0f, 0}, 0},
-        {"across the border at zero", {{0, 0, 0}}, {-9e-6f, 0, -0.0f}, 0},
+        {"either side of zero", {{0, 0, 0}}, {-9e-6f, 0, -0.0f}, 0},
         {"too far", {{0, 0, 0}}, {2e-5f, 0, 0}, -1},
         {"beside a far vertex", {{1, 1, 1}, {3e6f, 0, 0}}, {3e6f, 0, 5e-6f}, 1},
         {"a far query", {{1, 1, 1}, {3e6f, 1, 1}}, {3e6f, 1, 1}, 1},
