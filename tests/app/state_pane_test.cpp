@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/state_pane.h"
+#include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -34,6 +35,11 @@ SceneFacts Facts(bool playing, std::size_t units, int red, int blue,
     facts.run = run;
     facts.runApplies = run.has_value();
     facts.enterIgnored = enterIgnored;
+    return facts;
+}
+
+SceneFacts Live(SceneFacts facts, std::size_t faces, double ms) {
+    facts.live = LiveClipFacts{faces, ms};
     return facts;
 }
 
@@ -75,6 +81,14 @@ TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
          "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms | already clipped: "
          "press Space for a new pair"},
         {"a unit of no catalogue shape", Facts(true, 2, 0, 2), "Playing | red solid, blue sphere"},
+        {"live common part", Live(Facts(true, 2, 4, 7), 96, 12.4),
+         "Playing | red cone, blue torus | live common part: 96 faces, 12 ms"},
+        {"live, the pair apart", Live(Facts(true, 2, 4, 7), 0, 0.31),
+         "Playing | red cone, blue torus | live: no common part (0.3 ms)"},
+        {"live after a containment run",
+         Live(Facts(true, 2, 4, 7, RunOf(ClipOutcome::RedInsideBlue, 0, 0, 3.0)), 40, 2.0),
+         "Playing | red cone, blue torus | the red solid is inside the blue: press Space for a "
+         "new pair (3.0 ms) | live common part: 40 faces, 2.0 ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +110,7 @@ TEST_F(ReadSceneFactsTest, AFreshPairOrAnEmptySceneDropsTheRun) {
     EXPECT_FALSE(empty.runApplies);
     EXPECT_FALSE(empty.enterIgnored);
 
-    std::srand(5u);
+    SeedRandom(5u);
     ResetScene();
     const SceneFacts fresh = ReadSceneFacts(false, AnyRun(), false);
     EXPECT_EQ(fresh.units, 2u);
@@ -112,7 +126,7 @@ TEST_F(ReadSceneFactsTest, AFreshPairOrAnEmptySceneDropsTheRun) {
 
 TEST_F(ReadSceneFactsTest, TheRunsFacesAreTheResultUnitsFaces) {
     // A cube and a box overlapping at the origin: pieces both ways.
-    std::srand(3u);
+    SeedRandom(3u);
     ResetScene();
     g_pRedUnit->m_Position = Vector_3D(0.0f, -0.3f, 0.0f);
     g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.3f, 0.0f);
