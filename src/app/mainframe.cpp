@@ -142,9 +142,8 @@ void CMainFrame::CreateActions() {
     connect(m_pStepByStep, &QAction::triggered, this, [this](bool on) {
         if (on) {
             m_pStepDock->Open();
-            // Two fifths of the window for the dock (its picture and point lists side by
-            // side), the rest for the view.
-            resizeDocks({m_pStepDock}, {std::max(420, width() * 2 / 5)}, Qt::Horizontal);
+            // A third of the window for the dock, the rest for the view.
+            resizeDocks({m_pStepDock}, {std::max(320, width() / 3)}, Qt::Horizontal);
         } else {
             m_pStepDock->close();
         }
