@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clip3d/face_steps.h"
 #include "geometry/vector.h"
 
 namespace cliptool {
@@ -29,6 +30,13 @@ struct Options {
     std::string objDir; // empty: no OBJ files
     std::string offDir; // empty: no OFF files
     std::string stlDir; // empty: no STL files
+    // --explain SIDE:N: the steps of face N of that side's baked solid; its range is
+    // checked after baking (ClipRun).
+    bool explain = false;
+    FaceSide explainSide = FaceSide::Red;
+    int explainFace = -1;
+    std::string svgPath;         // --svg FILE, empty: none
+    std::string explainJsonPath; // --explain-json FILE, empty: none
 };
 
 struct ParseResult {
@@ -42,6 +50,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args);
 std::string HelpText();
 // The catalogue's names by shape code, {"1":"box",...}, for scripts that label runs.
 std::string ShapesJson();
+
+// "red:N" or "blue:N" with N a whole non-negative index; false for anything else.
+bool ParseExplain(const std::string& value, FaceSide& side, int& face);
 
 // Empty when `dir` is an existing directory in which a file can be created (tried with
 // a probe file that is removed at once), else the reason in one line.

@@ -73,7 +73,8 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
     return ClipBySolid(face, ClipperShape(solid));
 }
 
-ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
+                        SectionObserver* sectionObserver, ClipObserver* clipObserver) {
     const CPlaneObject& solid = clipper.Solid();
     ClippedFace result;
     if (IsFaceInSolid(face, clipper)) {
@@ -108,7 +109,7 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
 
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
-    const SolidSection section = SectionOfSolid(solid, face);
+    const SolidSection section = SectionOfSolid(solid, face, sectionObserver);
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
         return result;
@@ -121,8 +122,8 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
 
     const std::unique_ptr<Polygon_2D> common(
-        IntersectPolygons(sectionPolygon.get(), facePolygon.get()));
-    const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common);
+        IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
+    const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common, clipObserver);
     if (planar.empty()) {
         // An empty common part still makes its one (empty) piece: the random sequence
         // advances for every face whose plane meets the solid.

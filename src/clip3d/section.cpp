@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clip3d/chords.h"
+#include "clip3d/section_observer.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -132,7 +133,8 @@ const CPlaneArea* SolidSection::Face() const {
     return nullptr;
 }
 
-SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
+SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
+                            SectionObserver* observer) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
     for (const CPlaneArea* g : solid.m_Faces) {
@@ -140,6 +142,9 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
             continue;
         }
         if (face.IsSamePlane(*g)) {
+            if (observer != nullptr) {
+                observer->SectionIsFace(*g);
+            }
             return SolidSection(g);
         }
         collector.Clear();
@@ -162,6 +167,12 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
             target->AddVertexAtTail(p);
         }
         collector.m_Vertices.clear();
+        if (observer != nullptr) {
+            observer->ChordMade(*g, *target);
+            for (const CPlaneArea* chord : collector.m_Children) {
+                observer->ChordMade(*g, *chord);
+            }
+        }
         target->AdoptVerticesOf(collector);
         // The further chords move with the points they own.
         section->m_Children.splice(section->m_Children.end(), collector.m_Children);
@@ -170,12 +181,15 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
     if (section == nullptr) {
         return SolidSection();
     }
-    ChainChords(*section);
+    ChainChords(*section, observer);
     GivePlane(*section, face);
-    const int dropped = ChainFurtherLoops(*section);
+    const int dropped = ChainFurtherLoops(*section, observer);
     for (CPlaneArea* loop : section->m_Children) {
         GivePlane(*loop, face);
     }
     OrientLoops(*section);
+    if (observer != nullptr) {
+        observer->SectionDone(*section);
+    }
     return SolidSection(std::move(section), dropped);
 }

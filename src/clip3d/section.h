@@ -23,6 +23,7 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class SectionObserver;
 
 // What SectionOfSolid found: nothing, one of the solid's own faces (borrowed, still the
 // solid's) or a new face that this section owns.
@@ -45,5 +46,7 @@ class SolidSection {
     int m_DroppedChains = 0;
 };
 
-// The section of solid in face's plane.
-SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face);
+// The section of solid in face's plane. An observer is told each step
+// (section_observer.h); it changes nothing.
+SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
+                            SectionObserver* observer = nullptr);

@@ -224,3 +224,56 @@ TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
     EXPECT_EQ(j.at("seed"), 99);
     EXPECT_EQ(j.at("ticks"), 50);
 }
+
+// --explain takes red:N or blue:N with N a face of that baked solid; anything else is one
+// line and status 2, before any file is written.
+TEST(QuilmoraClipExplain, BadFaceNamesExitWithStatusTwoAndWriteNothing) {
+    TempDir scratch;
+    TempDir out;
+    const std::string svg = out / "face.svg";
+    for (const std::string value :
+         {"red:", "green:1", "red:-1", "red:99999", "red:1x", "blue:6", "red", ":3", "red:+1"}) {
+        const tooltest::ToolResult r =
+            RunTool({"--red", "9", "--blue", "9", "--explain", value, "--svg", svg}, scratch);
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_TRUE(r.out.empty()) << value;
+        EXPECT_EQ(CountLines(r.err), 1u) << value << "\n" << r.err;
+        EXPECT_NE(r.err.find("--explain"), std::string::npos) << r.err;
+        EXPECT_TRUE(tooltest::ListNames(out.Path()).empty()) << value;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--red", "9", "--blue", "9", "--svg", svg},
+          std::vector<std::string>{"--red", "9", "--blue", "9", "--explain", "red:0", "--svg",
+                                   out / "missing/face.svg"}}) {
+        const tooltest::ToolResult r = RunTool(args, scratch);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+        EXPECT_TRUE(tooltest::ListNames(out.Path()).empty());
+    }
+}
+
+TEST(QuilmoraClipExplain, ListsTheCutFacesAfterTheKeysOfARun) {
+    TempDir scratch;
+    const tooltest::ToolResult plain = RunTool(
+        {"--red", "9", "--blue", "9", "--blue-rot", "37,23,61", "--blue-pos", "0.3,0.9,0.2"},
+        scratch);
+    const tooltest::ToolResult explained =
+        RunTool({"--red", "9", "--blue", "9", "--blue-rot", "37,23,61", "--blue-pos", "0.3,0.9,0.2",
+                 "--explain", "blue:2"},
+                scratch);
+    ASSERT_EQ(explained.status, 0) << explained.err;
+    const auto before = nlohmann::ordered_json::parse(plain.out);
+    auto after = nlohmann::ordered_json::parse(explained.out);
+    ASSERT_TRUE(after.contains("cut_faces"));
+    const auto cut = after["cut_faces"];
+    EXPECT_EQ(after.back(), cut);
+    EXPECT_EQ(cut["red"], (nlohmann::ordered_json{0, 1, 2, 4, 5}));
+    EXPECT_EQ(cut["blue"], (nlohmann::ordered_json{0, 2, 3, 4, 5}));
+    after.erase("cut_faces");
+    after.erase("bake_ms");
+    after.erase("clip_ms");
+    auto same = before;
+    same.erase("bake_ms");
+    same.erase("clip_ms");
+    EXPECT_EQ(after, same);
+}
