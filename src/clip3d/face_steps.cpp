@@ -3,7 +3,9 @@
 #include "model/solid.h"
 
 // Placeholder until the recorder is in: no face is reported cut and no steps are made.
-std::vector<int> CutFaces(const CPlaneObject&, const CPlaneObject&, FaceSide) { return {}; }
+std::vector<int> CutFaces(const CPlaneObject&, const CPlaneObject&, FaceSide) {
+    return {};
+}
 
 FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
                           int face) {

@@ -24,15 +24,15 @@ enum class StepPhase { Section, Frame, Crossings, Walk, Lift };
 enum class FaceSide { Red, Blue };
 
 struct RecordedChord {
-    int otherFace = -1;      // index of the other solid's face that made it (face-list order)
-    Vector_3D ends[2];       // in space
-    Vector_2D framed[2];     // in the face's frame
+    int otherFace = -1;  // index of the other solid's face that made it (face-list order)
+    Vector_3D ends[2];   // in space
+    Vector_2D framed[2]; // in the face's frame
 };
 
 struct RecordedCrossing {
-    int number = 0;          // 1, 2, ... in the order found
-    Vector_2D at;            // in the face's frame
-    CrossingEdges edges;     // subject edge (face ring) and clip edge (section ring)
+    int number = 0;      // 1, 2, ... in the order found
+    Vector_2D at;        // in the face's frame
+    CrossingEdges edges; // subject edge (face ring) and clip edge (section ring)
     // Derived from the clipper's inside test (it keeps no such labels): the face's boundary,
     // walked forward, goes into the section after this crossing.
     bool entering = false;
@@ -41,21 +41,21 @@ struct RecordedCrossing {
 // One entry of an operand's point list: a ring vertex or a crossing on the edge before it.
 struct PointListEntry {
     Vector_2D at;
-    int crossing = 0;        // 0 for a ring vertex, else the crossing's number
+    int crossing = 0; // 0 for a ring vertex, else the crossing's number
 };
 
 struct RecordedStep {
     StepPhase phase = StepPhase::Section;
-    std::string text;        // one line in plain words
+    std::string text; // one line in plain words
     // What the picture shows after this step.
-    int chords = 0;          // entries of FaceSteps::chords
-    int sectionRings = 0;    // entries of FaceSteps::sectionRings
-    bool frame = false;      // the face polygon and axes in the frame
-    int crossings = 0;       // entries of FaceSteps::crossings
-    int fragments = 0;       // entries of FaceSteps::fragments begun
-    int fragmentPoints = 0;  // points shown of the last begun fragment (earlier ones whole)
-    int pieces = 0;          // entries of FaceSteps::pieces finished (filled)
-    int lifted = 0;          // entries of FaceSteps::lifted shown in space
+    int chords = 0;         // entries of FaceSteps::chords
+    int sectionRings = 0;   // entries of FaceSteps::sectionRings
+    bool frame = false;     // the face polygon and axes in the frame
+    int crossings = 0;      // entries of FaceSteps::crossings
+    int fragments = 0;      // entries of FaceSteps::fragments begun
+    int fragmentPoints = 0; // points shown of the last begun fragment (earlier ones whole)
+    int pieces = 0;         // entries of FaceSteps::pieces finished (filled)
+    int lifted = 0;         // entries of FaceSteps::lifted shown in space
     // The highlighted point list entry: list 0 = the face, 1 = the section; -1 = none.
     int list = -1;
     int ring = -1;
@@ -63,19 +63,19 @@ struct RecordedStep {
 };
 
 struct FaceSteps {
-    bool valid = false;      // false: the index is out of range (error says why)
+    bool valid = false; // false: the index is out of range (error says why)
     std::string error;
     FaceSide side = FaceSide::Red;
-    int face = -1;           // index in the baked solid's face list
-    bool cut = false;        // the run cut this face (false: whole, outside or no section)
+    int face = -1;    // index in the baked solid's face list
+    bool cut = false; // the run cut this face (false: whole, outside or no section)
     // The face's frame: origin and unit axes in space, its plane's unit normal.
     Vector_3D origin, axisX, axisY, normal;
-    std::vector<Vector_3D> faceRing;                 // in space
-    std::vector<std::vector<Vector_2D>> faceRings;   // own ring then holes, in the frame
+    std::vector<Vector_3D> faceRing;               // in space
+    std::vector<std::vector<Vector_2D>> faceRings; // own ring then holes, in the frame
     std::vector<RecordedChord> chords;
     std::vector<std::vector<Vector_2D>> sectionRings; // in the frame, in the order finished
     std::vector<RecordedCrossing> crossings;
-    std::vector<std::vector<Vector_2D>> fragments;    // in the order begun
+    std::vector<std::vector<Vector_2D>> fragments; // in the order begun
     // Pieces in the frame: outer ring then holes.
     std::vector<std::vector<std::vector<Vector_2D>>> pieces;
     // Pieces lifted into space: outer ring then holes.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clip3d/chords.h"
+#include "clip3d/face_index.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -133,9 +134,16 @@ const CPlaneArea* SolidSection::Face() const {
 }
 
 SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
+    return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face);
+}
+
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
-    for (const CPlaneArea* g : solid.m_Faces) {
+    std::vector<int> candidates;
+    solid.FacesPlaneMayCut(face, candidates);
+    for (const int position : candidates) {
+        const CPlaneArea* g = &solid.Face(position);
         if (g->m_Vertices.size() < 3) {
             continue;
         }

@@ -23,6 +23,7 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class FaceIndex;
 
 // What SectionOfSolid found: nothing, one of the solid's own faces (borrowed, still the
 // solid's) or a new face that this section owns.
@@ -47,3 +48,5 @@ class SolidSection {
 
 // The section of solid in face's plane.
 SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face);
+// The same, visiting only the faces the index gives for that plane.
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face);
