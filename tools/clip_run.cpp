@@ -108,7 +108,7 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     m_BakedRed.reset(m_pRed->BakeToWorld());
     m_BakedBlue.reset(m_pBlue->BakeToWorld());
     const Clock::time_point baked = Clock::now();
-    SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed);
+    SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed, options.candidates);
     m_Outcome = run.outcome;
     m_DroppedChains = run.droppedChains;
     if (run.inner != nullptr) {
