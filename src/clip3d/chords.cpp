@@ -14,7 +14,7 @@ namespace {
 // a new child chord of the section.
 CPlaneArea* ChordForNextPoint(CPlaneArea* current, CPlaneArea& section) {
     if (current->m_Vertices.size() >= 2) {
-        auto* chord = new CPlaneArea;
+        auto* chord = new CPlaneArea(CPlaneArea::Scratch{});
         section.m_Children.push_back(chord);
         return chord;
     }

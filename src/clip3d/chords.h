@@ -11,8 +11,9 @@
 class CPlaneArea;
 
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
-// section's own ring, further chords as its children. New crossing points are adopted
-// by the chord face that takes them.
+// section's own ring, further chords as its children (scratch faces, which draw nothing
+// from rand(); the section builder counts them, draws.h). New crossing points are
+// adopted by the chord face that takes them.
 void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section);
 // Drops every ring vertex that is the same object as, or near, the vertex kept before
 // it (the ring's closing pair is not compared); children first, recursively.

@@ -108,7 +108,7 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
 
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
-    const SolidSection section = SectionOfSolid(clipper.Index(), face);
+    const SolidSection section = SectionOfSolid(clipper.Index(), face, clipper.Owed());
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
         return result;

@@ -34,7 +34,8 @@ struct ClippedFace {
 // face): one, possibly empty, whenever the section exists.
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid);
 // As above, with the clipper's convexity checked at most once for all its faces, as the
-// driver calls it.
+// driver calls it; the draws of the section's faces are owed to the clipper and made when
+// it goes (the count is the same).
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper);
 
 // The overlap of two coplanar faces whose normals point the same way bounds the common

@@ -16,6 +16,7 @@
 
 #include <optional>
 
+#include "clip3d/draws.h"
 #include "clip3d/face_index.h"
 
 class CPlaneObject;
@@ -25,13 +26,15 @@ bool IsConvexSolid(const CPlaneObject& solid);
 
 // A clipper of one run with its convexity, checked once and only when first asked (most
 // runs never ask: only a face or solid whose vertices all lie inside the clipper does),
-// and its face index, built with it. The solid must not change while this lives.
+// its face index, built with it, and the draws owed by the sections made of it, drawn
+// when it goes. The solid must not change while this lives.
 class ClipperShape {
   public:
     explicit ClipperShape(const CPlaneObject& solid, FaceCandidates how = FaceCandidates::Indexed)
         : m_Solid(solid), m_Index(solid, how) {}
     const CPlaneObject& Solid() const { return m_Solid; }
     const FaceIndex& Index() const { return m_Index; }
+    OwedDraws& Owed() const { return m_Owed; }
     bool IsConvex() const {
         if (!m_Convex.has_value()) {
             m_Convex = IsConvexSolid(m_Solid);
@@ -43,4 +46,5 @@ class ClipperShape {
     const CPlaneObject& m_Solid;
     FaceIndex m_Index;
     mutable std::optional<bool> m_Convex;
+    mutable OwedDraws m_Owed;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clip3d/chords.h"
+#include "clip3d/draws.h"
 #include "clip3d/face_index.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -134,10 +135,11 @@ const CPlaneArea* SolidSection::Face() const {
 }
 
 SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
-    return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face);
+    OwedDraws owed;
+    return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face, owed);
 }
 
-SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face) {
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
     std::vector<int> candidates;
@@ -153,16 +155,18 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face) {
         collector.Clear();
         collector.m_OwnedVertices.clear();
         AddPlaneChords(*g, face, collector);
+        owed.AddFaces(collector.m_Children.size());
         if (collector.m_Vertices.size() < 2) {
             continue;
         }
         RemoveNearDuplicates(collector);
         CPlaneArea* target = nullptr;
+        owed.AddFaces(1);
         if (section == nullptr) {
-            section = std::make_unique<CPlaneArea>();
+            section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
             target = section.get();
         } else {
-            target = new CPlaneArea;
+            target = new CPlaneArea(CPlaneArea::Scratch{});
             GivePlane(*target, face);
             section->m_Children.push_back(target);
         }

@@ -24,6 +24,7 @@
 class CPlaneArea;
 class CPlaneObject;
 class FaceIndex;
+class OwedDraws;
 
 // What SectionOfSolid found: nothing, one of the solid's own faces (borrowed, still the
 // solid's) or a new face that this section owns.
@@ -48,5 +49,6 @@ class SolidSection {
 
 // The section of solid in face's plane.
 SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face);
-// The same, visiting only the faces the index gives for that plane.
-SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face);
+// The same, visiting only the faces the index gives for that plane; the draws of the faces
+// it makes (15 each, as SectionOfSolid above makes them before it returns) are owed.
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed);

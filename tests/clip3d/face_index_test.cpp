@@ -25,10 +25,18 @@ std::unique_ptr<CPlaneObject> Placed(void (*build)(CPlaneObject*), const Placeme
     return ring_solids::PlacedCopy(solid, at);
 }
 
-void Sphere(CPlaneObject* s) { BuildSphere(s, 1.5); }
-void Torus(CPlaneObject* s) { BuildTorus(s, 1.0, 0.5); }
-void Cone(CPlaneObject* s) { BuildCone(s, 1.0, 2.0); }
-void Dodecahedron(CPlaneObject* s) { BuildRegularPolyhedron(s, 11, 1.0); }
+void Sphere(CPlaneObject* s) {
+    BuildSphere(s, 1.5);
+}
+void Torus(CPlaneObject* s) {
+    BuildTorus(s, 1.0, 0.5);
+}
+void Cone(CPlaneObject* s) {
+    BuildCone(s, 1.0, 2.0);
+}
+void Dodecahedron(CPlaneObject* s) {
+    BuildRegularPolyhedron(s, 11, 1.0);
+}
 
 // Whether cutting g by the plane of f does anything the section builder sees: a chord
 // point, or the same plane.
@@ -101,8 +109,8 @@ TEST(FaceIndex, PlaneCandidatesHoldEveryFaceThatTakesPart) {
 // same plane as far as IsSamePlane knows).
 TEST(FaceIndex, PlaneCandidatesAtTheTolerance) {
     struct Case {
-        float z;      // height of the triangle above the plane z = 0
-        float d;      // the triangle's own constant
+        float z; // height of the triangle above the plane z = 0
+        float d; // the triangle's own constant
         bool expected;
     };
     const float justInside = std::nextafter(VEC_EPSILON, 0.0f);

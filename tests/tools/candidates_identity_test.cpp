@@ -15,7 +15,8 @@ namespace {
 
 using cliptool::Options;
 
-Options Pair(int red, int blue, Vector_3D bluePosition, std::vector<double> blueRotation = {0, 0, 0},
+Options Pair(int red, int blue, Vector_3D bluePosition,
+             std::vector<double> blueRotation = {0, 0, 0},
              Vector_3D redPosition = Vector_3D(0, 0, 0)) {
     Options o;
     o.red.code = red;
@@ -92,7 +93,7 @@ TEST(CandidatesIdentity, IndexedRunsEqualPlainRuns) {
     // The cases reach every way a run can go.
     if (QUILMORA_IDENTITY_STRIDE == 1) {
         EXPECT_EQ(outcomes, (std::set<std::string>{"red_inside_blue", "blue_inside_red", "cut",
-                                                    "cut_without_red_pieces"}));
+                                                   "cut_without_red_pieces"}));
     }
 }
 
