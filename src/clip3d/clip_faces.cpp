@@ -1,6 +1,7 @@
 #include "clip3d/clip_faces.h"
 
 #include <cmath>
+#include <vector>
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
@@ -74,13 +75,15 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
 }
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
-    const CPlaneObject& solid = clipper.Solid();
     ClippedFace result;
     if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
         // A whole face may lie on a face of the solid (its vertices on the surface count
         // as inside); the other pass then finds it again as that face's overlap.
-        for (const CPlaneArea* g : solid.m_Faces) {
+        std::vector<int> candidates;
+        clipper.Index().FacesWithConstantNear(face.m_D, candidates);
+        for (const int position : candidates) {
+            const CPlaneArea* g = &clipper.Index().Face(position);
             // Planes one within the tolerance have constants within it in magnitude; the
             // margin covers the float rounding of the comparison itself.
             if (std::fabs(std::fabs(face.m_D) - std::fabs(g->m_D)) > 2.0f * VEC_EPSILON) {

@@ -200,6 +200,29 @@ void FaceIndex::FacesPlaneMayCut(const CPlane& plane, std::vector<int>& out) con
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+void FaceIndex::FacesWithConstantNear(float d, std::vector<int>& out) const {
+    out.clear();
+    if (m_How != FaceCandidates::Indexed) {
+        for (int i = 0; i < FaceCount(); ++i) {
+            out.push_back(i);
+        }
+        return;
+    }
+    // A face with a constant that is not finite never passes that test (nor IsSamePlane),
+    // and neither does any face when d is not finite.
+    const double constant = std::fabs(static_cast<double>(d));
+    if (!std::isfinite(constant)) {
+        return;
+    }
+    const double window = 4.0 * VEC_EPSILON_D;
+    auto it = std::lower_bound(m_Constants.begin(), m_Constants.end(),
+                               std::make_pair(constant - window, -1));
+    for (; it != m_Constants.end() && it->first <= constant + window; ++it) {
+        out.push_back(it->second);
+    }
+    std::sort(out.begin(), out.end());
+}
+
 FaceIndex::PointBits FaceIndex::BitsOf(const Vector_3D& p) {
     return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
             std::bit_cast<std::uint32_t>(p.z)};

@@ -44,6 +44,10 @@ class FaceIndex {
     // with a bound on float rounding, n . p - d at least VEC_EPSILON on one side, and its
     // constant differs from the plane's by more than the tolerance in magnitude.
     void FacesPlaneMayCut(const CPlane& plane, std::vector<int>& out) const;
+    // At least every face whose constant's magnitude lies within twice the tolerance of
+    // d's, as the float test fabs(fabs(d) - fabs(g.m_D)) <= 2 VEC_EPSILON finds them
+    // (the window is wider than that test by more than its rounding).
+    void FacesWithConstantNear(float d, std::vector<int>& out) const;
 
     // The answers of IsPointInSolid already found, by the exact bits of the point.
     const bool* KnownInside(const Vector_3D& p) const;

@@ -19,15 +19,17 @@ TEST(OwedDraws, DrawAsManyAsTheFacesTheyStandFor) {
     const Case cases[] = {{0, 0, false}, {1, 0, false}, {3, 4, true}, {300, 1, false}};
     for (const Case& c : cases) {
         const long expected = static_cast<long>((c.first + c.second) * kDrawsPerFace);
-        EXPECT_TRUE(DrawsExactly(expected, [&c] {
-            OwedDraws owed;
-            owed.AddFaces(c.first);
-            if (c.settleBetween) {
-                owed.Settle();
-                EXPECT_EQ(owed.Faces(), 0u);
-            }
-            owed.AddFaces(c.second);
-        })) << c.first << " + " << c.second;
+        EXPECT_TRUE(DrawsExactly(expected,
+                                 [&c] {
+                                     OwedDraws owed;
+                                     owed.AddFaces(c.first);
+                                     if (c.settleBetween) {
+                                         owed.Settle();
+                                         EXPECT_EQ(owed.Faces(), 0u);
+                                     }
+                                     owed.AddFaces(c.second);
+                                 }))
+            << c.first << " + " << c.second;
     }
 }
 

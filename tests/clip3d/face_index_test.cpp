@@ -224,3 +224,47 @@ TEST(FaceIndex, EmptyInputs) {
 }
 
 } // namespace
+
+namespace {
+
+// Every face the whole-face check's float test lets through (its constant within twice
+// the tolerance of the face's in magnitude) is handed out, also right at that bound and
+// with either sign.
+TEST(FaceIndex, ConstantCandidatesHoldEveryFaceTheFloatTestPasses) {
+    CPlaneObject solid;
+    std::vector<float> constants;
+    const float base = 0.75f;
+    for (int k = -40; k <= 40; ++k) {
+        constants.push_back(base + static_cast<float>(k) * 0.1f * VEC_EPSILON);
+    }
+    constants.push_back(base + 2.0f * VEC_EPSILON);
+    constants.push_back(std::nextafter(base + 2.0f * VEC_EPSILON, 1.0f));
+    constants.push_back(-(base - 2.0f * VEC_EPSILON));
+    constants.push_back(std::nanf(""));
+    constants.push_back(5.0f);
+    for (const float d : constants) {
+        auto* face = new CPlaneArea(CPlaneArea::Scratch{});
+        face->m_pOwner = &solid;
+        face->m_D = d;
+        solid.m_Faces.push_back(face);
+    }
+    const FaceIndex index(solid, FaceCandidates::Indexed);
+    for (const float d : {base, -base, base + 1.5f * VEC_EPSILON}) {
+        std::vector<int> got;
+        index.FacesWithConstantNear(d, got);
+        ASSERT_EQ(got, Ascending(got));
+        int passing = 0;
+        for (int i = 0; i < index.FaceCount(); ++i) {
+            const float g = index.Face(i).m_D;
+            // A constant that is not finite passes that test but is never the same plane.
+            if (std::isfinite(g) &&
+                !(std::fabs(std::fabs(d) - std::fabs(g)) > 2.0f * VEC_EPSILON)) {
+                ++passing;
+                EXPECT_TRUE(std::binary_search(got.begin(), got.end(), i)) << d << " " << g;
+            }
+        }
+        EXPECT_GT(passing, 30);
+    }
+}
+
+} // namespace
