@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "clip3d/intersect_solids.h"
 #include "fine_shapes.h"
+#include "geometry/random.h"
 #include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
@@ -82,7 +82,7 @@ void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& b
 
 void ClipPair(benchmark::State& state, int redCode, int blueCode) {
     ClearScene();
-    std::srand(1);
+    SeedRandom(1);
     std::unique_ptr<CGLObject> red(MakeUnitForCode(redCode));
     red->m_pSolid->SetColor(0x0000FF);
     std::unique_ptr<CGLObject> blue(MakeUnitForCode(blueCode));
@@ -92,7 +92,7 @@ void ClipPair(benchmark::State& state, int redCode, int blueCode) {
 }
 
 void BuildCatalogue(benchmark::State& state, int code) {
-    std::srand(1);
+    SeedRandom(1);
     double faces = 0.0;
     for (auto _ : state) {
         std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));
@@ -105,7 +105,7 @@ void BuildCatalogue(benchmark::State& state, int code) {
 
 void Growth(benchmark::State& state, const std::function<void(CPlaneObject*, int)>& build) {
     ClearScene();
-    std::srand(1);
+    SeedRandom(1);
     auto* redSolid = new CPlaneObject();
     auto* blueSolid = new CPlaneObject();
     build(redSolid, static_cast<int>(state.range(0)));

@@ -76,3 +76,11 @@ for (const family of ['GrowthSphere', 'GrowthTorus']) {
     ` (bake and clip: faces^${fixed(totalExp, 2)}), ${rows.length} sizes from ${rows[0].red_faces} to ${rows[rows.length - 1].red_faces} faces`);
   console.log('');
 }
+
+const draws = runs.filter((b) => part(b, 0) === 'Random');
+if (draws.length > 0) {
+  console.log('Random sequence: single draws (ours and the C library\'s rand()) and steps ahead by a count');
+  table(['benchmark', 'count', 'time ns', 'draws per second'], draws.map((b) => [
+    part(b, 1), part(b, 2) ?? '1', fixed(ms(b) * 1e6, 1),
+    b.items_per_second ? b.items_per_second.toExponential(2) : '-']));
+}

@@ -21,6 +21,7 @@
 
 #include "byte_reader.h"
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -56,7 +57,7 @@ void Place(CGLObject* unit, ByteReader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader in(data, size);
-    std::srand(1);
+    SeedRandom(1);
     const int n = CodeCount();
     const int redCode = g_ShapeCodes[in.Byte() % n];
     const int blueCode = g_ShapeCodes[in.Byte() % n];

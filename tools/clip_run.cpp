@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
@@ -84,7 +85,7 @@ std::string OpenResultWarning(const mesh::MeshCheck& check) {
 
 ClipRun::ClipRun(const Options& options) : m_Options(options) {
     ClearScene();
-    std::srand(options.seed);
+    SeedRandom(options.seed);
     if (options.scene) {
         ResetScene();
         for (long i = 0; i < options.ticks; ++i) {

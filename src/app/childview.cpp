@@ -23,6 +23,7 @@
 #include "dlghelp.h"
 #include "draw.h"
 #include "export.h"
+#include "geometry/random.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "window_system.h"
@@ -35,9 +36,9 @@ std::optional<unsigned> CChildView::s_FixedSeed;
 
 void SeedRandomFromClock() {
     if (CChildView::s_FixedSeed) {
-        std::srand(*CChildView::s_FixedSeed);
+        SeedRandom(*CChildView::s_FixedSeed);
     } else {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        SeedRandom(static_cast<unsigned>(std::time(nullptr)));
     }
 }
 

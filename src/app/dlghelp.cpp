@@ -17,6 +17,8 @@
 #include "childview.h"
 #include "dialog_units.h"
 
+#include "geometry/random.h"
+
 const char* const g_HelpRows[] = {
     "Ctrl + P    :Play / Stop",
     "Alt + F4    :Exit",
@@ -245,11 +247,11 @@ void CDlgHelp::ExecuteSelected() {
         view->OnNextScene();
     } else if (key == QLatin1String("Mouse Move + L Button")) {
         // Sign first, then magnitude, for each angle: whole degrees, 15 to 29 either way.
-        const int signY = 1 - 2 * (std::rand() % 2);
-        const int magnitudeY = std::rand();
+        const int signY = 1 - 2 * (NextRandom() % 2);
+        const int magnitudeY = NextRandom();
         view->m_RotY = static_cast<float>(signY * (magnitudeY % 15 + 15));
-        const int signX = 1 - 2 * (std::rand() % 2);
-        const int magnitudeX = std::rand();
+        const int signX = 1 - 2 * (NextRandom() % 2);
+        const int magnitudeX = NextRandom();
         view->m_RotX = static_cast<float>(signX * (magnitudeX % 15 + 15));
         view->RenderScene();
     } else if (key == QLatin1String("Mouse R Button")) {

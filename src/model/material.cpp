@@ -1,6 +1,6 @@
 #include "material.h"
 
-#include <cstdlib>
+#include "geometry/random.h"
 
 const CMaterialColors g_DefaultMaterial = {
     {0.25f, 0.25f, 0.25f, 0.5f},
@@ -19,7 +19,7 @@ CMaterial& CMaterial::operator=(const CMaterialColors& colors) {
 
 namespace {
 float RandomShade() {
-    return static_cast<float>(std::rand() % 100) * 0.0075f;
+    return static_cast<float>(NextRandom() % 100) * 0.0075f;
 }
 
 void RandomRgb(float* rgba) {

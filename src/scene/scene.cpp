@@ -1,8 +1,8 @@
 #include "scene.h"
 
-#include <cstdlib>
 #include <iterator>
 
+#include "geometry/random.h"
 #include "model/builders.h"
 #include "model/solid.h"
 #include "unit.h"
@@ -112,10 +112,10 @@ void BuildRandomUnit() {
     while (g_ShapeCodes[n] >= 0) {
         ++n;
     }
-    const int code = g_ShapeCodes[std::rand() % n];
+    const int code = g_ShapeCodes[NextRandom() % n];
     CGLObject* unit = MakeUnitForCode(code);
     for (double& angle : unit->m_Rotation) {
-        angle = std::rand() % 90;
+        angle = NextRandom() % 90;
     }
     unit->m_Position = Vector_3D(0.0f, 0.0f, 0.0f);
     unit->m_bDrawGeometry = 1;

@@ -1,8 +1,8 @@
 #include "unit.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "geometry/random.h"
 #include "model/matrix.h"
 #include "model/solid.h"
 
@@ -41,7 +41,7 @@ void CGLObject::Step() {
 namespace {
 // One of -0.5, -0.4, ..., 0.4: the integer lies in -5 .. 4, the factor is 0.1f widened.
 float RandomTenth() {
-    return static_cast<float>((std::rand() % 10 - 5) * static_cast<double>(0.1f));
+    return static_cast<float>((NextRandom() % 10 - 5) * static_cast<double>(0.1f));
 }
 
 void RotationCosSin(float degrees, float& c, float& s) {

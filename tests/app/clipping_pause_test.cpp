@@ -29,6 +29,7 @@
 
 #include "app/childview.h"
 #include "app/mainframe.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 
 namespace {
@@ -276,7 +277,7 @@ int DifferingPixels(const QImage& a, const QImage& b) {
 
 void SeededScene() {
     ClearScene();
-    std::srand(kSeed);
+    SeedRandom(kSeed);
     ResetScene();
 }
 

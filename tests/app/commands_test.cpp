@@ -10,12 +10,12 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <list>
 #include <memory>
 
 #include "app/mainframe.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 #include "model/solid.h"
 
@@ -43,7 +43,7 @@ class CommandsTest : public QObject {
 
     // A pair whose solids overlap at the origin, so that a clipping run cuts faces.
     void OverlappingPair(unsigned seed) {
-        std::srand(seed);
+        SeedRandom(seed);
         ResetScene();
         g_pRedUnit->m_Position = Vector_3D(0.0f, -0.25f, 0.0f);
         g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.25f, 0.0f);
@@ -128,7 +128,7 @@ class CommandsTest : public QObject {
     }
 
     void rightStepsOnceOnlyWhilePaused() {
-        std::srand(11u);
+        SeedRandom(11u);
         ResetScene();
         m_View->m_bPlaying = 1;
         const float before = g_pRedUnit->m_Position.y;
@@ -200,7 +200,7 @@ class CommandsTest : public QObject {
     }
 
     void leftDragTurnsOneDegreePerPixel() {
-        std::srand(5u);
+        SeedRandom(5u);
         ResetScene();
         m_View->m_bPlaying = 0;
         const int frames = m_View->frames;
@@ -222,7 +222,7 @@ class CommandsTest : public QObject {
     }
 
     void rightButtonRestoresTheViewAngles() {
-        std::srand(6u);
+        SeedRandom(6u);
         ResetScene();
         m_View->m_bPlaying = 1;
         m_View->m_RotX = 40.0f;
@@ -399,7 +399,7 @@ class CommandsTest : public QObject {
         QCOMPARE(StatePane(), QStringLiteral("Empty scene: press Ctrl+P or Space"));
         m_View->m_bPlaying = 0;
         if (seed != 0) {
-            std::srand(seed);
+            SeedRandom(seed);
             QTest::keyClick(m_View, Qt::Key_Space);
             for (int tick = 0; tick < ticks; ++tick) {
                 QTest::keyClick(m_View, Qt::Key_Right);
@@ -431,7 +431,7 @@ class CommandsTest : public QObject {
     // Enter where it does nothing: the clipped scene and the merged one.
     void statePaneAnswersAnIgnoredEnter() {
         m_View->m_bPlaying = 0;
-        std::srand(1u);
+        SeedRandom(1u);
         QTest::keyClick(m_View, Qt::Key_Space);
         for (int tick = 0; tick < 60; ++tick) {
             QTest::keyClick(m_View, Qt::Key_Right);
@@ -457,7 +457,7 @@ class CommandsTest : public QObject {
     }
 
     void editingAcceleratorsDoNothing() {
-        std::srand(8u);
+        SeedRandom(8u);
         ResetScene();
         m_View->m_bPlaying = 0;
         const Vector_3D before = g_pRedUnit->m_Position;

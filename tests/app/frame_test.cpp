@@ -19,6 +19,7 @@
 
 #include "app/dlghelp.h"
 #include "app/mainframe.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 
 namespace {
@@ -255,7 +256,7 @@ class FrameTest : public QObject {
     // The program's own view waits before the run and keeps the flag.
     void startClippingWithTheRealWait() {
         CChildView* view = m_Frame->View();
-        std::srand(21u);
+        SeedRandom(21u);
         ResetScene();
         g_pRedUnit->m_Position = Vector_3D(0.0f, -0.2f, 0.0f);
         g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.2f, 0.0f);

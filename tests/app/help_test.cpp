@@ -10,13 +10,13 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 
 #include "app/dialog_units.h"
 #include "app/dlghelp.h"
 #include "app/mainframe.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 
 class HelpTest : public QObject {
@@ -247,7 +247,7 @@ class HelpTest : public QObject {
         QCOMPARE(m_View->TickInterval(), 50);
 
         // S: only the clipped scene has solids to hide.
-        std::srand(2u);
+        SeedRandom(2u);
         ResetScene();
         g_pRedUnit->m_Position = Vector_3D(0.0f, -0.25f, 0.0f);
         g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.25f, 0.0f);
@@ -264,7 +264,7 @@ class HelpTest : public QObject {
 
     void doubleClickOnSpaceBarBuildsAFreshPair() {
         ShowHelp();
-        std::srand(17u);
+        SeedRandom(17u);
         ResetScene();
         g_pRedUnit->m_Name = "marked";
         g_pRedUnit->m_Position.y = 1.0f;
@@ -328,18 +328,18 @@ class HelpTest : public QObject {
         QFETCH(unsigned, seed);
         ShowHelp();
         ClickRow(6);
-        std::srand(seed);
-        const int signY = 1 - 2 * (std::rand() % 2);
-        const int magnitudeY = std::rand() % 15 + 15;
-        const int signX = 1 - 2 * (std::rand() % 2);
-        const int magnitudeX = std::rand() % 15 + 15;
-        const int next = std::rand();
-        std::srand(seed);
+        SeedRandom(seed);
+        const int signY = 1 - 2 * (NextRandom() % 2);
+        const int magnitudeY = NextRandom() % 15 + 15;
+        const int signX = 1 - 2 * (NextRandom() % 2);
+        const int magnitudeX = NextRandom() % 15 + 15;
+        const int next = NextRandom();
+        SeedRandom(seed);
         const int frames = m_View->frames;
         Dialog()->ExecuteSelected();
         QCOMPARE(m_View->m_RotY, float(signY * magnitudeY));
         QCOMPARE(m_View->m_RotX, float(signX * magnitudeX));
-        QCOMPARE(std::rand(), next);
+        QCOMPARE(NextRandom(), next);
         QVERIFY(m_View->frames > frames);
 
         ClickRow(7); // Mouse R Button: the default view

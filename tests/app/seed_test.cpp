@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 #include "model/solid.h"
 
@@ -58,7 +59,7 @@ class SeedTest : public QObject {
         QCOMPARE(ApplyCommandLine(3, argv), -1);
 
         // The clock would give another pair: the seed must reach the view.
-        std::srand(static_cast<unsigned>(seed + 1));
+        SeedRandom(static_cast<unsigned>(seed + 1));
         auto frame = std::make_unique<CMainFrame>();
         frame->resize(800, 640);
         frame->show();

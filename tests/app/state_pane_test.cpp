@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/state_pane.h"
+#include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -96,7 +97,7 @@ TEST_F(ReadSceneFactsTest, AFreshPairOrAnEmptySceneDropsTheRun) {
     EXPECT_FALSE(empty.runApplies);
     EXPECT_FALSE(empty.enterIgnored);
 
-    std::srand(5u);
+    SeedRandom(5u);
     ResetScene();
     const SceneFacts fresh = ReadSceneFacts(false, AnyRun(), false);
     EXPECT_EQ(fresh.units, 2u);
@@ -112,7 +113,7 @@ TEST_F(ReadSceneFactsTest, AFreshPairOrAnEmptySceneDropsTheRun) {
 
 TEST_F(ReadSceneFactsTest, TheRunsFacesAreTheResultUnitsFaces) {
     // A cube and a box overlapping at the origin: pieces both ways.
-    std::srand(3u);
+    SeedRandom(3u);
     ResetScene();
     g_pRedUnit->m_Position = Vector_3D(0.0f, -0.3f, 0.0f);
     g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.3f, 0.0f);

@@ -14,6 +14,7 @@
 
 #include "app/draw.h"
 #include "app/mainframe.h"
+#include "geometry/random.h"
 #include "gui_support.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -176,11 +177,11 @@ class ViewTest : public QObject {
 
     void creationSeedsTheGenerator() {
         CChildView::s_FixedSeed = 4321u;
-        std::srand(1u);
+        SeedRandom(1u);
         auto* other = new CChildView();
-        const int first = std::rand();
-        std::srand(4321u);
-        QCOMPARE(first, std::rand());
+        const int first = NextRandom();
+        SeedRandom(4321u);
+        QCOMPARE(first, NextRandom());
         delete other;
         CChildView::s_FixedSeed.reset();
         g_pView = m_View;
@@ -202,7 +203,7 @@ class ViewTest : public QObject {
 
     void resetPutsRedLeftAndBlueRight() {
         QFETCH(unsigned, seed);
-        std::srand(seed);
+        SeedRandom(seed);
         ResetScene();
         const QImage image = Frame();
         const int centre = image.width() / 2;

@@ -10,6 +10,7 @@
 
 #include "clip3d/clip_faces.h"
 #include "clip3d/section.h"
+#include "geometry/random.h"
 #include "model/builders.h"
 #include "model/face.h"
 #include "model/measure.h"
@@ -89,15 +90,15 @@ TEST(ClipBySolidPieces, EveryPieceAndHoleOfATorusSectionIsLifted) {
         const auto face = Square(c.centre, c.u, c.v);
         // The section's chords draw as they always have, then the first piece 15 values;
         // further pieces and holes draw nothing.
-        std::srand(7u);
+        SeedRandom(7u);
         { const SolidSection section = SectionOfSolid(*torus, *face); }
         for (int i = 0; i < 15; ++i) {
-            std::rand();
+            NextRandom();
         }
-        const int expectedNext = std::rand();
-        std::srand(7u);
+        const int expectedNext = NextRandom();
+        SeedRandom(7u);
         const ClippedFace clipped = ClipBySolid(*face, *torus);
-        EXPECT_EQ(std::rand(), expectedNext);
+        EXPECT_EQ(NextRandom(), expectedNext);
         ASSERT_FALSE(clipped.wholeFace);
         EXPECT_EQ(clipped.droppedChains, 0);
         ASSERT_EQ(clipped.pieces.size(), c.pieces);

@@ -1,3 +1,4 @@
+#include "geometry/random.h"
 #include "model/face.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,11 @@ Vector_3D* At(const std::list<Vector_3D*>& ring, int i) {
 
 // The value the next rand() would give after `draws` draws from `seed`.
 int RandAfter(unsigned seed, int draws) {
-    std::srand(seed);
+    SeedRandom(seed);
     for (int i = 0; i < draws; ++i) {
-        std::rand();
+        NextRandom();
     }
-    return std::rand();
+    return NextRandom();
 }
 
 void AddPoints(Polygon_2D* poly, std::initializer_list<std::pair<double, double>> points) {
@@ -65,12 +66,12 @@ TEST(Face, ConstructingNFacesConsumesFifteenDrawsEach) {
     for (int n : {1, 2, 7}) {
         const unsigned seed = 300u + static_cast<unsigned>(n);
         const int expected = RandAfter(seed, 15 * n);
-        std::srand(seed);
+        SeedRandom(seed);
         std::vector<std::unique_ptr<CPlaneArea>> faces;
         for (int i = 0; i < n; ++i) {
             faces.push_back(std::make_unique<CPlaneArea>());
         }
-        EXPECT_EQ(std::rand(), expected) << n << " faces";
+        EXPECT_EQ(NextRandom(), expected) << n << " faces";
     }
 }
 
@@ -680,9 +681,9 @@ TEST_F(BuildFromPolygonTest, ChildPolygonsBecomeFurtherFacesOfTheOwner) {
     CPlaneArea* f = NewFace();
     const unsigned seed = 77;
     const int threeFacesLater = RandAfter(seed, 45);
-    std::srand(seed);
+    SeedRandom(seed);
     f->BuildFromPolygon(&poly, Vector_3D(0, 0, 0), ex, ey);
-    EXPECT_EQ(std::rand(), threeFacesLater);
+    EXPECT_EQ(NextRandom(), threeFacesLater);
 
     EXPECT_TRUE(f->m_Children.empty());
     ASSERT_EQ(solid.m_Faces.size(), 4u);
@@ -708,9 +709,9 @@ TEST(BuildFromPolygon, WithoutOwnerBuildsOnlyThisFace) {
     AddPoints(poly.NewChild(), {{5, 0}, {6, 0}, {6, 1}});
     CPlaneArea f;
     const int next = RandAfter(5, 0);
-    std::srand(5);
+    SeedRandom(5);
     f.BuildFromPolygon(&poly, Vector_3D(0, 0, 0), Vector_3D(1, 0, 0), Vector_3D(0, 1, 0));
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(NextRandom(), next);
     EXPECT_EQ(f.m_Vertices.size(), 3u);
     EXPECT_TRUE(f.m_Children.empty());
     EXPECT_EQ(f.m_OwnedVertices.size(), 3u);
@@ -779,9 +780,9 @@ TEST_F(RingRules, AddHoleMakesAnEmptyHoleLikeItsFace) {
     face->m_D = -2.0f;
     face->m_Material.m_Diffuse[2] = 0.25f;
     const int next = RandAfter(7, 0);
-    std::srand(7);
+    SeedRandom(7);
     CPlaneArea* hole = AddHole(*face);
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(NextRandom(), next);
     ASSERT_EQ(face->m_Children.size(), 1u);
     EXPECT_EQ(face->m_Children.front(), hole);
     EXPECT_TRUE(hole->m_Vertices.empty());

@@ -1,8 +1,8 @@
+#include "geometry/random.h"
 #include "model/material.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "model/face.h"
@@ -43,7 +43,7 @@ void FillBlock(CMaterialColors& m, float base) {
 }
 
 float Shade() {
-    return static_cast<float>(std::rand() % 100) * 0.0075f;
+    return static_cast<float>(NextRandom() % 100) * 0.0075f;
 }
 
 TEST(Material, BlockIsSeventeenContiguousFloats) {
@@ -71,12 +71,12 @@ TEST(Material, AssigningColoursCopiesAllSeventeenValues) {
 
 TEST(Material, RandomizeDrawsFifteenValuesInOrder) {
     for (unsigned seed : {1u, 7u, 12345u}) {
-        std::srand(seed);
+        SeedRandom(seed);
         float d[15];
         for (float& v : d) {
             v = Shade();
         }
-        const int following = std::rand();
+        const int following = NextRandom();
 
         CMaterial m;
         m.m_Ambient[3] = 0.11f;
@@ -84,9 +84,9 @@ TEST(Material, RandomizeDrawsFifteenValuesInOrder) {
         m.m_Specular[3] = 0.33f;
         m.m_Emission[3] = 0.44f;
         m.m_Shininess = 0.55f;
-        std::srand(seed);
+        SeedRandom(seed);
         m.Randomize();
-        EXPECT_EQ(std::rand(), following) << "seed " << seed;
+        EXPECT_EQ(NextRandom(), following) << "seed " << seed;
 
         // Draws 0-2 go to emission and are overwritten by draws 12-14.
         ExpectRgba(m.m_Ambient, {d[3], d[4], d[5], 0.11f}, "ambient");
@@ -98,7 +98,7 @@ TEST(Material, RandomizeDrawsFifteenValuesInOrder) {
 }
 
 TEST(Material, RandomValuesAreFloatStepsOfPointZeroZeroSevenFive) {
-    std::srand(99);
+    SeedRandom(99);
     for (int round = 0; round < 200; ++round) {
         CMaterial m;
         m.Randomize();
@@ -117,12 +117,12 @@ TEST(Material, RandomValuesAreFloatStepsOfPointZeroZeroSevenFive) {
 }
 
 TEST(Material, FaceConstructorRandomizesAfterTheDefault) {
-    std::srand(4242);
+    SeedRandom(4242);
     float d[15];
     for (float& v : d) {
         v = Shade();
     }
-    std::srand(4242);
+    SeedRandom(4242);
     const CPlaneArea face;
     ExpectRgba(face.m_Material.m_Ambient, {d[3], d[4], d[5], 0.5f}, "ambient");
     ExpectRgba(face.m_Material.m_Diffuse, {d[6], d[7], d[8], 1.0f}, "diffuse");

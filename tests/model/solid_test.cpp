@@ -1,3 +1,4 @@
+#include "geometry/random.h"
 #include "model/solid.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ Vector_3D* At(const std::list<Vector_3D*>& list, int i) {
 }
 
 int RandAfter(unsigned seed, int draws) {
-    std::srand(seed);
+    SeedRandom(seed);
     for (int i = 0; i < draws; ++i) {
-        std::rand();
+        NextRandom();
     }
-    return std::rand();
+    return NextRandom();
 }
 
 // A unit cube from (0,0,0) to (1,1,1): eight listed corners, six outward faces whose
@@ -126,9 +127,9 @@ TEST_F(AppendFacesTest, CopiesACubeIntoAnEmptySolid) {
     CPlaneObject dst;
     dst.SetColor(0x00FF00);
     const int next = RandAfter(11, 6 * 15);
-    std::srand(11);
+    SeedRandom(11);
     dst.AppendFaces(*src);
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(NextRandom(), next);
 
     ASSERT_EQ(dst.m_Faces.size(), 6u);
     EXPECT_EQ(dst.m_Vertices.size(), 8u);
@@ -202,9 +203,9 @@ TEST_F(AppendFacesTest, CopiesHolesAfterTheirFace) {
     const CPlaneArea* sourceHole = AddBottomHole(*src);
     CPlaneObject dst;
     const int next = RandAfter(5, 6 * 15);
-    std::srand(5);
+    SeedRandom(5);
     dst.AppendFaces(*src);
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(NextRandom(), next);
     ExpectOwnRings(dst);
     ASSERT_EQ(dst.m_Faces.size(), 6u);
     EXPECT_EQ(dst.m_Vertices.size(), 12u);
@@ -262,9 +263,9 @@ TEST_F(AppendFacesTest, ReusesNearVerticesTheDestinationAlreadyLists) {
 TEST(AppendFaces, EmptySourceAppendsNothingAndDrawsNothing) {
     CPlaneObject src, dst;
     const int next = RandAfter(3, 0);
-    std::srand(3);
+    SeedRandom(3);
     dst.AppendFaces(src);
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(NextRandom(), next);
     EXPECT_TRUE(dst.m_Faces.empty());
     EXPECT_TRUE(dst.m_Vertices.empty());
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -227,7 +228,7 @@ TEST_P(TorusAgainstShape, RandomPlacementsClipCleanly) {
     std::string outcomes;
     for (int run = 0; run < runs; ++run) {
         ClearScene();
-        std::srand(static_cast<unsigned>(code * 1000 + run));
+        SeedRandom(static_cast<unsigned>(code * 1000 + run));
         std::unique_ptr<CGLObject> torus(MakeUnitForCode(7)), other(MakeUnitForCode(code));
         for (int i = 0; i < 3; ++i) {
             torus->m_Rotation[i] = angle(gen);
@@ -331,16 +332,16 @@ TEST_F(ClipSolidsTest, UnitsHoldExactlyThePiecesOfIntersectSolids) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearScene();
-        std::srand(3);
+        SeedRandom(3);
         const auto red = Baked(c.red, {0, 0, 0}, {0, 0, 0});
         const auto blue = Baked(c.blue, c.bluePosition, c.blueRotation);
 
-        std::srand(77);
+        SeedRandom(77);
         CPlaneObject out;
         ASSERT_EQ(ClipSolids(*blue, *red, out), c.outcome);
-        const int afterScene = std::rand();
+        const int afterScene = NextRandom();
 
-        std::srand(77);
+        SeedRandom(77);
         const SolidsIntersection run = IntersectSolids(*blue, *red);
         ASSERT_EQ(run.outcome, c.outcome);
         std::size_t copiedFaces = 0;
@@ -363,8 +364,8 @@ TEST_F(ClipSolidsTest, UnitsHoldExactlyThePiecesOfIntersectSolids) {
             }
         }
         for (std::size_t i = 0; i < 15 * copiedFaces; ++i) {
-            std::rand();
+            NextRandom();
         }
-        EXPECT_EQ(std::rand(), afterScene);
+        EXPECT_EQ(NextRandom(), afterScene);
     }
 }

@@ -9,13 +9,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <list>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -55,7 +55,7 @@ struct SeedRun {
 SeedRun RunSeed(int seed) {
     SeedRun r;
     std::mt19937 gen(static_cast<unsigned>(seed));
-    std::srand(static_cast<unsigned>(seed));
+    SeedRandom(static_cast<unsigned>(seed));
     r.redCode = kConvexCodes[gen() % 9];
     r.blueCode = kConvexCodes[gen() % 9];
     halfspace::Placed placed =

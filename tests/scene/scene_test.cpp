@@ -1,3 +1,4 @@
+#include "geometry/random.h"
 #include "scene/scene.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,18 @@ const float kTenths[] = {-0.5f, -0.4f, -0.3f, -0.2f, -0.1f, 0.0f, 0.1f, 0.2f, 0.
 // angles, six motion values (the velocity is thrown away afterwards).
 HandUnit DrawUnitByHand() {
     HandUnit u{};
-    u.code = g_ShapeCodes[std::rand() % 10];
+    u.code = g_ShapeCodes[NextRandom() % 10];
     for (int i = 0; i < 15 * kFacesPerCode.at(u.code); ++i) {
-        std::rand();
+        NextRandom();
     }
     for (int& a : u.angles) {
-        a = std::rand() % 90;
+        a = NextRandom() % 90;
     }
     for (int i = 0; i < 3; ++i) {
-        std::rand();
+        NextRandom();
     }
     for (float& s : u.spin) {
-        s = kTenths[std::rand() % 10];
+        s = kTenths[NextRandom() % 10];
     }
     return u;
 }
@@ -82,22 +83,22 @@ using SceneLifecycle = SceneTest;
 TEST_F(SceneLifecycle, ResetDrawsTheWholeSequenceInOrder) {
     for (unsigned seed : {1u, 2u, 3u, 11u, 123u, 4242u}) {
         SCOPED_TRACE(seed);
-        std::srand(seed);
+        SeedRandom(seed);
         const HandUnit red = DrawUnitByHand();
         const HandUnit blue = DrawUnitByHand();
-        const int next = std::rand();
+        const int next = NextRandom();
 
-        std::srand(seed);
+        SeedRandom(seed);
         ResetScene();
         ASSERT_EQ(g_ObjectList.size(), 2u);
         ExpectUnitMatches(g_ObjectList.front(), red);
         ExpectUnitMatches(g_ObjectList.back(), blue);
-        EXPECT_EQ(std::rand(), next);
+        EXPECT_EQ(NextRandom(), next);
     }
 }
 
 TEST_F(SceneLifecycle, ResetBuildsTheRedBluePair) {
-    std::srand(77);
+    SeedRandom(77);
     ResetScene();
     ASSERT_EQ(g_ObjectList.size(), 2u);
     const CGLObject* red = g_ObjectList.front();
@@ -137,9 +138,9 @@ TEST_F(SceneLifecycle, ResetBuildsTheRedBluePair) {
 TEST_F(SceneLifecycle, EveryCatalogueCodeIsReachableAndNoOther) {
     std::set<int> seen;
     for (unsigned seed = 1; seed <= 60 && seen.size() < 10; ++seed) {
-        std::srand(seed);
-        const int expected = g_ShapeCodes[std::rand() % 10];
-        std::srand(seed);
+        SeedRandom(seed);
+        const int expected = g_ShapeCodes[NextRandom() % 10];
+        SeedRandom(seed);
         BuildRandomUnit();
         const int code = CodeOf(g_ObjectList.back());
         EXPECT_EQ(code, expected);
@@ -157,7 +158,7 @@ TEST_F(SceneLifecycle, EveryCatalogueCodeIsReachableAndNoOther) {
 // The clipped state made by hand: a frozen pair and two results one step away from the
 // origin, as a clipping run leaves them.
 void MakeClippedState() {
-    std::srand(3);
+    SeedRandom(3);
     ResetScene();
     g_pRedUnit->m_Velocity = g_pRedUnit->m_Spin = Vector_3D(0, 0, 0);
     g_pBlueUnit->m_Velocity = g_pBlueUnit->m_Spin = Vector_3D(0, 0, 0);
@@ -238,7 +239,7 @@ TEST_F(SceneLifecycle, ResetAnywhereReplacesEveryUnitAndClearsTheReferences) {
     for (int tick = 0; tick < 30; ++tick) {
         TimerStep();
     }
-    std::srand(8);
+    SeedRandom(8);
     ResetScene();
     EXPECT_EQ(g_ObjectList.size(), 2u);
     EXPECT_EQ(g_pResultRed, nullptr);
@@ -260,7 +261,7 @@ TEST_F(SceneLifecycle, ResetAnywhereReplacesEveryUnitAndClearsTheReferences) {
 }
 
 TEST_F(SceneLifecycle, ThePairDriftsTogetherAndBouncesBack) {
-    std::srand(12);
+    SeedRandom(12);
     ResetScene();
     for (int tick = 0; tick < 120; ++tick) {
         TimerStep();

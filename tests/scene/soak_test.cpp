@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -296,7 +297,7 @@ TEST_F(SceneSoakTest, RandomCyclesKeepSoundGeometryAndALifecycleState) {
     int failedCycles = 0;
     for (int i = 0; i < cycles; ++i) {
         const unsigned seed = firstSeed + static_cast<unsigned>(i);
-        std::srand(seed);
+        SeedRandom(seed);
         Cycle cycle(seed, counts);
         const std::vector<std::string> problems = cycle.Run();
         if (!problems.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
@@ -81,7 +82,7 @@ TEST_F(StartClippingTest, OverlappingPairGivesTwoMovingResultsAndAFrozenPair) {
     for (int playing : {0, 1}) {
         SCOPED_TRACE(playing);
         ClearScene();
-        std::srand(4);
+        SeedRandom(4);
         MakePair(9, -0.6f, 1, 0.4f);
         CGLObject* red = g_pRedUnit;
         CGLObject* blue = g_pBlueUnit;

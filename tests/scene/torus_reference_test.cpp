@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -280,7 +281,7 @@ struct Placement {
 Placement Place(const Pair& pair, int seed) {
     Placement p;
     std::mt19937 gen(static_cast<unsigned>(seed));
-    std::srand(static_cast<unsigned>(seed));
+    SeedRandom(static_cast<unsigned>(seed));
     p.placed = halfspace::PlaceOverlapping(
         pair.red, pair.blue, gen, [&p, &pair](const CPlaneObject& red, const CPlaneObject& blue) {
             std::string redProblem, blueProblem;

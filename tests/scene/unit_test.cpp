@@ -1,9 +1,9 @@
+#include "geometry/random.h"
 #include "scene/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,14 +93,14 @@ TEST(UnitMotion, SixDrawsInOrderFromTheTenValues) {
                                         0.0f,  0.1f,  0.2f,  0.3f,  0.4f};
     for (unsigned seed : {1u, 7u, 2024u, 99991u}) {
         SCOPED_TRACE(seed);
-        std::srand(seed);
+        SeedRandom(seed);
         int drawn[6];
         for (int& d : drawn) {
-            d = std::rand() % 10;
+            d = NextRandom() % 10;
         }
-        const int next = std::rand();
+        const int next = NextRandom();
 
-        std::srand(seed);
+        SeedRandom(seed);
         CGLObject unit;
         unit.RandomizeMotion();
         const float got[6] = {unit.m_Velocity.x, unit.m_Velocity.y, unit.m_Velocity.z,
@@ -108,18 +108,18 @@ TEST(UnitMotion, SixDrawsInOrderFromTheTenValues) {
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(got[i], allowed[drawn[i]]) << "component " << i;
         }
-        EXPECT_EQ(std::rand(), next);
+        EXPECT_EQ(NextRandom(), next);
     }
 }
 
 TEST(UnitMotion, ChildrenDrawAfterTheirParent) {
-    std::srand(5);
+    SeedRandom(5);
     CGLObject reference;
     reference.RandomizeMotion();
     CGLObject second;
     second.RandomizeMotion();
 
-    std::srand(5);
+    SeedRandom(5);
     CGLObject unit;
     auto* child = new CGLObject();
     unit.m_Children.push_back(child);

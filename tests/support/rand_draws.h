@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "geometry/random.h"
 
 template <typename Action>
 ::testing::AssertionResult DrawsExactly(long draws, Action action, unsigned seed = 12345u) {
-    std::srand(seed);
+    SeedRandom(seed);
     action();
-    const int after = std::rand();
-    std::srand(seed);
+    const int after = NextRandom();
+    SeedRandom(seed);
     for (long i = 0; i < draws; ++i) {
-        std::rand();
+        NextRandom();
     }
-    if (std::rand() == after) {
+    if (NextRandom() == after) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "geometry/random.h"
 #include "model/measure.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -232,7 +233,7 @@ TEST_F(ClipRunTest, SceneRunMatchesStartClipping) {
             EXPECT_EQ(j.at("ticks"), ticks);
             EXPECT_TRUE(j.at("red").at("code").is_null());
 
-            std::srand(seed);
+            SeedRandom(seed);
             ResetScene();
             for (long i = 0; i < ticks; ++i) {
                 TimerStep();

@@ -11,12 +11,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "clip_options.h"
 #include "clip_run.h"
+#include "geometry/random.h"
 #include "tool_json.h"
 
 namespace recorded {
@@ -101,7 +101,7 @@ inline Outputs Run(const Case& c) {
         cliptool::ClipRun run(c.options);
         out.json = CanonicalJson(run.Json());
         out.files = run.Files();
-        out.nextRand = std::rand();
+        out.nextRand = NextRandom();
     }
     return out;
 }
