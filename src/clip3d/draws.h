@@ -5,7 +5,8 @@
 // Every face the model makes draws 15 values for its random colours (CPlaneArea()), and
 // the number of draws a run makes decides every later scene. The sections and their
 // chords are made without colours; what their colours would have drawn is counted here
-// and drawn at one place, once per clipper of a run. No drawn value is ever read (every
+// and the program's sequence stepped ahead by that count at one place, once per clipper
+// of a run (SkipRandom, without drawing each value). No drawn value is ever read (every
 // piece takes its source face's material), so only the count matters, not where the
 // draws fall among the run's other draws.
 
@@ -24,7 +25,8 @@ class OwedDraws {
 
     void AddFaces(std::uint64_t faces) { m_Faces += faces; }
     std::uint64_t Faces() const { return m_Faces; }
-    // Draws kDrawsPerFace values for every face owed; none are owed after.
+    // Steps the sequence ahead by kDrawsPerFace values for every face owed; none are
+    // owed after.
     void Settle();
 
   private:
