@@ -53,6 +53,16 @@ double Centre(const CBoxObject& box, int axis) {
 FaceIndex::FaceIndex(const CPlaneObject& solid, FaceCandidates how)
     : m_Solid(solid), m_How(how), m_Box(GetBoundingBox(solid)) {
     m_Faces.assign(solid.m_Faces.begin(), solid.m_Faces.end());
+    m_Listed.assign(solid.m_Vertices.begin(), solid.m_Vertices.end());
+    m_ListedByX.reserve(m_Listed.size());
+    m_ListedAt.reserve(m_Listed.size());
+    for (std::size_t i = 0; i < m_Listed.size(); ++i) {
+        m_ListedAt.emplace(m_Listed[i], static_cast<int>(i));
+        if (std::isfinite(m_Listed[i]->x)) {
+            m_ListedByX.emplace_back(m_Listed[i]->x, static_cast<int>(i));
+        }
+    }
+    std::sort(m_ListedByX.begin(), m_ListedByX.end());
     m_FaceBoxes.reserve(m_Faces.size());
     for (const CPlaneArea* face : m_Faces) {
         m_FaceBoxes.push_back(GetBoundingBox(*face, true));
@@ -221,6 +231,33 @@ void FaceIndex::FacesWithConstantNear(float d, std::vector<int>& out) const {
         out.push_back(it->second);
     }
     std::sort(out.begin(), out.end());
+}
+
+const Vector_3D* FaceIndex::FirstListedAt(const Vector_3D* v) const {
+    const auto self = m_ListedAt.find(v);
+    int best = self == m_ListedAt.end() ? -1 : self->second;
+    if (!std::isfinite(v->x)) {
+        // No order by x to search in; a point that is not finite is near nothing anyway,
+        // but the walk decides.
+        for (int i = 0; i < static_cast<int>(m_Listed.size()); ++i) {
+            if (m_Listed[i] == v || Distance(*m_Listed[i], *v) < VEC_EPSILON) {
+                return m_Listed[i];
+            }
+        }
+        return nullptr;
+    }
+    // A near vertex differs by less than 1.1e-5 in x (the float distance is below 1e-5
+    // only then): twice the tolerance holds every one.
+    const double x = v->x;
+    const double reach = 2.0 * VEC_EPSILON_D;
+    auto it =
+        std::lower_bound(m_ListedByX.begin(), m_ListedByX.end(), std::make_pair(x - reach, -1));
+    for (; it != m_ListedByX.end() && it->first <= x + reach; ++it) {
+        if ((best < 0 || it->second < best) && Distance(*m_Listed[it->second], *v) < VEC_EPSILON) {
+            best = it->second;
+        }
+    }
+    return best < 0 ? nullptr : m_Listed[best];
 }
 
 FaceIndex::PointBits FaceIndex::BitsOf(const Vector_3D& p) {

@@ -49,6 +49,10 @@ class FaceIndex {
     // (the window is wider than that test by more than its rounding).
     void FacesWithConstantNear(float d, std::vector<int>& out) const;
 
+    // The first vertex of the solid's list that is v itself or lies near it (float
+    // Distance below VEC_EPSILON), as a walk from the head finds it; null when none is.
+    const Vector_3D* FirstListedAt(const Vector_3D* v) const;
+
     // The answers of IsPointInSolid already found, by the exact bits of the point.
     const bool* KnownInside(const Vector_3D& p) const;
     void RememberInside(const Vector_3D& p, bool inside) const;
@@ -80,5 +84,10 @@ class FaceIndex {
     std::vector<int> m_Order;
     // (|m_D|, position) of every face, ascending (Indexed only).
     std::vector<std::pair<double, int>> m_Constants;
+    // The solid's vertex list; (x, position) of those with a finite x, ascending; the
+    // first position of each object.
+    std::vector<const Vector_3D*> m_Listed;
+    std::vector<std::pair<double, int>> m_ListedByX;
+    std::unordered_map<const Vector_3D*, int> m_ListedAt;
     mutable std::unordered_map<PointBits, bool, PointHash> m_Inside;
 };

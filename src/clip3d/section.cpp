@@ -154,7 +154,7 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, Owed
         }
         collector.Clear();
         collector.m_OwnedVertices.clear();
-        AddPlaneChords(*g, face, collector);
+        AddPlaneChords(*g, face, collector, &solid);
         owed.AddFaces(collector.m_Children.size());
         if (collector.m_Vertices.size() < 2) {
             continue;

@@ -268,3 +268,50 @@ TEST(FaceIndex, ConstantCandidatesHoldEveryFaceTheFloatTestPasses) {
 }
 
 } // namespace
+
+namespace {
+
+const Vector_3D* WalkFromHead(const CPlaneObject& solid, const Vector_3D* v) {
+    for (const Vector_3D* w : solid.m_Vertices) {
+        if (w == v || Distance(*w, *v) < VEC_EPSILON) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The listed corner found for a point is the one a walk from the head finds: for every
+// corner the faces hold (the placed copy's faces hold their own objects), for points
+// moved by less and by more than the tolerance, and for a vertex list with near pairs
+// (as a merge leaves it), where the first listed must win over the nearer.
+TEST(FaceIndex, FirstListedCornerIsTheWalksAnswer) {
+    const std::unique_ptr<CPlaneObject> sphere = Placed(Sphere, {37, 23, 61, 0.3, 0.9, 0.2});
+    CPlaneObject crowded;
+    for (const float dx : {0.0f, 0.6f * VEC_EPSILON, 0.3f * VEC_EPSILON, 1.5f * VEC_EPSILON}) {
+        crowded.m_Vertices.push_back(new Vector_3D(1.0f + dx, 2.0f, 3.0f));
+    }
+    crowded.m_Vertices.push_back(new Vector_3D(std::nanf(""), 0.0f, 0.0f));
+    for (const CPlaneObject* solid : {sphere.get(), &crowded}) {
+        const FaceIndex index(*solid);
+        std::vector<Vector_3D> probes;
+        std::vector<const Vector_3D*> objects;
+        for (const CPlaneArea* f : solid->m_Faces) {
+            objects.insert(objects.end(), f->m_Vertices.begin(), f->m_Vertices.end());
+        }
+        objects.insert(objects.end(), solid->m_Vertices.begin(), solid->m_Vertices.end());
+        for (const Vector_3D* v : objects) {
+            for (const float d : {0.0f, 0.5f, 0.99f, 1.2f, -0.7f, 3.0f}) {
+                probes.push_back(Vector_3D(v->x + d * VEC_EPSILON, v->y, v->z - d * VEC_EPSILON));
+            }
+        }
+        for (const Vector_3D* v : objects) {
+            ASSERT_EQ(index.FirstListedAt(v), WalkFromHead(*solid, v));
+        }
+        for (const Vector_3D& p : probes) {
+            ASSERT_EQ(index.FirstListedAt(&p), WalkFromHead(*solid, &p))
+                << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
+} // namespace
