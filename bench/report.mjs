@@ -84,3 +84,10 @@ if (draws.length > 0) {
     part(b, 1), part(b, 2) ?? '1', fixed(ms(b) * 1e6, 1),
     b.items_per_second ? b.items_per_second.toExponential(2) : '-']));
 }
+
+const live = runs.filter((b) => part(b, 0) === 'LiveTicks');
+if (live.length > 0) {
+  console.log('Live ticks: bake and clip of the pair where it stands, at the ticks where the boxes overlap (drawing not measured headless)');
+  table(['red', 'blue', 'ticks', 'overlapping', 'median ms', 'p95 ms', 'max ms'], live.map((b) => [
+    part(b, 1), part(b, 2), b.ticks, b.overlap_ticks, fixed(b.p50_ms, 1), fixed(b.p95_ms, 1), fixed(b.max_ms, 1)]));
+}

@@ -49,12 +49,17 @@ CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
     SeedRandomFromClock();
     // InitGL runs from initializeGL, once Qt has made the context current.
     connect(&m_Timer, &QTimer::timeout, this, &CChildView::OnTimer);
+    // main() clears the scene once the event loop ends, before the view is deleted.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_Live.Stop(); });
+    }
     m_Timer.start(kTickMs);
     m_pHelpDlg = new CDlgHelp(this);
 }
 
 CChildView::~CChildView() {
     m_Timer.stop();
+    m_Live.Stop();
     delete m_pHelpDlg;
     m_pHelpDlg = nullptr;
     if (g_pView == this) {
@@ -136,11 +141,19 @@ void CChildView::paintGL() {
     glRotatef(m_RotY, 0.0f, 1.0f, 0.0f);
     glRotatef(m_RotZ, 0.0f, 0.0f, 1.0f);
     const bool hidePair = !m_bShowSolids && ShowSolidsApplies();
+    // The live common part first: the transparent pair is drawn over it.
+    const bool live = ShowsLiveCommonPart();
+    if (live) {
+        const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest();
+        if (part != nullptr && part->unit != nullptr) {
+            DrawUnit(*part->unit);
+        }
+    }
     for (CGLObject* unit : g_ObjectList) {
         if (hidePair && (unit == g_pRedUnit || unit == g_pBlueUnit)) {
             continue;
         }
-        DrawUnit(*unit);
+        DrawUnit(*unit, live);
     }
     glFinish();
 }
@@ -185,6 +198,10 @@ void CChildView::ReportContextFailure() {
 void CChildView::OnTimer() {
     if (m_bPlaying) {
         TimerStep();
+        if (ShowsLiveCommonPart()) {
+            // Skipped while the previous clip runs; the frame shows the latest finished one.
+            m_Live.Request(*g_pRedUnit, *g_pBlueUnit);
+        }
         RenderScene();
         NotifyStateChanged(); // a merge may have removed the frozen pair
     }
@@ -231,6 +248,7 @@ void CChildView::Zoom(float notches) {
 void CChildView::OnPlayStop() {
     if (g_ObjectList.empty()) {
         ForgetRun();
+        m_Live.Stop();
         ResetScene();
         RenderScene();
         m_bPlaying = 1;
@@ -242,6 +260,7 @@ void CChildView::OnPlayStop() {
 
 void CChildView::OnResetScene() {
     ForgetRun();
+    m_Live.Stop();
     ResetScene();
     RenderScene();
     NotifyStateChanged();
@@ -251,6 +270,7 @@ void CChildView::OnStartClipping() {
     // Enter does nothing in the clipped and merged scenes; the pane says what does.
     const std::size_t units = g_ObjectList.size();
     const BusyCursor busy;
+    m_Live.Stop();
     if (const std::optional<ClipRunReport> report = StartClipping(this)) {
         m_LastRun = ReadRunFacts(*report);
         m_bEnterIgnored = false;
@@ -299,6 +319,20 @@ void CChildView::SetShowSolids(bool show) {
 void CChildView::SetSlowMotion(bool slow) {
     m_bSlowMotion = slow;
     m_Timer.setInterval(slow ? kTickMs * kSlowMotionFactor : kTickMs);
+    emit StateChanged();
+}
+
+bool CChildView::ShowsLiveCommonPart() const {
+    return m_bLive && m_bPlaying && g_ObjectList.size() == 2 && g_pRedUnit != nullptr &&
+           g_pBlueUnit != nullptr;
+}
+
+void CChildView::SetLiveCommonPart(bool on) {
+    m_bLive = on;
+    if (!on) {
+        m_Live.Stop();
+    }
+    RenderScene();
     emit StateChanged();
 }
 
@@ -382,7 +416,13 @@ bool CChildView::ConfirmOpenExport(const QString& question) {
 }
 
 std::string CChildView::StateText() const {
-    return StatePaneText(ReadSceneFacts(m_bPlaying != 0, m_LastRun, m_bEnterIgnored));
+    SceneFacts facts = ReadSceneFacts(m_bPlaying != 0, m_LastRun, m_bEnterIgnored);
+    if (ShowsLiveCommonPart()) {
+        if (const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest()) {
+            facts.live = LiveClipFacts{part->faces, part->milliseconds};
+        }
+    }
+    return StatePaneText(facts);
 }
 
 void CChildView::ForgetRun() {

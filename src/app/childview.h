@@ -16,6 +16,7 @@
 #include <string>
 
 #include "scene/clipping.h"
+#include "scene/live_clip.h"
 #include "state_pane.h"
 
 class CDlgHelp;
@@ -61,7 +62,17 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
-    // Set from --seed or QUILMORA_SEED: rand() is seeded with it instead of the clock.
+    // Live Common Part (View menu, L): while the scene plays the pair alone, every tick
+    // has the pair clipped where it stands on a worker thread, and the frame shows the
+    // latest common part opaque inside the two solids drawn transparent. The scene, its
+    // flags and the random sequence stay as they are; Enter works as before.
+    bool IsLiveCommonPart() const { return m_bLive; }
+    bool ShowsLiveCommonPart() const;
+    LiveClipper& LiveClip() { return m_Live; }
+    // One tick of the animation timer, which calls it every period.
+    void OnTimer();
+
+    // Set from --seed or QUILMORA_SEED: the random sequence is seeded with it, not the clock.
     static std::optional<unsigned> s_FixedSeed;
 
     CDlgHelp* m_pHelpDlg = nullptr; // owned
@@ -82,6 +93,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Ignored outside the clipped scene, where the solids are always shown.
     void SetShowSolids(bool show);
     void SetSlowMotion(bool slow);
+    void SetLiveCommonPart(bool on);
     // Asks before an open mesh, then for the file; writes it or says why it could not.
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
@@ -110,7 +122,6 @@ class CChildView : public QOpenGLWidget, public CSceneView {
   private:
     void InitGL();
     void ReportContextFailure();
-    void OnTimer();
     void NotifyStateChanged();
     void ForgetRun();
 
@@ -124,6 +135,10 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     bool m_bEnterIgnored = false;
     // Where the export dialog opens next: the folder of the latest export.
     QString m_ExportFolder;
+    bool m_bLive = false;
+    // Stopped before anything deletes the pair or clips it for good (it borrows the
+    // pair's solids): reset, Start Clipping, the mode switched off, the end of the program.
+    LiveClipper m_Live;
 };
 
 // The one view; the help dialog runs its commands through it.
@@ -131,5 +146,5 @@ extern CChildView* g_pView;
 extern float g_NearPlane;
 extern float g_FarPlane;
 
-// Seeds rand() from the clock (or the fixed seed).
+// Seeds the random sequence from the clock (or the fixed seed).
 void SeedRandomFromClock();

@@ -32,6 +32,7 @@ const char* const g_HelpRows[] = {
     "S           :Show / Hide Solids(if Clipped)",
     "M           :Slow Motion On / Off",
     "Ctrl + E    :Export Common Part(if Clipped)",
+    "L           :Live Common Part On / Off",
     "",
 };
 
@@ -264,5 +265,7 @@ void CDlgHelp::ExecuteSelected() {
         view->SetSlowMotion(!view->IsSlowMotion());
     } else if (key == QLatin1String("Ctrl + E")) {
         view->OnExportCommonPart();
+    } else if (key == QLatin1String("L")) {
+        view->SetLiveCommonPart(!view->IsLiveCommonPart());
     }
 }

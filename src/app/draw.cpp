@@ -198,12 +198,13 @@ bool IsConvexForDrawing(const CPlaneArea& face) {
     return !(left && right);
 }
 
-void DrawUnit(const CGLObject& unit) {
+void DrawUnit(const CGLObject& unit, bool seeThrough) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     SetMaterial(GL_FRONT_AND_BACK, unit.m_Material);
+    const bool transparent = seeThrough || unit.m_bTransparent;
     // Drawn after the opaque units, without depth test: what lies behind shows through.
-    if (unit.m_bTransparent) {
+    if (transparent) {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_SRC_COLOR);
@@ -218,14 +219,14 @@ void DrawUnit(const CGLObject& unit) {
     if (unit.m_bDrawGeometry) {
         DrawUnitGeometry(unit);
     }
-    if (unit.m_bTransparent) {
+    if (transparent) {
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
     }
     glPopMatrix();
     // After the pop: a child's placement is not combined with its parent's.
     for (const CGLObject* child : unit.m_Children) {
-        DrawUnit(*child);
+        DrawUnit(*child, seeThrough);
     }
 }
 

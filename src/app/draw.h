@@ -19,8 +19,9 @@ class CPlaneArea;
 
 // The unit with its placement, material and blend switches, its own geometry unless
 // m_bDrawGeometry is 0, then its children, each placed on its own (not combined with
-// the parent's placement). Leaves the modelview matrix as it found it.
-void DrawUnit(const CGLObject& unit);
+// the parent's placement). Leaves the modelview matrix as it found it. seeThrough draws
+// it as a transparent unit whatever its flag says (the live common part's pair).
+void DrawUnit(const CGLObject& unit, bool seeThrough = false);
 // The unit's own primitives: the solid's faces for kind "PLANE_OBJ", a GLU quadric
 // for the quadric kinds, nothing for any other kind.
 void DrawUnitGeometry(const CGLObject& unit);

@@ -117,6 +117,14 @@ void CMainFrame::CreateActions() {
     m_pSlowMotion->setCheckable(true);
     connect(m_pSlowMotion, &QAction::triggered, m_wndView, &CChildView::SetSlowMotion);
 
+    m_pLiveCommonPart = NewAction(
+        QStringLiteral("actionLiveCommonPart"), QStringLiteral("&Live Common Part"),
+        QStringLiteral("Clip the pair where it stands at every tick and show the common part "
+                       "inside the see-through solids\nLive Common Part (L)"));
+    m_pLiveCommonPart->setShortcut(QKeySequence(Qt::Key_L));
+    m_pLiveCommonPart->setCheckable(true);
+    connect(m_pLiveCommonPart, &QAction::triggered, m_wndView, &CChildView::SetLiveCommonPart);
+
     m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),
                         QStringLiteral("Display help for current task or command\nHelp (F1)"));
     m_pHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -152,6 +160,7 @@ void CMainFrame::CreateMenus() {
     view->addSeparator();
     view->addAction(m_pShowSolids);
     view->addAction(m_pSlowMotion);
+    view->addAction(m_pLiveCommonPart);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -227,6 +236,7 @@ void CMainFrame::UpdateFromView() {
     m_pShowSolids->setEnabled(m_wndView->ShowSolidsApplies());
     m_pShowSolids->setChecked(m_wndView->ShowsSolids());
     m_pSlowMotion->setChecked(m_wndView->IsSlowMotion());
+    m_pLiveCommonPart->setChecked(m_wndView->IsLiveCommonPart());
     if (m_pStatePane != nullptr) {
         const QString text = QString::fromStdString(m_wndView->StateText());
         if (m_pStatePane->text() != text) {

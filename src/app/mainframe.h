@@ -64,6 +64,7 @@ class CMainFrame : public QMainWindow {
     QAction* m_pViewStatusBar = nullptr;
     QAction* m_pShowSolids = nullptr;
     QAction* m_pSlowMotion = nullptr;
+    QAction* m_pLiveCommonPart = nullptr;
     QAction* m_pHelp = nullptr;
     QAction* m_pAbout = nullptr;
 };

@@ -90,6 +90,12 @@ std::string StatePaneText(const SceneFacts& facts) {
     if (run != nullptr) {
         text += " | " + RunText(*run);
     }
+    if (facts.live) {
+        const std::string ms = Milliseconds(facts.live->milliseconds);
+        text += facts.live->faces > 0
+                    ? " | live common part: " + std::to_string(facts.live->faces) + " faces, " + ms
+                    : " | live: no common part (" + ms + ")";
+    }
     if (facts.enterIgnored) {
         text += std::string(" | already clipped: ") + kNewPair;
     }

@@ -21,6 +21,12 @@ struct ClipRunFacts {
     int blueCode = 0;
 };
 
+// The latest live clip (View > Live Common Part) while the frame shows it.
+struct LiveClipFacts {
+    std::size_t faces = 0; // of the common part
+    double milliseconds = 0.0;
+};
+
 struct SceneFacts {
     bool playing = false;
     std::size_t units = 0;     // units in the scene
@@ -29,6 +35,7 @@ struct SceneFacts {
     bool runApplies = false;   // the scene is what `run` left (not a fresh pair)
     bool enterIgnored = false; // Enter was pressed where it does nothing but a reset helps
     std::optional<ClipRunFacts> run;
+    std::optional<LiveClipFacts> live;
 };
 
 // The run's facts from its report and the result units it left in the scene.

@@ -110,7 +110,8 @@ class FrameTest : public QObject {
                    {"&Status Bar", {}},
                    {nullptr, {}},
                    {"Show S&olids", QKeySequence(Qt::Key_S)},
-                   {"Slow &Motion", QKeySequence(Qt::Key_M)}});
+                   {"Slow &Motion", QKeySequence(Qt::Key_M)},
+                   {"&Live Common Part", QKeySequence(Qt::Key_L)}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
     }
@@ -128,6 +129,10 @@ class FrameTest : public QObject {
             {"actionShowSolids", "Show or hide the red and blue solids of a clipped pair",
              "Show Solids (S)"},
             {"actionSlowMotion", "Run the animation at a quarter of its speed", "Slow Motion (M)"},
+            {"actionLiveCommonPart",
+             "Clip the pair where it stands at every tick and show the common part inside the "
+             "see-through solids",
+             "Live Common Part (L)"},
             {"actionExportCommonPart",
              "Write the common part of the clipping run to an OBJ, OFF or STL file",
              "Export Common Part (Ctrl+E)"},

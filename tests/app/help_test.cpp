@@ -107,6 +107,7 @@ class HelpTest : public QObject {
             {"S", "Show / Hide Solids(if Clipped)"},
             {"M", "Slow Motion On / Off"},
             {"Ctrl + E", "Export Common Part(if Clipped)"},
+            {"L", "Live Common Part On / Off"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));
@@ -245,6 +246,12 @@ class HelpTest : public QObject {
         doubleClick(10);
         QVERIFY(!m_View->IsSlowMotion());
         QCOMPARE(m_View->TickInterval(), 50);
+
+        doubleClick(12); // L: live common part on, then off
+        QVERIFY(m_View->IsLiveCommonPart());
+        QVERIFY(m_Frame->findChild<QAction*>(QStringLiteral("actionLiveCommonPart"))->isChecked());
+        doubleClick(12);
+        QVERIFY(!m_View->IsLiveCommonPart());
 
         // S: only the clipped scene has solids to hide.
         SeedRandom(2u);

@@ -38,6 +38,11 @@ SceneFacts Facts(bool playing, std::size_t units, int red, int blue,
     return facts;
 }
 
+SceneFacts Live(SceneFacts facts, std::size_t faces, double ms) {
+    facts.live = LiveClipFacts{faces, ms};
+    return facts;
+}
+
 TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
     const struct {
         const char* name;
@@ -76,6 +81,14 @@ TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
          "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms | already clipped: "
          "press Space for a new pair"},
         {"a unit of no catalogue shape", Facts(true, 2, 0, 2), "Playing | red solid, blue sphere"},
+        {"live common part", Live(Facts(true, 2, 4, 7), 96, 12.4),
+         "Playing | red cone, blue torus | live common part: 96 faces, 12 ms"},
+        {"live, the pair apart", Live(Facts(true, 2, 4, 7), 0, 0.31),
+         "Playing | red cone, blue torus | live: no common part (0.3 ms)"},
+        {"live after a containment run",
+         Live(Facts(true, 2, 4, 7, RunOf(ClipOutcome::RedInsideBlue, 0, 0, 3.0)), 40, 2.0),
+         "Playing | red cone, blue torus | the red solid is inside the blue: press Space for a "
+         "new pair (3.0 ms) | live common part: 40 faces, 2.0 ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

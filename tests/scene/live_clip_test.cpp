@@ -1,0 +1,179 @@
+// The live clipper: the pair clipped on a worker thread where it stood when asked, with
+// the same common part as a clip on the calling thread, leaving the caller's random
+// sequence and the units alone, and stopping cleanly whatever it is doing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "geometry/random.h"
+#include "model/solid.h"
+#include "scene/live_clip.h"
+#include "scene/scene.h"
+#include "scene/unit.h"
+
+namespace {
+
+std::unique_ptr<CGLObject> Unit(int code, float y, double scale = 1.0) {
+    std::unique_ptr<CGLObject> unit(MakeUnitForCode(code));
+    unit->m_Position = Vector_3D(0.0f, y, 0.1f);
+    unit->m_Rotation[0] = 17.0;
+    unit->m_Rotation[1] = 41.0;
+    unit->m_Rotation[2] = 5.0;
+    for (double& s : unit->m_Scale) {
+        s = scale;
+    }
+    return unit;
+}
+
+// Every face's ring, point by point.
+std::vector<std::vector<float>> Rings(const CGLObject* unit) {
+    std::vector<std::vector<float>> rings;
+    if (unit == nullptr || unit->m_pSolid == nullptr) {
+        return rings;
+    }
+    for (const CPlaneArea* face : unit->m_pSolid->m_Faces) {
+        std::vector<float>& ring = rings.emplace_back();
+        for (const Vector_3D* v : face->m_Vertices) {
+            ring.insert(ring.end(), {v->x, v->y, v->z});
+        }
+    }
+    return rings;
+}
+
+// The clip on this thread, its draws taken back.
+std::unique_ptr<LiveCommonPart> ClipHere(const CGLObject& red, const CGLObject& blue) {
+    const RandomState before = SaveRandom();
+    std::unique_ptr<LiveCommonPart> part = ClipPairWhereItStands(red, blue);
+    RestoreRandom(before);
+    return part;
+}
+
+TEST(LiveClipper, GivesTheCommonPartOfAClipOnTheCallingThread) {
+    const struct {
+        const char* name;
+        int redCode, blueCode;
+        float redY, blueY;
+        double blueScale;
+        ClipOutcome outcome;
+    } cases[] = {
+        {"cut", 1, 2, -0.4f, 0.5f, 1.0, ClipOutcome::CutWithRedPieces},
+        {"apart", 9, 12, -3.0f, 3.0f, 1.0, ClipOutcome::CutWithoutRedPieces},
+        {"blue inside red", 2, 9, 0.0f, 0.1f, 0.3, ClipOutcome::BlueInsideRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedRandom(4u);
+        const std::unique_ptr<CGLObject> red = Unit(c.redCode, c.redY);
+        const std::unique_ptr<CGLObject> blue = Unit(c.blueCode, c.blueY, c.blueScale);
+        const std::unique_ptr<LiveCommonPart> here = ClipHere(*red, *blue);
+        ASSERT_NE(here, nullptr);
+        EXPECT_EQ(here->outcome, c.outcome);
+
+        LiveClipper clipper;
+        ASSERT_TRUE(clipper.Request(*red, *blue));
+        clipper.Wait();
+        const std::shared_ptr<const LiveCommonPart> live = clipper.Latest();
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(clipper.Finished(), 1u);
+        EXPECT_EQ(live->outcome, here->outcome);
+        EXPECT_EQ(live->faces, here->faces);
+        EXPECT_EQ(Rings(live->unit.get()), Rings(here->unit.get()));
+        EXPECT_EQ(c.outcome == ClipOutcome::CutWithoutRedPieces, live->faces == 0);
+    }
+}
+
+// The clip is of the placement at the request, not of where the unit has gone since; the
+// units, the scene and the caller's random sequence are as they were.
+TEST(LiveClipper, ClipsThePlacementAtTheRequestAndTouchesNothingElse) {
+    ClearScene();
+    SeedRandom(11u);
+    std::unique_ptr<CGLObject> red = Unit(2, -0.5f);
+    std::unique_ptr<CGLObject> blue = Unit(7, 0.5f);
+    const std::unique_ptr<LiveCommonPart> here = ClipHere(*red, *blue);
+    const std::size_t redFaces = red->m_pSolid->m_Faces.size();
+    const RandomState before = SaveRandom();
+
+    LiveClipper clipper;
+    ASSERT_TRUE(clipper.Request(*red, *blue));
+    const Vector_3D asked = blue->m_Position;
+    blue->m_Position = Vector_3D(0.0f, 9.0f, 0.0f);
+    blue->m_Rotation[0] = 80.0;
+    clipper.Wait();
+
+    EXPECT_TRUE(SaveRandom() == before);
+    EXPECT_TRUE(g_ObjectList.empty());
+    EXPECT_EQ(red->m_bTransparent, 0);
+    EXPECT_EQ(blue->m_bTransparent, 0);
+    EXPECT_EQ(red->m_pSolid->m_Faces.size(), redFaces);
+    ASSERT_NE(clipper.Latest(), nullptr);
+    EXPECT_GT(clipper.Latest()->faces, 0u);
+    EXPECT_EQ(Rings(clipper.Latest()->unit.get()), Rings(here->unit.get()));
+    blue->m_Position = asked;
+}
+
+// One clip at a time: a request while one runs is refused (that tick is skipped), the next
+// one after it is taken, and each result replaces the one before.
+TEST(LiveClipper, SkipsRequestsWhileAClipRuns) {
+    std::unique_ptr<CGLObject> red = Unit(2, -0.5f);
+    std::unique_ptr<CGLObject> blue = Unit(7, 0.5f);
+    LiveClipper clipper;
+    ASSERT_TRUE(clipper.Request(*red, *blue));
+    EXPECT_TRUE(clipper.Running());
+    EXPECT_FALSE(clipper.Request(*red, *blue));
+    clipper.Wait();
+    EXPECT_FALSE(clipper.Running());
+    const std::shared_ptr<const LiveCommonPart> first = clipper.Latest();
+    blue->m_Position = Vector_3D(0.0f, 3.0f, 3.0f);
+    ASSERT_TRUE(clipper.Request(*red, *blue));
+    clipper.Wait();
+    EXPECT_EQ(clipper.Finished(), 2u);
+    ASSERT_NE(clipper.Latest(), nullptr);
+    EXPECT_NE(clipper.Latest(), first);
+    EXPECT_EQ(clipper.Latest()->faces, 0u);
+    // The first result stays whole for whoever still draws it.
+    EXPECT_GT(first->faces, 0u);
+    EXPECT_EQ(Rings(first->unit.get()).size(), first->faces);
+}
+
+// Stop waits for the running clip and forgets the result; the clipper can start again,
+// and one destroyed while it clips ends its worker first.
+TEST(LiveClipper, StopsCleanlyWhileClipping) {
+    std::unique_ptr<CGLObject> red = Unit(7, -0.4f);
+    std::unique_ptr<CGLObject> blue = Unit(2, 0.4f);
+    {
+        LiveClipper clipper;
+        ASSERT_TRUE(clipper.Request(*red, *blue));
+        clipper.Stop();
+        EXPECT_FALSE(clipper.Running());
+        EXPECT_EQ(clipper.Latest(), nullptr);
+        clipper.Stop();
+
+        ASSERT_TRUE(clipper.Request(*red, *blue));
+        clipper.Wait();
+        EXPECT_NE(clipper.Latest(), nullptr);
+        ASSERT_TRUE(clipper.Request(*red, *blue));
+    }
+    // The solids the clipper borrowed can go once it is gone.
+    red.reset();
+    blue.reset();
+}
+
+TEST(LiveClipper, RefusesUnitsItCannotClip) {
+    std::unique_ptr<CGLObject> red = Unit(1, 0.0f);
+    CGLObject noSolid;
+    CGLObject parent;
+    std::unique_ptr<CGLObject> child = Unit(9, 0.0f);
+    child->m_pParent = &parent;
+    LiveClipper clipper;
+    EXPECT_FALSE(clipper.Request(*red, noSolid));
+    EXPECT_FALSE(clipper.Request(noSolid, *red));
+    EXPECT_FALSE(clipper.Request(*red, *child));
+    EXPECT_FALSE(clipper.Running());
+    EXPECT_EQ(clipper.Latest(), nullptr);
+    EXPECT_EQ(ClipPairWhereItStands(*red, noSolid), nullptr);
+    child->m_pParent = nullptr;
+}
+
+} // namespace
