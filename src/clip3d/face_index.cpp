@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kLeafFaces = 4;
+// Below this many faces the plain loops cost less than building a hierarchy.
+constexpr std::size_t kFewFaces = 16;
 
 // Twice a bound on the rounding of the float n . p - d (three products, three sums, each
 // within 2^-24 of its value relative to the sum of magnitudes), and a floor for
@@ -53,21 +55,11 @@ double Centre(const CBoxObject& box, int axis) {
 FaceIndex::FaceIndex(const CPlaneObject& solid, FaceCandidates how)
     : m_Solid(solid), m_How(how), m_Box(GetBoundingBox(solid)) {
     m_Faces.assign(solid.m_Faces.begin(), solid.m_Faces.end());
-    m_Listed.assign(solid.m_Vertices.begin(), solid.m_Vertices.end());
-    m_ListedByX.reserve(m_Listed.size());
-    m_ListedAt.reserve(m_Listed.size());
-    for (std::size_t i = 0; i < m_Listed.size(); ++i) {
-        m_ListedAt.emplace(m_Listed[i], static_cast<int>(i));
-        if (std::isfinite(m_Listed[i]->x)) {
-            m_ListedByX.emplace_back(m_Listed[i]->x, static_cast<int>(i));
-        }
-    }
-    std::sort(m_ListedByX.begin(), m_ListedByX.end());
     m_FaceBoxes.reserve(m_Faces.size());
     for (const CPlaneArea* face : m_Faces) {
         m_FaceBoxes.push_back(GetBoundingBox(*face, true));
     }
-    if (how != FaceCandidates::Indexed || m_Faces.empty()) {
+    if (how != FaceCandidates::Indexed || m_Faces.size() < kFewFaces) {
         return;
     }
     m_Order.resize(m_Faces.size());
@@ -129,15 +121,12 @@ void FaceIndex::Build(int node, int begin, int end) {
 
 void FaceIndex::FacesMeetingBox(const CBoxObject& box, std::vector<int>& out) const {
     out.clear();
-    if (m_How != FaceCandidates::Indexed) {
+    if (m_Nodes.empty()) {
         for (int i = 0; i < FaceCount(); ++i) {
             if (m_FaceBoxes[i].Intersects(box)) {
                 out.push_back(i);
             }
         }
-        return;
-    }
-    if (m_Nodes.empty()) {
         return;
     }
     int stack[128];
@@ -164,13 +153,10 @@ void FaceIndex::FacesMeetingBox(const CBoxObject& box, std::vector<int>& out) co
 
 void FaceIndex::FacesPlaneMayCut(const CPlane& plane, std::vector<int>& out) const {
     out.clear();
-    if (m_How != FaceCandidates::Indexed) {
+    if (m_Nodes.empty()) {
         for (int i = 0; i < FaceCount(); ++i) {
             out.push_back(i);
         }
-        return;
-    }
-    if (m_Nodes.empty()) {
         return;
     }
     const Vector_3D& n = plane.m_Normal;
@@ -212,7 +198,7 @@ void FaceIndex::FacesPlaneMayCut(const CPlane& plane, std::vector<int>& out) con
 
 void FaceIndex::FacesWithConstantNear(float d, std::vector<int>& out) const {
     out.clear();
-    if (m_How != FaceCandidates::Indexed) {
+    if (m_Nodes.empty()) {
         for (int i = 0; i < FaceCount(); ++i) {
             out.push_back(i);
         }
@@ -234,6 +220,9 @@ void FaceIndex::FacesWithConstantNear(float d, std::vector<int>& out) const {
 }
 
 const Vector_3D* FaceIndex::FirstListedAt(const Vector_3D* v) const {
+    if (m_Listed.empty() && !m_Solid.m_Vertices.empty()) {
+        ListVertices();
+    }
     const auto self = m_ListedAt.find(v);
     int best = self == m_ListedAt.end() ? -1 : self->second;
     if (!std::isfinite(v->x)) {
@@ -258,6 +247,20 @@ const Vector_3D* FaceIndex::FirstListedAt(const Vector_3D* v) const {
         }
     }
     return best < 0 ? nullptr : m_Listed[best];
+}
+
+// Built on the first corner asked for: most solids of small runs are never asked.
+void FaceIndex::ListVertices() const {
+    m_Listed.assign(m_Solid.m_Vertices.begin(), m_Solid.m_Vertices.end());
+    m_ListedByX.reserve(m_Listed.size());
+    m_ListedAt.reserve(m_Listed.size());
+    for (std::size_t i = 0; i < m_Listed.size(); ++i) {
+        m_ListedAt.emplace(m_Listed[i], static_cast<int>(i));
+        if (std::isfinite(m_Listed[i]->x)) {
+            m_ListedByX.emplace_back(m_Listed[i]->x, static_cast<int>(i));
+        }
+    }
+    std::sort(m_ListedByX.begin(), m_ListedByX.end());
 }
 
 FaceIndex::PointBits FaceIndex::BitsOf(const Vector_3D& p) {

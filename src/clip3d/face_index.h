@@ -7,6 +7,7 @@
 // hierarchy only leaves out faces that provably take no part. Candidates come back as
 // positions in the solid's face list, ascending, because the loops act on the first
 // match in list order (chords are chained in that order, the first coplanar face wins).
+// An index serves one thread: it remembers answers as it is asked.
 
 #include <cstdint>
 #include <unordered_map>
@@ -79,15 +80,17 @@ class FaceIndex {
     CBoxObject m_Box;
     std::vector<const CPlaneArea*> m_Faces;
     std::vector<CBoxObject> m_FaceBoxes;
-    // The hierarchy (Indexed only): m_Nodes[0] is the root; leaves hold runs of m_Order.
+    // The hierarchy (Indexed, from a few faces on; without it the queries are the plain
+    // loops): m_Nodes[0] is the root; leaves hold runs of m_Order.
     std::vector<Node> m_Nodes;
     std::vector<int> m_Order;
-    // (|m_D|, position) of every face, ascending (Indexed only).
+    // (|m_D|, position) of every face with a finite constant, ascending (with the hierarchy).
     std::vector<std::pair<double, int>> m_Constants;
     // The solid's vertex list; (x, position) of those with a finite x, ascending; the
-    // first position of each object.
-    std::vector<const Vector_3D*> m_Listed;
-    std::vector<std::pair<double, int>> m_ListedByX;
-    std::unordered_map<const Vector_3D*, int> m_ListedAt;
+    // first position of each object. Built when first asked (ListVertices).
+    void ListVertices() const;
+    mutable std::vector<const Vector_3D*> m_Listed;
+    mutable std::vector<std::pair<double, int>> m_ListedByX;
+    mutable std::unordered_map<const Vector_3D*, int> m_ListedAt;
     mutable std::unordered_map<PointBits, bool, PointHash> m_Inside;
 };

@@ -73,7 +73,7 @@ TEST(FaceIndex, PlaneCandidatesHoldEveryFaceThatTakesPart) {
         {Sphere, Torus, {37, 23, 61, 0.3, 0.9, 0.2}},
         {Torus, Torus, {-120, 55, 10, 0.45, -0.6, -0.25}},
         {Cone, Dodecahedron, {0, 0, 0, 0, 0, 0}},
-        {Dodecahedron, Cone, {15, -40, 75, -0.2, 0.1, 0.35}},
+        {Torus, Dodecahedron, {15, -40, 75, -0.2, 0.1, 0.35}},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<CPlaneObject> solid = Placed(c.build, {});
@@ -126,7 +126,7 @@ TEST(FaceIndex, PlaneCandidatesAtTheTolerance) {
     for (const Case& c : cases) {
         CPlaneObject solid;
         // Filler faces far away, so that the hierarchy has inner nodes.
-        for (int k = 0; k < 12; ++k) {
+        for (int k = 0; k < 24; ++k) {
             const float x = 10.0f + static_cast<float>(k);
             CPlaneArea* g = ring_solids::AddFace(
                 solid, {Vector_3D(x, 0, 5), Vector_3D(x + 1, 0, 5), Vector_3D(x, 1, 5)});
@@ -144,7 +144,7 @@ TEST(FaceIndex, PlaneCandidatesAtTheTolerance) {
         const FaceIndex index(solid, FaceCandidates::Indexed);
         std::vector<int> got;
         index.FacesPlaneMayCut(plane, got);
-        EXPECT_EQ(std::count(got.begin(), got.end(), 12) == 1, c.expected)
+        EXPECT_EQ(std::count(got.begin(), got.end(), 24) == 1, c.expected)
             << "z " << c.z << ", d " << c.d;
         // Points within the tolerance do make chord points: the cases test the edge itself.
         if (std::fabs(c.z) < VEC_EPSILON) {
