@@ -5,7 +5,7 @@ QUILMORA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri libx11-dev libxfixes-dev xvfb xauth xdotool imagemagick
-  clang-format-14 nlohmann-json3-dev libassimp-dev
+  clang-format-14 nlohmann-json3-dev libassimp-dev qt6-svg-dev
 )
 
 quilmora_install_packages() {

@@ -1,5 +1,6 @@
 #include "childview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include "draw.h"
 #include "export.h"
 #include "geometry/random.h"
+#include "picking.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "window_system.h"
@@ -155,6 +157,9 @@ void CChildView::paintGL() {
         }
         DrawUnit(*unit, live);
     }
+    if (m_StepOverlay) {
+        DrawStepOverlay(*m_StepOverlay);
+    }
     glFinish();
 }
 
@@ -210,6 +215,7 @@ void CChildView::OnTimer() {
 void CChildView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_LastMouse = event->position().toPoint();
+        m_PressPosition = event->position();
     } else if (event->button() == Qt::RightButton) {
         OnDefaultView();
     }
@@ -228,6 +234,53 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
         RenderScene();
     }
     QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void CChildView::mouseReleaseEvent(QMouseEvent* event) {
+    // A click, not the end of a drag that turned the view.
+    if (m_bPicking && event->button() == Qt::LeftButton &&
+        (event->position() - m_PressPosition).manhattanLength() <
+            QApplication::startDragDistance()) {
+        if (const auto picked = PickAt(event->position())) {
+            emit FacePicked(picked->first, picked->second);
+        }
+    }
+    QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+std::optional<std::pair<int, int>> CChildView::PickAt(QPointF position) {
+    const CutRun* run = LatestCutRun();
+    if (run == nullptr || !m_bGLReady) {
+        return std::nullopt;
+    }
+    // After a frame the modelview matrix holds the camera alone.
+    GLMatrix4 modelview{}, projection{};
+    std::array<int, 4> viewport{};
+    makeCurrent();
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    doneCurrent();
+    const qreal ratio = devicePixelRatioF();
+    const double winX = position.x() * ratio;
+    const double winY = viewport[1] + viewport[3] - position.y() * ratio;
+    const bool pairShown = m_bShowSolids || !ShowSolidsApplies();
+    const std::optional<PickedFace> picked =
+        PickRunFace(*run, modelview, projection, viewport, winX, winY, pairShown);
+    if (!picked) {
+        return std::nullopt;
+    }
+    return std::make_pair(picked->side == FaceSide::Red ? 0 : 1, picked->face);
+}
+
+void CChildView::SetStepOverlay(std::optional<StepOverlay> overlay) {
+    m_StepOverlay = std::move(overlay);
+    update();
+}
+
+void CChildView::PauseScene() {
+    m_bPlaying = 0;
+    NotifyStateChanged();
 }
 
 void CChildView::wheelEvent(QWheelEvent* event) {

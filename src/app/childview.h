@@ -14,10 +14,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "scene/clipping.h"
 #include "scene/live_clip.h"
 #include "state_pane.h"
+#include "step_overlay.h"
 
 class CDlgHelp;
 
@@ -62,6 +64,14 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
+    // Step by Step: while picking, a left click (without a drag) picks the latest cut
+    // run's face under the cursor (FacePicked); the overlay is drawn over the scene.
+    void SetPicking(bool on) { m_bPicking = on; }
+    void SetStepOverlay(std::optional<StepOverlay> overlay);
+    const std::optional<StepOverlay>& Overlay() const { return m_StepOverlay; }
+    // The run's face under a point of the widget (logical pixels), as drawn now.
+    std::optional<std::pair<int, int>> PickAt(QPointF position);
+
     // Live Common Part (View menu, L): while the scene plays the pair alone, every tick
     // has the pair clipped where it stands on a worker thread, and the frame shows the
     // latest common part opaque inside the two solids drawn transparent. The scene, its
@@ -97,8 +107,13 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Asks before an open mesh, then for the file; writes it or says why it could not.
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
+    void PauseScene();
 
   signals:
+    // side 0 red, 1 blue; face the index in the baked solid's face list.
+    void FacePicked(int side, int face);
+    // The help dialog's Step by Step row.
+    void StepByStepAsked();
     // After every command, tick, wheel turn and toggle: the frame's actions (Play/Stop
     // among them) and state pane follow it.
     void StateChanged();
@@ -117,6 +132,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
   private:
@@ -139,6 +155,9 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Stopped before anything deletes the pair or clips it for good (it borrows the
     // pair's solids): reset, Start Clipping, the mode switched off, the end of the program.
     LiveClipper m_Live;
+    bool m_bPicking = false;
+    QPointF m_PressPosition;
+    std::optional<StepOverlay> m_StepOverlay;
 };
 
 // The one view; the help dialog runs its commands through it.

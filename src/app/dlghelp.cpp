@@ -33,6 +33,7 @@ const char* const g_HelpRows[] = {
     "M           :Slow Motion On / Off",
     "Ctrl + E    :Export Common Part(if Clipped)",
     "L           :Live Common Part On / Off",
+    "F2          :Step by Step(if Clipped)",
     "",
 };
 
@@ -267,5 +268,7 @@ void CDlgHelp::ExecuteSelected() {
         view->OnExportCommonPart();
     } else if (key == QLatin1String("L")) {
         view->SetLiveCommonPart(!view->IsLiveCommonPart());
+    } else if (key == QLatin1String("F2")) {
+        emit view->StepByStepAsked();
     }
 }

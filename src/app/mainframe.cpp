@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include <QAction>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,12 +12,15 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 
 #include "aboutdlg.h"
 #include "childview.h"
 #include "dlghelp.h"
 #include "lock_keys.h"
+#include "scene/clipping.h"
 #include "scene/scene.h"
+#include "step_dock.h"
 
 CMainFrame::CMainFrame(CChildView* view) {
     setObjectName(QStringLiteral("mainFrame"));
@@ -27,6 +31,12 @@ CMainFrame::CMainFrame(CChildView* view) {
     m_wndView->setObjectName(QStringLiteral("view"));
     setCentralWidget(m_wndView);
     setFocusProxy(m_wndView);
+
+    // Step by Step: shown from a cut run until the next reset; closing leaves the scene
+    // paused.
+    m_pStepDock = new CStepDock(m_wndView, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_pStepDock);
+    m_pStepDock->hide();
 
     CreateActions();
     CreateMenus();
@@ -124,6 +134,30 @@ void CMainFrame::CreateActions() {
     m_pLiveCommonPart->setShortcut(QKeySequence(Qt::Key_L));
     m_pLiveCommonPart->setCheckable(true);
     connect(m_pLiveCommonPart, &QAction::triggered, m_wndView, &CChildView::SetLiveCommonPart);
+    m_pStepByStep = NewAction(QStringLiteral("actionStepByStep"), QStringLiteral("Step &by Step"),
+                              QStringLiteral("Pause and show how the run cut a face, step by "
+                                             "step\nStep by Step (F2)"));
+    m_pStepByStep->setShortcut(QKeySequence(Qt::Key_F2));
+    m_pStepByStep->setCheckable(true);
+    connect(m_pStepByStep, &QAction::triggered, this, [this](bool on) {
+        if (on) {
+            m_pStepDock->Open();
+            // A third of the window for the dock, the rest for the view.
+            resizeDocks({m_pStepDock}, {std::max(320, width() / 3)}, Qt::Horizontal);
+        } else {
+            m_pStepDock->close();
+        }
+        UpdateFromView();
+    });
+    connect(m_pStepDock, &CStepDock::Closed, this, [this] {
+        m_pStepByStep->setChecked(false);
+        UpdateFromView();
+    });
+    connect(m_wndView, &CChildView::StepByStepAsked, m_pStepByStep, [this] {
+        if (m_pStepByStep->isEnabled()) {
+            m_pStepByStep->trigger();
+        }
+    });
 
     m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),
                         QStringLiteral("Display help for current task or command\nHelp (F1)"));
@@ -161,6 +195,7 @@ void CMainFrame::CreateMenus() {
     view->addAction(m_pShowSolids);
     view->addAction(m_pSlowMotion);
     view->addAction(m_pLiveCommonPart);
+    view->addAction(m_pStepByStep);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -237,6 +272,8 @@ void CMainFrame::UpdateFromView() {
     m_pShowSolids->setChecked(m_wndView->ShowsSolids());
     m_pSlowMotion->setChecked(m_wndView->IsSlowMotion());
     m_pLiveCommonPart->setChecked(m_wndView->IsLiveCommonPart());
+    // Available from a cut run until the next reset; an open dock can always be closed.
+    m_pStepByStep->setEnabled(LatestCutRun() != nullptr || m_pStepByStep->isChecked());
     if (m_pStatePane != nullptr) {
         const QString text = QString::fromStdString(m_wndView->StateText());
         if (m_pStatePane->text() != text) {

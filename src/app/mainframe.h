@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class CChildView;
+class CStepDock;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -21,6 +22,7 @@ class CMainFrame : public QMainWindow {
 
     CChildView* View() const { return m_wndView; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
+    CStepDock* StepDock() const { return m_pStepDock; }
 
     // How long a message (such as an export's) covers the idle text of the status bar.
     static constexpr int kMessageMs = 10000;
@@ -65,6 +67,8 @@ class CMainFrame : public QMainWindow {
     QAction* m_pShowSolids = nullptr;
     QAction* m_pSlowMotion = nullptr;
     QAction* m_pLiveCommonPart = nullptr;
+    QAction* m_pStepByStep = nullptr;
+    CStepDock* m_pStepDock = nullptr;
     QAction* m_pHelp = nullptr;
     QAction* m_pAbout = nullptr;
 };

@@ -2,9 +2,11 @@
 
 // Clipping runs on the scene.
 
+#include <memory>
 #include <optional>
 
 #include "clip3d/intersect_solids.h" // ClipOutcome
+#include "geometry/vector.h"
 
 class CPlaneObject;
 
@@ -43,5 +45,29 @@ struct ClipRunReport {
 };
 
 // The Start Clipping command: acts only on a scene of exactly two units. Returns nothing
-// when it did not act or a unit had no solid to clip.
+// when it did not act or a unit had no solid to clip. After a cut (either Cut outcome)
+// it keeps the two baked solids as the latest cut run; otherwise it forgets any.
 std::optional<ClipRunReport> StartClipping(CSceneView* view);
+
+// The baked solids of the latest run that cut the pair, kept from that run until the
+// next ResetScene or ClearScene, so that the window can show the run face by face. Their
+// faces are in the run's face-list order; nothing refers to the units they came from.
+struct CutRun {
+    // A unit's placement when it was baked: its solid's world points are its points
+    // turned and scaled by RotatePoint with these angles and scales, then moved by the
+    // position. The pair may move on afterwards (a run without red pieces).
+    struct Placement {
+        Vector_3D position{0.0f, 0.0f, 0.0f};
+        double rotation[3] = {0.0, 0.0, 0.0};
+        double scale[3] = {1.0, 1.0, 1.0};
+    };
+
+    std::unique_ptr<CPlaneObject> red;
+    std::unique_ptr<CPlaneObject> blue;
+    Placement redPlacement;
+    Placement bluePlacement;
+    unsigned serial = 0; // one more for every kept run: tells one run from the next
+};
+// Null before a cut run and after a reset.
+const CutRun* LatestCutRun();
+void ForgetCutRun();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "clipping.h"
 #include "geometry/random.h"
 #include "model/builders.h"
 #include "model/solid.h"
@@ -127,6 +128,7 @@ void BuildRandomUnit() {
 
 void ResetScene() {
     DeleteAllUnits();
+    ForgetCutRun();
 
     BuildRandomUnit();
     CGLObject* red = g_ObjectList.back();
@@ -202,6 +204,7 @@ void TimerStep() {
 
 void ClearScene() {
     DeleteAllUnits();
+    ForgetCutRun();
     g_pRedUnit = g_pBlueUnit = g_pResultRed = g_pResultBlue = nullptr;
     g_TargetRed = g_TargetBlue = Vector_3D(0.0f, 0.0f, 0.0f);
 }

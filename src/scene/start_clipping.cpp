@@ -7,6 +7,21 @@
 #include "scene.h"
 #include "unit.h"
 
+namespace {
+
+std::unique_ptr<CutRun> s_LatestCutRun;
+unsigned s_CutRuns = 0;
+
+} // namespace
+
+const CutRun* LatestCutRun() {
+    return s_LatestCutRun.get();
+}
+
+void ForgetCutRun() {
+    s_LatestCutRun.reset();
+}
+
 void CSceneView::PauseBeforeClipping() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
@@ -15,6 +30,7 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
     if (g_ObjectList.size() != 2 || g_pRedUnit == nullptr || g_pBlueUnit == nullptr) {
         return std::nullopt;
     }
+    ForgetCutRun();
     g_pBlueUnit->m_bTransparent = 1;
 
     // The transparent blue solid is shown before the (blocking) run starts.
@@ -24,6 +40,18 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
         view->RenderScene();
         view->PauseBeforeClipping();
     }
+
+    const auto placementOf = [](const CGLObject& unit) {
+        CutRun::Placement placement;
+        placement.position = unit.m_Position;
+        for (int k = 0; k < 3; ++k) {
+            placement.rotation[k] = unit.m_Rotation[k];
+            placement.scale[k] = unit.m_Scale[k];
+        }
+        return placement;
+    };
+    const CutRun::Placement redPlacement = placementOf(*g_pRedUnit);
+    const CutRun::Placement bluePlacement = placementOf(*g_pBlueUnit);
 
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<CPlaneObject> red(g_pRedUnit->BakeToWorld());
@@ -54,6 +82,14 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
         const Vector_3D zero(0.0f, 0.0f, 0.0f);
         g_pRedUnit->m_Velocity = g_pRedUnit->m_Spin = zero;
         g_pBlueUnit->m_Velocity = g_pBlueUnit->m_Spin = zero;
+    }
+
+    if (report && (report->outcome == ClipOutcome::CutWithRedPieces ||
+                   report->outcome == ClipOutcome::CutWithoutRedPieces)) {
+        // The pair's units may be deleted (a merge) while the solids are kept.
+        red->m_pUnit = blue->m_pUnit = nullptr;
+        s_LatestCutRun = std::make_unique<CutRun>(
+            CutRun{std::move(red), std::move(blue), redPlacement, bluePlacement, ++s_CutRuns});
     }
 
     if (view != nullptr) {

@@ -111,7 +111,8 @@ class FrameTest : public QObject {
                    {nullptr, {}},
                    {"Show S&olids", QKeySequence(Qt::Key_S)},
                    {"Slow &Motion", QKeySequence(Qt::Key_M)},
-                   {"&Live Common Part", QKeySequence(Qt::Key_L)}});
+                   {"&Live Common Part", QKeySequence(Qt::Key_L)},
+                   {"Step &by Step", QKeySequence(Qt::Key_F2)}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
     }

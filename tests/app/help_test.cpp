@@ -108,6 +108,7 @@ class HelpTest : public QObject {
             {"M", "Slow Motion On / Off"},
             {"Ctrl + E", "Export Common Part(if Clipped)"},
             {"L", "Live Common Part On / Off"},
+            {"F2", "Step by Step(if Clipped)"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));

@@ -234,6 +234,59 @@ TEST_F(StartClippingTest, ReportsTheOutcomeOfTheRun) {
     }
 }
 
+// Step by Step reads the baked solids of a cut run after it: they stay, in world
+// coordinates, through the drift and the merge, until the next reset.
+TEST_F(StartClippingTest, KeepsTheBakedSolidsOfACutRunUntilTheNextReset) {
+    struct Case {
+        const char* name;
+        int redCode;
+        float redY;
+        int blueCode;
+        float blueY;
+        bool kept;
+    } cases[] = {
+        {"cut both ways", 9, -0.6f, 1, 0.4f, true},
+        {"apart", 9, -3.0f, 8, 3.0f, true},
+        {"red inside blue", 10, 0.0f, 2, 0.0f, false},
+    };
+    unsigned lastSerial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearScene();
+        EXPECT_EQ(LatestCutRun(), nullptr);
+        MakePair(c.redCode, c.redY, c.blueCode, c.blueY);
+        const CGLObject* red = g_pRedUnit;
+        const Vector_3D redFirst =
+            red->TransformPointToWorld(*red->m_pSolid->m_Faces.front()->m_Vertices.front());
+        const std::size_t blueFaces = g_pBlueUnit->m_pSolid->m_Faces.size();
+        CHeadlessView view;
+        ASSERT_TRUE(StartClipping(&view).has_value());
+        const CutRun* run = LatestCutRun();
+        ASSERT_EQ(run != nullptr, c.kept);
+        if (!c.kept) {
+            continue;
+        }
+        EXPECT_EQ(run->redPlacement.position.y, c.redY);
+        EXPECT_EQ(run->bluePlacement.position.y, c.blueY);
+        EXPECT_EQ(run->redPlacement.rotation[0], 17.0);
+        EXPECT_EQ(run->bluePlacement.rotation[2], 33.0);
+        EXPECT_GT(run->serial, lastSerial);
+        lastSerial = run->serial;
+        ASSERT_FALSE(run->red->m_Faces.empty());
+        const Vector_3D& bakedFirst = *run->red->m_Faces.front()->m_Vertices.front();
+        EXPECT_EQ(bakedFirst.x, redFirst.x);
+        EXPECT_EQ(bakedFirst.y, redFirst.y);
+        EXPECT_EQ(bakedFirst.z, redFirst.z);
+        EXPECT_EQ(run->blue->m_Faces.size(), blueFaces);
+        for (int tick = 0; tick < 200; ++tick) {
+            TimerStep();
+        }
+        EXPECT_EQ(LatestCutRun(), run);
+        ResetScene();
+        EXPECT_EQ(LatestCutRun(), nullptr);
+    }
+}
+
 TEST_F(StartClippingTest, ReportsNothingWhenThePairHasNoSolid) {
     MakePair(9, -0.6f, 1, 0.4f);
     g_pBlueUnit->Clear();

@@ -1,0 +1,104 @@
+#pragma once
+
+// The Step by Step dock: how the latest cut run cut one face, event by event. The face
+// is picked in the view (a click; a click on a result piece picks its source face) or
+// with Page Down / Page Up through the faces the run cut, red faces then blue. The dock
+// shows the face's frame in 2D (CStepPicture), the two operands' point lists with the
+// current entry, and one line per step so far; the view draws the face, its plane, the
+// section and, at the Lift phase, the lifted pieces in place.
+//
+// Keys while the dock has the focus: Left / Right one step back or on (never the scene's
+// Next Scene), Shift+Left / Shift+Right the start / end of the phase (again: of the phase
+// before / after). Opening pauses the scene; closing leaves it paused. The run belongs
+// to the scene: after a reset the dock drops its record and says so.
+
+#include <QDockWidget>
+
+#include <optional>
+#include <vector>
+
+#include "clip3d/face_steps.h"
+#include "picking.h"
+#include "step_picture.h"
+
+class CChildView;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QShortcut;
+class QTreeWidget;
+
+class CStepDock : public QDockWidget {
+    Q_OBJECT
+
+  public:
+    // view may be null (a dock that only shows records handed to it).
+    explicit CStepDock(CChildView* view, QWidget* parent = nullptr);
+
+    // Pauses the scene, shows the dock with the latest cut run and takes the focus.
+    void Open();
+
+    // Records face of the latest cut run and shows its first step.
+    void PickFace(FaceSide side, int face);
+    // Shows a record made elsewhere, with the face's and the other solid's colours; the
+    // face picked stays the one the view marks.
+    void ShowRecord(FaceSteps record, const StepPictureColours& colours);
+    // The next (+1, Page Down) or previous (-1, Page Up) face the run cut; nothing when
+    // the run reports none.
+    void PageFace(int direction);
+
+    void StepBy(int delta);
+    void GoToStep(int step);
+    void GoToPhaseStart();
+    void GoToPhaseEnd();
+
+    bool HasRecord() const { return m_Record.has_value(); }
+    const FaceSteps* Record() const { return m_Record ? &*m_Record : nullptr; }
+    int CurrentStep() const { return m_Step; }
+    QString Message() const;
+    CStepPicture* Picture() const { return m_pPicture; }
+    const std::vector<PickedFace>& CutFaceList() const { return m_CutFaces; }
+    std::optional<PickedFace> Picked() const { return m_Picked; }
+
+  public slots:
+    // After every change of the scene: a reset drops the record, a new run is read.
+    void SyncWithScene();
+    void OnSaveSvg();
+
+  signals:
+    void Closed();
+
+  protected:
+    // The file dialog of Save SVG (empty when cancelled); replaced by tests.
+    virtual QString ChooseSvgPath();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void DropRecord(const QString& message);
+    void Refresh();
+    void FillPointLists();
+    void UpdateOverlay();
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    CChildView* m_pView = nullptr;
+    unsigned m_RunSerial = 0; // the run read last; 0 for none
+    bool m_bRunGone = false;
+    std::vector<PickedFace> m_CutFaces;
+    std::optional<PickedFace> m_Picked;
+    std::optional<FaceSteps> m_Record;
+    StepPictureColours m_Colours;
+    int m_Step = -1;
+    QString m_SvgFolder;
+
+    QLabel* m_pMessage = nullptr;
+    CStepPicture* m_pPicture = nullptr;
+    QTreeWidget* m_pLists[2] = {nullptr, nullptr};
+    QListWidget* m_pLog = nullptr;
+    QPushButton* m_pBack = nullptr;
+    QPushButton* m_pForward = nullptr;
+    QPushButton* m_pSaveSvg = nullptr;
+    QShortcut* m_pNextFace = nullptr;
+    QShortcut* m_pPreviousFace = nullptr;
+};

@@ -1,0 +1,96 @@
+#include "step_overlay.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+void Vertex(const Vector_3D& v) {
+    glVertex3f(v.x, v.y, v.z);
+}
+
+void Loop(const std::vector<Vector_3D>& ring) {
+    glBegin(GL_LINE_LOOP);
+    for (const Vector_3D& v : ring) {
+        Vertex(v);
+    }
+    glEnd();
+}
+
+// A fan: exact for convex rings, a rough fill for the others (their outlines are exact).
+void Fan(const std::vector<Vector_3D>& ring) {
+    glBegin(GL_POLYGON);
+    for (const Vector_3D& v : ring) {
+        Vertex(v);
+    }
+    glEnd();
+}
+
+} // namespace
+
+void DrawStepOverlay(const StepOverlay& overlay) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    if (overlay.placed) {
+        // As DrawUnit places a unit.
+        glTranslatef(overlay.position.y, overlay.position.z, -overlay.position.x);
+        glRotatef(static_cast<float>(overlay.rotation[0]), 0.0f, 1.0f, 0.0f);
+        glRotatef(static_cast<float>(overlay.rotation[1]), 1.0f, 0.0f, 0.0f);
+        glRotatef(static_cast<float>(overlay.rotation[2]), 0.0f, 0.0f, 1.0f);
+        glScalef(static_cast<float>(overlay.scale[1]), static_cast<float>(overlay.scale[2]),
+                 static_cast<float>(overlay.scale[0]));
+    }
+
+    if (overlay.hasSquare) {
+        glColor4f(0.45f, 0.45f, 0.5f, 0.18f);
+        glBegin(GL_QUADS);
+        for (const Vector_3D& v : overlay.square) {
+            Vertex(v);
+        }
+        glEnd();
+        glLineWidth(1.0f);
+        glColor4f(0.3f, 0.3f, 0.35f, 0.6f);
+        Loop({overlay.square.begin(), overlay.square.end()});
+    }
+
+    if (!overlay.face.empty()) {
+        glColor4f(1.0f, 0.85f, 0.1f, 0.45f);
+        Fan(overlay.face);
+        glLineWidth(3.0f);
+        glColor4f(1.0f, 0.7f, 0.0f, 1.0f);
+        Loop(overlay.face);
+    }
+
+    glLineWidth(1.5f);
+    glColor4f(0.1f, 0.1f, 0.1f, 0.9f);
+    glBegin(GL_LINES);
+    for (const auto& chord : overlay.chords) {
+        Vertex(chord[0]);
+        Vertex(chord[1]);
+    }
+    glEnd();
+
+    glLineWidth(2.5f);
+    glColor4f(0.0f, 0.55f, 0.25f, 1.0f);
+    for (const auto& ring : overlay.sectionRings) {
+        Loop(ring);
+    }
+
+    for (const auto& piece : overlay.lifted) {
+        glColor4f(0.1f, 0.75f, 0.35f, 0.55f);
+        Fan(piece);
+        glLineWidth(2.5f);
+        glColor4f(0.0f, 0.45f, 0.15f, 1.0f);
+        Loop(piece);
+    }
+    glPopMatrix();
+    glPopAttrib();
+}
