@@ -58,6 +58,7 @@ FaceIndex::FaceIndex(const CPlaneObject& solid, FaceCandidates how)
     m_FaceBoxes.reserve(m_Faces.size());
     for (const CPlaneArea* face : m_Faces) {
         m_FaceBoxes.push_back(GetBoundingBox(*face, true));
+        m_FacesBox.Merge(m_FaceBoxes.back());
     }
     if (how != FaceCandidates::Indexed || m_Faces.size() < kFewFaces) {
         return;

@@ -37,6 +37,8 @@ class FaceIndex {
     int FaceCount() const { return static_cast<int>(m_Faces.size()); }
     const CPlaneArea& Face(int position) const { return *m_Faces[position]; }
     const CBoxObject& FaceBox(int position) const { return m_FaceBoxes[position]; }
+    // The face boxes merged: every point a face's rings hold lies in it.
+    const CBoxObject& FacesBox() const { return m_FacesBox; }
 
     // Every face whose box intersects box (inclusively), and no other.
     void FacesMeetingBox(const CBoxObject& box, std::vector<int>& out) const;
@@ -80,6 +82,7 @@ class FaceIndex {
     CBoxObject m_Box;
     std::vector<const CPlaneArea*> m_Faces;
     std::vector<CBoxObject> m_FaceBoxes;
+    CBoxObject m_FacesBox;
     // The hierarchy (Indexed, from a few faces on; without it the queries are the plain
     // loops): m_Nodes[0] is the root; leaves hold runs of m_Order.
     std::vector<Node> m_Nodes;
