@@ -98,6 +98,22 @@ std::string CodeList() {
 
 } // namespace
 
+bool ParseExplain(const std::string& value, FaceSide& side, int& face) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    const std::string name = value.substr(0, colon);
+    long long index = 0;
+    if ((name != "red" && name != "blue") ||
+        !ParseInteger(value.substr(colon + 1), 0, INT_MAX, index)) {
+        return false;
+    }
+    side = name == "red" ? FaceSide::Red : FaceSide::Blue;
+    face = static_cast<int>(index);
+    return true;
+}
+
 bool IsShapeCode(int code) {
     for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
         if (g_ShapeCodes[i] == code) {
@@ -109,8 +125,9 @@ bool IsShapeCode(int code) {
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     static const std::set<std::string> kValued = {
-        "--red",  "--blue",  "--red-rot", "--blue-rot", "--red-pos", "--blue-pos",
-        "--seed", "--scene", "--ticks",   "--obj",      "--off",     "--stl"};
+        "--red",      "--blue", "--red-rot", "--blue-rot", "--red-pos",
+        "--blue-pos", "--seed", "--scene",   "--ticks",    "--obj",
+        "--off",      "--stl",  "--explain", "--svg",      "--explain-json"};
     ParseResult result;
     Options options;
     std::set<std::string> seen;
@@ -180,6 +197,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return fail("--ticks: '" + value + "' is not a tick count (0 to 100000000)");
             }
             options.ticks = static_cast<long>(integer);
+        } else if (name == "--explain") {
+            if (!ParseExplain(value, options.explainSide, options.explainFace)) {
+                return fail("--explain: '" + value +
+                            "' is not red:N or blue:N (N a face index, 0 or more)");
+            }
+            options.explain = true;
+        } else if (name == "--svg" || name == "--explain-json") {
+            if (value.empty()) {
+                return fail(name + " needs a file name");
+            }
+            (name == "--svg" ? options.svgPath : options.explainJsonPath) = value;
         } else if (value.empty()) {
             return fail(name + " needs a directory");
         } else {
@@ -202,6 +230,27 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
         if (seen.count("--red") == 0 || seen.count("--blue") == 0) {
             return fail("give both --red CODE and --blue CODE, or --scene SEED (see --help)");
+        }
+    }
+    for (const char* needsExplain : {"--svg", "--explain-json"}) {
+        if (seen.count(needsExplain) != 0 && !options.explain) {
+            return fail(std::string(needsExplain) + " needs --explain");
+        }
+    }
+    for (const auto& [file, option] : {std::pair{&options.svgPath, "--svg: "},
+                                       std::pair{&options.explainJsonPath, "--explain-json: "}}) {
+        if (!file->empty()) {
+            const std::size_t slash = file->rfind('/');
+            const std::string dir = slash == std::string::npos ? "."
+                                    : slash == 0               ? "/"
+                                                               : file->substr(0, slash);
+            std::string problem = CheckOutputDirectory(dir);
+            if (problem.empty() && slash + 1 == file->size()) {
+                problem = "'" + *file + "' names a directory, not a file";
+            }
+            if (!problem.empty()) {
+                return fail(option + problem);
+            }
         }
     }
     for (const auto& [dir, option] :
@@ -249,6 +298,7 @@ std::string HelpText() {
     return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [files]\n"
            "       quilmora-clip --scene SEED [--ticks T] [files]\n"
            "       files: [--obj DIR] [--off DIR] [--stl DIR]\n"
+           "       explain: [--explain red:N|blue:N [--svg FILE] [--explain-json FILE]]\n"
            "\n"
            "Runs one clipping of a red and a blue catalogue solid without a window and prints\n"
            "one JSON object: the outcome, each result unit's faces, vertices and surface area,\n"
@@ -272,6 +322,10 @@ std::string HelpText() {
            "                     group per result unit) into the existing directory DIR\n"
            "  --off DIR          write red.off, blue.off and result.off likewise\n"
            "  --stl DIR          write red.stl, blue.stl and result.stl (binary STL) likewise\n"
+           "  --explain SIDE:N   record how face N (index in the baked solid's face list) of\n"
+           "                     the red or blue solid is cut, and add cut_faces to the JSON\n"
+           "  --svg FILE         with --explain: draw that face's frame, every layer, as SVG\n"
+           "  --explain-json FILE  with --explain: write the face's steps as JSON\n"
            "  --shapes           print the shape names by code as one JSON object and exit\n"
            "  -h, --help         show this text and exit\n"
            "\n"

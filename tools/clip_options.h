@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clip3d/face_index.h" // FaceCandidates
+#include "clip3d/face_steps.h"
 #include "geometry/vector.h"
 
 namespace cliptool {
@@ -33,6 +34,13 @@ struct Options {
     // How the run finds the faces a ray or plane may meet; not on the command line (both
     // ways give the same run, which the tests check).
     FaceCandidates candidates = FaceCandidates::Indexed;
+    // --explain SIDE:N: the steps of face N of that side's baked solid; its range is
+    // checked after baking (ClipRun).
+    bool explain = false;
+    FaceSide explainSide = FaceSide::Red;
+    int explainFace = -1;
+    std::string svgPath;         // --svg FILE, empty: none
+    std::string explainJsonPath; // --explain-json FILE, empty: none
 };
 
 struct ParseResult {
@@ -46,6 +54,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args);
 std::string HelpText();
 // The catalogue's names by shape code, {"1":"box",...}, for scripts that label runs.
 std::string ShapesJson();
+
+// "red:N" or "blue:N" with N a whole non-negative index; false for anything else.
+bool ParseExplain(const std::string& value, FaceSide& side, int& face);
 
 // Empty when `dir` is an existing directory in which a file can be created (tried with
 // a probe file that is removed at once), else the reason in one line.

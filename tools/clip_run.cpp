@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clip3d/intersect_solids.h"
+#include "explain_output.h"
 #include "geometry/random.h"
 #include "model/measure.h"
 #include "model/solid.h"
@@ -109,6 +110,17 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     m_BakedRed.reset(m_pRed->BakeToWorld());
     m_BakedBlue.reset(m_pBlue->BakeToWorld());
     const Clock::time_point baked = Clock::now();
+    if (options.explain) {
+        const CPlaneObject& solid =
+            options.explainSide == FaceSide::Red ? *m_BakedRed : *m_BakedBlue;
+        const char* side = options.explainSide == FaceSide::Red ? "red" : "blue";
+        if (static_cast<std::size_t>(options.explainFace) >= solid.m_Faces.size()) {
+            m_Error = std::string("--explain: ") + side + " face " +
+                      std::to_string(options.explainFace) + " is out of range (the baked " + side +
+                      " solid has " + std::to_string(solid.m_Faces.size()) + " faces)";
+            return;
+        }
+    }
     SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed, options.candidates);
     m_Outcome = run.outcome;
     m_DroppedChains = run.droppedChains;
@@ -129,8 +141,14 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     const Clock::time_point clipped = Clock::now();
     m_BakeMs = Milliseconds(start, baked);
     m_ClipMs = Milliseconds(baked, clipped);
-    m_ResultMesh = mesh::BuildIndexedMesh(ResultGroups());
+    m_ResultMesh = mesh::BuildResultMesh(ResultGroups());
     m_ResultCheck = mesh::CheckMesh(m_ResultMesh);
+    if (options.explain) {
+        m_Explained =
+            RecordFaceSteps(*m_BakedBlue, *m_BakedRed, options.explainSide, options.explainFace);
+        m_CutRed = CutFaces(*m_BakedBlue, *m_BakedRed, FaceSide::Red);
+        m_CutBlue = CutFaces(*m_BakedBlue, *m_BakedRed, FaceSide::Blue);
+    }
 }
 
 ClipRun::~ClipRun() {
@@ -196,6 +214,12 @@ std::string ClipRun::Json() const {
     json["euler"] = m_ResultCheck.euler;
     json["bake_ms"] = Number(m_BakeMs);
     json["clip_ms"] = Number(m_ClipMs);
+    if (m_Options.explain) {
+        OrderedJson cut = OrderedJson::object();
+        cut["red"] = m_CutRed;
+        cut["blue"] = m_CutBlue;
+        json["cut_faces"] = std::move(cut);
+    }
     return json.dump(2) + "\n";
 }
 
@@ -225,6 +249,12 @@ std::vector<std::pair<std::string, std::string>> ClipRun::Files() const {
         files.emplace_back(dir + "/red.stl", mesh::StlText(red, about + "baked red input"));
         files.emplace_back(dir + "/blue.stl", mesh::StlText(blue, about + "baked blue input"));
         files.emplace_back(dir + "/result.stl", mesh::StlText(result, about + "common part"));
+    }
+    if (!m_Options.svgPath.empty()) {
+        files.emplace_back(m_Options.svgPath, ExplainSvg(m_Explained));
+    }
+    if (!m_Options.explainJsonPath.empty()) {
+        files.emplace_back(m_Options.explainJsonPath, ExplainJson(m_Explained));
     }
     return files;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clip3d/face_steps.h"
 #include "clip3d/intersect_solids.h"
 #include "clip_options.h"
 #include "mesh/result_mesh.h"
@@ -29,6 +30,9 @@ class ClipRun {
     ClipRun(const ClipRun&) = delete;
     ClipRun& operator=(const ClipRun&) = delete;
 
+    // Set when the run could not be made as asked (an --explain face out of range, found
+    // after baking): one line; nothing else of the run is there to read then.
+    const std::string& Error() const { return m_Error; }
     ClipOutcome Outcome() const { return m_Outcome; }
     // The faces bounding the common part: both results after a cut, else the copies of
     // the inner solid's faces.
@@ -48,6 +52,8 @@ class ClipRun {
     // after a containment, and the second also after a cut without red pieces.
     const CPlaneObject* ResultRed() const { return m_ResultRed.get(); }
     const CPlaneObject* ResultBlue() const { return m_ResultBlue.get(); }
+    // With --explain: the recorded face, recorded after the run (it draws nothing).
+    const FaceSteps& Explained() const { return m_Explained; }
 
   private:
     std::vector<mesh::MeshGroup> ResultGroups() const;
@@ -68,6 +74,10 @@ class ClipRun {
     mesh::MeshCheck m_ResultCheck;
     double m_BakeMs = 0.0;
     double m_ClipMs = 0.0;
+    std::string m_Error;
+    FaceSteps m_Explained;
+    std::vector<int> m_CutRed;
+    std::vector<int> m_CutBlue;
 };
 
 const char* OutcomeName(ClipOutcome outcome);

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     }
 
     const cliptool::ClipRun run(*parsed.options);
+    if (!run.Error().empty()) {
+        std::fprintf(stderr, "quilmora-clip: %s\n", run.Error().c_str());
+        return 2;
+    }
     const std::string problem = mesh::WriteFilesAtomically(run.Files());
     if (!problem.empty()) {
         std::fprintf(stderr, "quilmora-clip: %s\n", problem.c_str());

@@ -23,7 +23,9 @@
 // drawn, then which of the two is the torus), the torus with the torus. A placement
 // agrees when |ours - its| <= max(1e-6 its, 1e-6 A), A our result's surface area; the
 // share within 1e-6 relative is shown beside it. Up to J tool runs go at once (default 5,
-// at most 5: with this process, 6 at a time).
+// at most 5: with this process, 6 at a time). The random mode also reports the common
+// part as a mesh per group and pair type: closed by index, accepted by manifold-3d as the
+// tool wrote it (result.obj, no merge), and the Euler characteristics seen.
 
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
@@ -229,6 +231,24 @@ function peerVolumes(wasm, dir) {
   }
 }
 
+// Whether manifold-3d takes the common part as the tool wrote it (result.obj) for a
+// manifold: a Manifold built from the file's own indices, with no merge() first, and its
+// status NoError. A file without faces (the solids do not meet) is not asked about.
+function resultAccepted(wasm, dir) {
+  const { Manifold, Mesh } = wasm;
+  const { positions, triangles } = readObj(join(dir, 'result.obj'));
+  if (triangles.length === 0) return null;
+  let made;
+  try {
+    made = new Manifold(new Mesh({ numProp: 3, vertProperties: positions, triVerts: triangles }));
+    return made.status() === 'NoError';
+  } catch (error) {
+    return false;
+  } finally {
+    made?.delete();
+  }
+}
+
 // One placement: the tool (writing the baked inputs), then manifold-3d on them.
 async function runPlacement(args, wasm, groupIndex, p) {
   const dir = join(args.work, `random_${groupIndex}_${p.index}`);
@@ -243,11 +263,17 @@ async function runPlacement(args, wasm, groupIndex, p) {
     const inner = { red_inside_blue: ours.red, blue_inside_red: ours.blue }[ours.outcome];
     row.area = inner ? inner.surface_area : ours.results.reduce((sum, r) => sum + r.surface_area, 0);
     row.peer = peerVolumes(wasm, dir);
+    // An empty common part is reported with every count 0 and not closed.
+    row.mesh = ours.closed || ours.boundary_edges + ours.misoriented_edges + ours.nonmanifold_edges > 0
+      ? { closed: ours.closed, euler: ours.euler, boundary: ours.boundary_edges,
+        misoriented: ours.misoriented_edges, accepted: resultAccepted(wasm, dir) }
+      : null;
   } catch (error) {
     row.outcome = `tool failed: ${String(error.message ?? error).split('\n')[0]}`;
     row.ours = NaN;
     row.area = NaN;
     row.peer = peerVolumes(wasm, dir);
+    row.mesh = null;
   }
   rmSync(dir, { recursive: true, force: true });
   const v = row.peer.volume;
@@ -321,6 +347,53 @@ function printTable(header, rows, leftColumns) {
   console.log('');
 }
 
+// The common part as a mesh, over every placement run that has one (of every kind, not
+// only the overlapping ones): closed and consistently oriented by index (the tool's
+// `closed`), taken by manifold-3d as a manifold from the file's own indices, and the
+// Euler characteristics of the closed ones (2 per separate closed solid, 0 per ring like
+// the torus; an open mesh's says nothing).
+function printClosedness(groups, names) {
+  const euler = (rows) => {
+    const seen = new Map();
+    for (const r of rows) seen.set(r.mesh.euler, (seen.get(r.mesh.euler) ?? 0) + 1);
+    return [...seen.entries()].sort((a, b) => b[1] - a[1]).map(([e, n]) => `${e}: ${n}`).join(', ');
+  };
+  const row = (rows) => [rows.length, percent(rows.filter((r) => r.mesh.closed).length, rows.length),
+    percent(rows.filter((r) => r.mesh.accepted).length, rows.length), euler(rows.filter((r) => r.mesh.closed))];
+  console.log('The common part as a mesh (result.obj), every placement with one');
+  const perGroup = groups.map((g, i) => [GROUPS[i].name, ...row(g.filter((r) => r.mesh))]);
+  printTable(['group', 'with a mesh', 'closed', 'manifold-3d accepts', 'euler of the closed (value: count)'],
+    perGroup, 1);
+  const perPair = [];
+  for (let i = 0; i < groups.length; ++i) {
+    const byPair = new Map();
+    for (const r of groups[i].filter((x) => x.mesh)) {
+      const key = `${r.red},${r.blue}`;
+      if (!byPair.has(key)) byPair.set(key, []);
+      byPair.get(key).push(r);
+    }
+    const keys = [...byPair.keys()].sort((a, b) => {
+      const [ar, ab] = a.split(',').map(Number);
+      const [br, bb] = b.split(',').map(Number);
+      return ar - br || ab - bb;
+    });
+    for (const key of keys) {
+      const rows = byPair.get(key);
+      perPair.push([GROUPS[i].name, names[rows[0].red], names[rows[0].blue], ...row(rows)]);
+    }
+  }
+  printTable(['group', 'red', 'blue', 'with a mesh', 'closed', 'manifold-3d accepts',
+    'euler of the closed (value: count)'], perPair, 3);
+  const open = groups.flat().filter((r) => r.mesh && (!r.mesh.closed || !r.mesh.accepted));
+  console.log(`Common parts not closed or not accepted: ${open.length}${open.length ? ' (group, #index, red, blue, ' +
+    'boundary and misoriented edges, accepted; quilmora-clip arguments)' : ''}`);
+  for (const r of open) {
+    console.log(`  ${GROUPS[r.group].name} #${r.index} ${names[r.red]} / ${names[r.blue]} ${r.mesh.boundary} ` +
+      `${r.mesh.misoriented} ${r.mesh.accepted}; ${clipArgs(r).join(' ')}`);
+  }
+  console.log('');
+}
+
 async function runRandom(args, names, wasm) {
   const groups = [];
   for (let i = 0; i < GROUPS.length; ++i) groups.push(await runGroup(args, wasm, i));
@@ -366,6 +439,8 @@ async function runRandom(args, names, wasm) {
     }
   }
   printTable(['group', 'red', 'blue', 'count', 'agree', 'within 1e-6 rel', 'worst rel'], perPair, 3);
+
+  printClosedness(groups, names);
 
   const peerFaults = groups.flat().filter((r) => r.peer.status !== 'NoError');
   for (const r of peerFaults) {

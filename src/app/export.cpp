@@ -79,7 +79,7 @@ std::optional<CommonPart> TakeCommonPart() {
         return std::nullopt;
     }
     CommonPart part;
-    part.mesh = mesh::BuildIndexedMesh(groups);
+    part.mesh = mesh::BuildResultMesh(groups);
     part.check = mesh::CheckMesh(part.mesh);
     return part;
 }

@@ -423,7 +423,7 @@ void CStepDock::FillPointLists() {
                 item->setText(
                     0, e.crossing == 0
                            ? QStringLiteral("P%1  %2").arg(++vertex).arg(Point(e.at))
-                           : QStringLiteral("  crossing %1  %2").arg(e.crossing).arg(Point(e.at)));
+                           : QStringLiteral("\u00d7%1  %2").arg(e.crossing).arg(Point(e.at)));
             }
         }
         tree->expandAll();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "clip2d/clip_observer.h"
 #include "clip2d/crossings.h"
 #include "clip2d/polygon.h"
 
@@ -31,7 +32,8 @@ void CleanUp(Polygon_2D* operand) {
 // point come out as two rings, not as one ring that skips the second visit. Until the
 // joining ends, the split ring lists its first point again at its end, which marks it
 // closed: nothing absorbs it and it absorbs nothing.
-void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTaken) {
+void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTaken,
+                 ClipObserver* observer) {
     auto& ring = chain->m_Vertices;
     Vector_2D* at =
         std::find(ring.begin(), ring.end(), p) != ring.end() ? p : chain->FindVertexAt(*p);
@@ -50,6 +52,9 @@ void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTa
     loop->m_Vertices.assign(from, ring.end());
     loop->m_Vertices.push_back(at);
     ring.erase(std::next(from), ring.end());
+    if (observer != nullptr) {
+        observer->LoopSplitOff(*chain, *loop);
+    }
 }
 
 double Cross(const Vector_2D& a, const Vector_2D& b) {
@@ -179,7 +184,7 @@ bool BoundsArea(Polygon_2D* region) {
 
 } // namespace
 
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
     if (section == nullptr || face == nullptr) {
         return result;
@@ -198,15 +203,18 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    CollectInsideFragments(face, section, result, SharedStretch::Keep);
-    CollectInsideFragments(section, face, result, SharedStretch::Drop);
-    JoinFragments(result);
+    CollectInsideFragments(face, section, result, SharedStretch::Keep, observer);
+    CollectInsideFragments(section, face, result, SharedStretch::Drop, observer);
+    JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
     // other sides were all dropped.
     for (auto it = result->m_Children.begin(); it != result->m_Children.end();) {
         Polygon_2D* chain = *it++;
         if (chain->m_Vertices.size() < 3) {
+            if (observer != nullptr) {
+                observer->ChainDropped(*chain);
+            }
             DiscardChild(result, chain);
         }
     }
@@ -221,9 +229,12 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face) {
 }
 
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared) {
+                            SharedStretch shared, ClipObserver* observer) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
+    }
+    if (observer != nullptr) {
+        observer->WalkBegun(*subject, *clip);
     }
     InteriorSides subjectSides(subject);
     InteriorSides clipSides(clip);
@@ -269,9 +280,21 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                     cur = result->NewChild();
                     open = true;
                     cur->AddUniqueVertex(from);
+                    if (observer != nullptr) {
+                        observer->FragmentBegun(*cur);
+                    }
                 }
                 cur->AddUniqueVertex(to);
+                if (observer != nullptr) {
+                    observer->Stretch(*from, *to, true);
+                }
             } else {
+                if (observer != nullptr) {
+                    if (open) {
+                        observer->FragmentClosed(*cur);
+                    }
+                    observer->Stretch(*from, *to, false);
+                }
                 open = false;
             }
             from = to;
@@ -292,14 +315,20 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                 if (Distance(*x, *v) < VEC_EPSILON_D) {
                     continue;
                 }
+                if (observer != nullptr) {
+                    observer->CrossingFound(*x);
+                }
                 cut(x);
             }
             cut(n);
         }
+        if (observer != nullptr && open) {
+            observer->FragmentClosed(*cur);
+        }
     });
 }
 
-int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner) {
+int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver* observer) {
     if (fragment->m_Vertices.empty()) {
         return 0;
     }
@@ -316,14 +345,22 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner) {
         }
         if (Distance(*last, *other->m_Vertices.front()) < VEC_EPSILON_D) {
             for (auto it = other->m_Vertices.begin(); it != other->m_Vertices.end(); ++it) {
-                AbsorbPoint(fragment, owner, *it, std::next(it) == other->m_Vertices.end());
+                AbsorbPoint(fragment, owner, *it, std::next(it) == other->m_Vertices.end(),
+                            observer);
+            }
+            if (observer != nullptr) {
+                observer->FragmentsJoined(*fragment, *other, false);
             }
             DiscardChild(owner, other);
             return 1;
         }
         if (Distance(*last, *other->m_Vertices.back()) < VEC_EPSILON_D) {
             for (auto it = other->m_Vertices.rbegin(); it != other->m_Vertices.rend(); ++it) {
-                AbsorbPoint(fragment, owner, *it, std::next(it) == other->m_Vertices.rend());
+                AbsorbPoint(fragment, owner, *it, std::next(it) == other->m_Vertices.rend(),
+                            observer);
+            }
+            if (observer != nullptr) {
+                observer->FragmentsJoined(*fragment, *other, true);
             }
             DiscardChild(owner, other);
             return 1;
@@ -332,7 +369,7 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner) {
     return 0;
 }
 
-void JoinFragments(Polygon_2D* result) {
+void JoinFragments(Polygon_2D* result, ClipObserver* observer) {
     constexpr int kPassLimit = 1000;
     if (result->m_Children.empty()) {
         return;
@@ -342,8 +379,8 @@ void JoinFragments(Polygon_2D* result) {
     for (int passes = 1;; ++passes) {
         bool absorbed = false;
         for (Polygon_2D* fragment : result->m_Children) {
-            if (AppendMatchingFragment(fragment, result) == 1) {
-                AppendMatchingFragment(fragment, result);
+            if (AppendMatchingFragment(fragment, result, observer) == 1) {
+                AppendMatchingFragment(fragment, result, observer);
                 absorbed = true;
                 break;
             }
@@ -360,7 +397,8 @@ void JoinFragments(Polygon_2D* result) {
     }
 }
 
-std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& result) {
+std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& result,
+                                                         ClipObserver* observer) {
     std::vector<const Polygon_2D*> rings;
     if (HasTwoPoints(result)) {
         rings.push_back(&result);
@@ -411,6 +449,11 @@ std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& resul
         }
         Polygon_2D* hole = pieces[static_cast<std::size_t>(pieceOf[owner])]->NewChild();
         hole->m_Vertices = rings[i]->m_Vertices;
+    }
+    if (observer != nullptr) {
+        for (const std::unique_ptr<Polygon_2D>& piece : pieces) {
+            observer->PieceFound(*piece);
+        }
     }
     return pieces;
 }

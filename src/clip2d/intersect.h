@@ -16,14 +16,16 @@
 #include <memory>
 #include <vector>
 
+class ClipObserver;
 class Polygon_2D;
 
 // Never null. Cleans up both operands in place (every ring of each). The result's ring is
 // the first chain of three points or more, its children the further such chains; shorter
 // chains (what a touch or a shared stretch alone leaves) are dropped. Its store keeps the
 // operands' points alive. An operand whose own ring has fewer than two points gives an
-// empty result.
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face);
+// empty result. An observer is told each step (clip_observer.h); it changes nothing.
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
+                              ClipObserver* observer = nullptr);
 
 // Which walk a stretch shared by the two boundaries, with both interiors on the same side,
 // belongs to: the first walk keeps it, the second drops it, so it is taken once.
@@ -32,9 +34,11 @@ enum class SharedStretch { Keep, Drop };
 // subject's rings in region order. Crossing points record the subject edge by its position
 // counted over subject's rings in the same order.
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared = SharedStretch::Keep);
-int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner);
-void JoinFragments(Polygon_2D* result);
+                            SharedStretch shared = SharedStretch::Keep,
+                            ClipObserver* observer = nullptr);
+int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner,
+                           ClipObserver* observer = nullptr);
+void JoinFragments(Polygon_2D* result, ClipObserver* observer = nullptr);
 
 // The pieces of a result of IntersectPolygons: its rings (own ring, then children in
 // order) grouped by even-odd inclusion. A ring inside an even number of the other rings is
@@ -42,4 +46,5 @@ void JoinFragments(Polygon_2D* result);
 // that contains it. Each piece lists the outer ring's point objects as its own ring and
 // each hole's as a child, in the result's order; pieces come in the order of their outer
 // rings. The pieces keep the result's points alive.
-std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& result);
+std::vector<std::unique_ptr<Polygon_2D>> SplitIntoPieces(const Polygon_2D& result,
+                                                         ClipObserver* observer = nullptr);

@@ -4,10 +4,18 @@
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 using Ring = std::list<Vector_2D*>;
+
+// False only where Distance(a, b) < VEC_EPSILON_D is false: a coordinate difference of
+// 2e-5 or more (or NaN) alone makes the distance at least that. Spares the root.
+bool MayBeNear(const Vector_2D& a, const Vector_2D& b) {
+    constexpr double kReach = 2e-5;
+    return std::fabs(a.x - b.x) < kReach && std::fabs(a.y - b.y) < kReach;
+}
 
 double Cross(const Vector_2D& a, const Vector_2D& b) {
     return a.x * b.y - a.y * b.x;
@@ -29,11 +37,72 @@ bool Collinear(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
     return std::fabs(Cross(u1, u2)) < VEC_EPSILON_D;
 }
 
+// Whether walking the ring by position visits what NextVertex gives: every point finite
+// (so near itself) and no two entries near each other (so no object listed twice). Then
+// the point NextVertex anchors at is the entry itself, and its successor the next entry.
+// Rings grown by AddUniqueVertex qualify; rings assigned or edited directly need not.
+bool EntriesApart(const Ring& ring) {
+    for (const Vector_2D* p : ring) {
+        if (!std::isfinite(p->x) || !std::isfinite(p->y)) {
+            return false;
+        }
+    }
+    const auto near = [](const Vector_2D* a, const Vector_2D* b) {
+        return MayBeNear(*a, *b) && Distance(*a, *b) < VEC_EPSILON_D;
+    };
+    if (ring.size() <= 16) {
+        for (auto i = ring.begin(); i != ring.end(); ++i) {
+            for (auto j = std::next(i); j != ring.end(); ++j) {
+                if (near(*i, *j)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // By x: a pair further apart than MayBeNear's reach on x cannot be near.
+    std::vector<const Vector_2D*> byX(ring.begin(), ring.end());
+    std::sort(byX.begin(), byX.end(),
+              [](const Vector_2D* a, const Vector_2D* b) { return a->x < b->x; });
+    for (std::size_t i = 0; i < byX.size(); ++i) {
+        for (std::size_t j = i + 1; j < byX.size() && byX[j]->x - byX[i]->x < 2e-5; ++j) {
+            if (near(byX[i], byX[j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // While the ring has three or more points: scans it from the head for the first point V
 // whose successor N1 is superfluous(V, N1, N2), N2 being N1's successor, unlinks that N1
 // and scans again. A scan that unlinks nothing ends it.
 template <typename Superfluous>
 void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
+    Ring& ring = polygon.m_Vertices;
+    if (ring.size() > 2 && EntriesApart(ring)) {
+        // The same unlinks by position (unlinking keeps the entries apart). A new scan would
+        // pass again over the points before V's predecessor, whose triples did not change
+        // and were not superfluous, so the scan resumes at that predecessor.
+        const auto after = [&ring](Ring::iterator it) {
+            ++it;
+            return it == ring.end() ? ring.begin() : it;
+        };
+        auto v = ring.begin();
+        while (ring.size() > 2 && v != ring.end()) {
+            const auto n1 = after(v);
+            const auto n2 = after(n1);
+            if (superfluous(**v, **n1, **n2)) {
+                ring.erase(n1);
+                if (v != ring.begin()) {
+                    --v;
+                }
+            } else {
+                ++v;
+            }
+        }
+        return;
+    }
     bool changed = true;
     while (changed && polygon.m_Vertices.size() > 2) {
         changed = false;
@@ -106,7 +175,7 @@ void Polygon_2D::AddUniqueVertex(Vector_2D* v) {
 
 Vector_2D* Polygon_2D::FindVertexAt(Vector_2D point) const {
     for (Vector_2D* p : m_Vertices) {
-        if (Distance(*p, point) < VEC_EPSILON_D) {
+        if (MayBeNear(*p, point) && Distance(*p, point) < VEC_EPSILON_D) {
             return p;
         }
     }
@@ -210,13 +279,18 @@ PolygonSide CastAgainstRing(const Vector_2D& p, const Polygon_2D* polygon) {
     // level with the point counts as below it): a corner on the ray then counts once where
     // the boundary passes through it and zero or two times where it only touches the ray,
     // wherever the corner stands in the ring.
+    const Ring& ring = polygon->m_Vertices;
+    const bool byPosition = ring.size() > 2 && EntriesApart(ring);
     int count = 0;
-    for (const Vector_2D* v : polygon->m_Vertices) {
-        if (Distance(*v, p) < VEC_EPSILON_D) {
+    for (auto it = ring.begin(); it != ring.end(); ++it) {
+        const Vector_2D* v = *it;
+        if (MayBeNear(*v, p) && Distance(*v, p) < VEC_EPSILON_D) {
             return PolygonSide::Boundary;
         }
-        const Vector_2D* n = polygon->NextVertex(v);
-        if (Distance(*n, p) < VEC_EPSILON_D) {
+        const Vector_2D* n = !byPosition                   ? polygon->NextVertex(v)
+                             : std::next(it) == ring.end() ? ring.front()
+                                                           : *std::next(it);
+        if (MayBeNear(*n, p) && Distance(*n, p) < VEC_EPSILON_D) {
             return PolygonSide::Boundary;
         }
         const bool level =

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "clip3d/face_index.h"
+#include "clip3d/section_observer.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -63,7 +64,8 @@ void StartChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords) {
 // that passes a test, by the first test it passes (tail near its first point, tail near
 // its last, head near its first, head near its last). With stopWhenClosed it stops at a
 // join whose far chord end falls near the chain's other end, and answers whether it did.
-bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenClosed) {
+bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenClosed,
+               SectionObserver* observer) {
     for (;;) {
         const Vector_3D* head = chain.m_Vertices.front();
         const Vector_3D* tail = chain.m_Vertices.back();
@@ -110,6 +112,9 @@ bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenC
                     chain.AddVertexAtHead(p);
                 }
             }
+        }
+        if (observer != nullptr) {
+            observer->ChordJoined(**found, join, Near(farEnd, join <= 2 ? head : tail));
         }
         ReleaseChord(chain, chords, found);
         if (closes) {
@@ -200,18 +205,21 @@ void RemoveNearDuplicates(CPlaneArea& face) {
     }
 }
 
-void ChainChords(CPlaneArea& chain) {
+void ChainChords(CPlaneArea& chain, SectionObserver* observer) {
     RemoveNearDuplicates(chain);
     if (chain.m_Vertices.empty() && !chain.m_Children.empty()) {
+        if (observer != nullptr) {
+            observer->LoopBegun(*chain.m_Children.front());
+        }
         StartChain(chain, chain.m_Children);
     }
     if (chain.m_Vertices.empty()) {
         return;
     }
-    GrowChain(chain, chain.m_Children, false);
+    GrowChain(chain, chain.m_Children, false, observer);
 }
 
-int ChainFurtherLoops(CPlaneArea& chain) {
+int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer) {
     std::list<CPlaneArea*> chords;
     chords.swap(chain.m_Children);
     int dropped = 0;
@@ -222,11 +230,20 @@ int ChainFurtherLoops(CPlaneArea& chain) {
             continue;
         }
         auto loop = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+        if (observer != nullptr) {
+            observer->LoopBegun(*chords.front());
+        }
         StartChain(*loop, chords);
-        const bool closed = GrowChain(*loop, chords, true);
+        const bool closed = GrowChain(*loop, chords, true, observer);
         if (closed && loop->m_Vertices.size() >= 3) {
+            if (observer != nullptr) {
+                observer->LoopKept(*loop);
+            }
             chain.m_Children.push_back(loop.release());
         } else {
+            if (observer != nullptr) {
+                observer->LoopDropped(*loop);
+            }
             ++dropped;
         }
     }

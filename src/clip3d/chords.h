@@ -10,6 +10,7 @@
 
 class CPlaneArea;
 class FaceIndex;
+class SectionObserver;
 
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
 // section's own ring, further chords as its children (scratch faces, which draw nothing
@@ -28,7 +29,8 @@ void RemoveNearDuplicates(CPlaneArea& face);
 // order), tail near its last point (at the tail, last first), head near its first point
 // or head near its last point (at the head, last first). A point near one already in the
 // chain is never added, so a closing chord adds nothing.
-void ChainChords(CPlaneArea& chain);
+// An observer is told of every loop begun and chord joined (section_observer.h).
+void ChainChords(CPlaneArea& chain, SectionObserver* observer = nullptr);
 // After ChainChords: chains the chords left in chain.m_Children into further loops with
 // the same joins. The first chord left starts a loop, which grows until no chord joins
 // or until it closes (the far end of the chord just joined falls near the loop's other
@@ -36,4 +38,5 @@ void ChainChords(CPlaneArea& chain);
 // loops were started: a scratch face (no rand() draws) that adopts the points its chords
 // owned and has no plane yet. Every other loop is released with its points. Returns the
 // number of loops released.
-int ChainFurtherLoops(CPlaneArea& chain);
+// An observer is also told which loops are kept and which dropped.
+int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer = nullptr);

@@ -94,7 +94,8 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
     return ClipBySolid(face, ClipperShape(solid));
 }
 
-ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
+                        SectionObserver* sectionObserver, ClipObserver* clipObserver) {
     ClippedFace result;
     if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
@@ -131,7 +132,8 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
 
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
-    const SolidSection section = SectionOfSolid(clipper.Index(), face, clipper.Owed());
+    const SolidSection section =
+        SectionOfSolid(clipper.Index(), face, clipper.Owed(), sectionObserver);
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
         return result;
@@ -140,7 +142,9 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
         result.coplanar = DotProduct(face.m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
         result.coplanarNormal = section.Face()->m_Normal;
     }
-    if (FarApart(GetBoundingBox(face, true), clipper.Index().FacesBox())) {
+    // (A recorded cut shows every step, so it goes the whole way.)
+    if (clipObserver == nullptr &&
+        FarApart(GetBoundingBox(face, true), clipper.Index().FacesBox())) {
         // The common part is empty; it still makes its one (empty) piece, as below.
         result.pieces.push_back(std::make_unique<CPlaneArea>());
         return result;
@@ -149,8 +153,8 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper) {
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
 
     const std::unique_ptr<Polygon_2D> common(
-        IntersectPolygons(sectionPolygon.get(), facePolygon.get()));
-    const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common);
+        IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
+    const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common, clipObserver);
     if (planar.empty()) {
         // An empty common part still makes its one (empty) piece: the random sequence
         // advances for every face whose plane meets the solid.

@@ -11,7 +11,9 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class ClipObserver;
 class ClipperShape;
+class SectionObserver;
 
 // What lies of a face inside a solid: the whole face (then no pieces), or the pieces
 // made for it, which the result owns (none when nothing of the face is inside).
@@ -35,8 +37,11 @@ struct ClippedFace {
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid);
 // As above, with the clipper's convexity checked at most once for all its faces, as the
 // driver calls it; the draws of the section's faces are owed to the clipper and made when
-// it goes (the count is the same).
-ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper);
+// it goes (the count is the same). Observers of the section and of the planar clipper are
+// told each step; they change nothing.
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
+                        SectionObserver* sectionObserver = nullptr,
+                        ClipObserver* clipObserver = nullptr);
 
 // The overlap of two coplanar faces whose normals point the same way bounds the common
 // part once, so of a run's two passes one keeps it and the other does not: the first pass

@@ -1,10 +1,160 @@
 #include "clip3d/face_steps.h"
 
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "clip2d/polygon.h"
+#include "clip3d/bridge.h"
+#include "clip3d/classify.h"
+#include "clip3d/clip_faces.h"
+#include "clip3d/convexity.h"
+#include "clip3d/face_recorder.h"
+#include "clip3d/section.h"
+#include "clip3d/surface_meeting.h"
+#include "geometry/random.h"
+#include "model/face.h"
 #include "model/solid.h"
 
-// Placeholder until the recorder is in: no face is reported cut and no steps are made.
-std::vector<int> CutFaces(const CPlaneObject&, const CPlaneObject&, FaceSide) {
-    return {};
+namespace {
+
+// While it lives, the faces a re-cut makes draw their colours as any new face does; at
+// its end the generator's state is put back, so a recording leaves the random sequence
+// where the run left it.
+class QuietRandom {
+  public:
+    QuietRandom() : m_Saved(SaveRandom()) {}
+    ~QuietRandom() { RestoreRandom(m_Saved); }
+    QuietRandom(const QuietRandom&) = delete;
+    QuietRandom& operator=(const QuietRandom&) = delete;
+
+  private:
+    RandomState m_Saved;
+};
+
+// The driver's containment tests (IntersectSolids): every vertex of inner inside outer
+// and, unless outer is convex, the surfaces not meeting.
+bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
+    for (const Vector_3D* v : inner.m_Vertices) {
+        if (!IsPointInSolid(outer.Solid(), *v)) {
+            return false;
+        }
+    }
+    return outer.IsConvex() || !SurfacesMeet(inner, outer.Solid());
+}
+
+// The first non-zero component of n is positive (as ClipFacesBySolid decides which pass
+// keeps the overlap of coplanar faces).
+bool PointsPositive(const Vector_3D& n) {
+    if (n.x != 0.0f) {
+        return n.x > 0.0f;
+    }
+    if (n.y != 0.0f) {
+        return n.y > 0.0f;
+    }
+    return n.z > 0.0f;
+}
+
+// Whether ClipFacesBySolid keeps what ClipBySolid gave for a face of side's solid: the
+// overlap of opposed coplanar faces never, that of same-way coplanar faces in one pass
+// only (blue's faces are the first pass, red's the second).
+bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, FaceSide side) {
+    if (clipped.coplanar < 0) {
+        return false;
+    }
+    if (clipped.coplanar == 0) {
+        return true;
+    }
+    const bool firstPass = side == FaceSide::Blue;
+    const bool blueFirst = PointsPositive(firstPass ? face.m_Normal : clipped.coplanarNormal);
+    return blueFirst == firstPass;
+}
+
+const char* SideName(FaceSide side) {
+    return side == FaceSide::Red ? "red" : "blue";
+}
+
+FaceSide OtherSide(FaceSide side) {
+    return side == FaceSide::Red ? FaceSide::Blue : FaceSide::Red;
+}
+
+// Whether the face has a frame: ClipBySolid cuts only a face whose first two vertices
+// differ.
+bool HasFrame(const CPlaneArea& face) {
+    if (face.m_Vertices.size() < 2) {
+        return false;
+    }
+    const Vector_3D* a = face.m_Vertices.front();
+    const Vector_3D* b = face.NextVertex(a);
+    return b != nullptr && b != a;
+}
+
+RecordedStep& Add(FaceSteps& steps, StepPhase phase, std::string text) {
+    RecordedStep step = steps.steps.empty() ? RecordedStep{} : steps.steps.back();
+    step.phase = phase;
+    step.text = std::move(text);
+    step.list = -1;
+    step.ring = -1;
+    step.entry = -1;
+    steps.steps.push_back(std::move(step));
+    return steps.steps.back();
+}
+
+std::vector<Vector_3D> RingOf(const CPlaneArea& face) {
+    std::vector<Vector_3D> ring;
+    for (const Vector_3D* p : face.m_Vertices) {
+        ring.push_back(*p);
+    }
+    return ring;
+}
+
+std::vector<Vector_2D> PlanarRing(const Polygon_2D& polygon) {
+    std::vector<Vector_2D> ring;
+    for (const Vector_2D* p : polygon.m_Vertices) {
+        ring.push_back(*p);
+    }
+    return ring;
+}
+
+void FramedRings(const Polygon_2D& polygon, std::vector<std::vector<Vector_2D>>& rings) {
+    rings.push_back(PlanarRing(polygon));
+    for (const Polygon_2D* child : polygon.m_Children) {
+        FramedRings(*child, rings);
+    }
+}
+
+} // namespace
+
+std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side) {
+    const QuietRandom quiet;
+    std::vector<int> cut;
+    const ClipperShape blueShape(blue);
+    const ClipperShape redShape(red);
+    if (AllVerticesInside(red, blueShape) || AllVerticesInside(blue, redShape)) {
+        return cut;
+    }
+    const CPlaneObject& solid = side == FaceSide::Red ? red : blue;
+    const ClipperShape& clipper = side == FaceSide::Red ? blueShape : redShape;
+    int index = 0;
+    for (const CPlaneArea* f : solid.m_Faces) {
+        const int at = index++;
+        if (f->m_Vertices.size() < 3 || IsFaceInSolid(*f, clipper) || !HasFrame(*f)) {
+            continue;
+        }
+        const SolidSection section = SectionOfSolid(clipper.Solid(), *f);
+        if (section.Face() == nullptr) {
+            continue;
+        }
+        ClippedFace decided;
+        if (section.IsSolidFace()) {
+            decided.coplanar = DotProduct(f->m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
+            decided.coplanarNormal = section.Face()->m_Normal;
+        }
+        if (PassKeeps(*f, decided, side)) {
+            cut.push_back(at);
+        }
+    }
+    return cut;
 }
 
 FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
@@ -13,12 +163,133 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     steps.side = side;
     steps.face = face;
     const CPlaneObject& solid = side == FaceSide::Red ? red : blue;
+    const CPlaneObject& other = side == FaceSide::Red ? blue : red;
     const int count = static_cast<int>(solid.m_Faces.size());
     if (face < 0 || face >= count) {
-        steps.error = "face " + std::to_string(face) + " is out of range (the solid has " +
+        steps.error = std::string(SideName(side)) + " face " + std::to_string(face) +
+                      " is out of range (the " + SideName(side) + " solid has " +
                       std::to_string(count) + " faces)";
         return steps;
     }
     steps.valid = true;
+    const QuietRandom quiet;
+    const CPlaneArea& f = **std::next(solid.m_Faces.begin(), face);
+    const std::string name = std::string(SideName(side)) + " face " + std::to_string(face);
+    const std::string otherName = SideName(OtherSide(side));
+    steps.faceRing = RingOf(f);
+    steps.normal = f.m_Normal;
+    // The frame ClipBySolid lays into the face.
+    Polygon_2D facePolygon;
+    if (HasFrame(f)) {
+        const Vector_3D* a = f.m_Vertices.front();
+        const Vector_3D* b = f.NextVertex(a);
+        steps.origin = f.m_Normal * f.m_D;
+        steps.axisX = Normalized(*b - *a);
+        steps.axisY = CrossProduct(steps.axisX, f.m_Normal);
+        LoadFromFace(facePolygon, f, steps.axisX, steps.axisY);
+        FramedRings(facePolygon, steps.faceRings);
+    }
+
+    const ClipperShape blueShape(blue);
+    const ClipperShape redShape(red);
+    const ClipperShape& clipper = side == FaceSide::Red ? blueShape : redShape;
+    if (AllVerticesInside(red, blueShape) || AllVerticesInside(blue, redShape)) {
+        const bool redInner = AllVerticesInside(red, blueShape);
+        Add(steps, StepPhase::Section,
+            std::string("The run found the ") + (redInner ? "red" : "blue") +
+                " solid wholly inside the other: its faces are the common part, no face is cut");
+        return steps;
+    }
+    if (f.m_Vertices.size() < 3) {
+        Add(steps, StepPhase::Section,
+            "The " + name + " has fewer than three vertices: the run skips it");
+        return steps;
+    }
+    if (IsFaceInSolid(f, clipper)) {
+        Add(steps, StepPhase::Section,
+            "The " + name + " lies wholly inside the " + otherName +
+                " solid: it is kept whole, no section is built");
+        if (!PassKeeps(f, ClipBySolid(f, clipper), side)) {
+            Add(steps, StepPhase::Lift,
+                "It lies on a face of the " + otherName +
+                    " solid, and the run keeps that overlap in the other pass or not at all");
+            return steps;
+        }
+        RecordedStep& kept = Add(steps, StepPhase::Lift, "The " + name + " is kept whole");
+        steps.pieces.push_back(steps.faceRings);
+        steps.lifted.push_back({steps.faceRing});
+        kept.frame = !steps.faceRings.empty();
+        kept.pieces = 1;
+        kept.lifted = 1;
+        return steps;
+    }
+    if (!HasFrame(f)) {
+        Add(steps, StepPhase::Section,
+            "The " + name + " has no first edge to lay a frame along: the run skips it");
+        return steps;
+    }
+
+    std::unordered_map<const CPlaneArea*, int> otherIndex;
+    int index = 0;
+    for (const CPlaneArea* g : other.m_Faces) {
+        otherIndex.emplace(g, index++);
+    }
+    FaceRecorder recorder(steps, otherIndex, otherName);
+    const ClippedFace clipped = ClipBySolid(f, clipper, &recorder, &recorder);
+    if (!recorder.SectionFound()) {
+        Add(steps, StepPhase::Section,
+            "No face of the " + otherName + " solid meets the plane of the " + name +
+                ": there is no section, nothing of the face is inside");
+        return steps;
+    }
+
+    RecordedStep& frame = Add(
+        steps, StepPhase::Frame,
+        "Frame: origin " + Text(steps.origin) + " (normal times the plane's constant), x axis " +
+            Text(steps.axisX) + " along the face's first edge, y axis " + Text(steps.axisY) +
+            " = x axis times the normal; the face's ring and the section are carried into it");
+    frame.frame = true;
+    recorder.AddPlanarSteps();
+
+    const bool keeps = PassKeeps(f, clipped, side);
+    steps.cut = keeps;
+    if (!keeps) {
+        Add(steps, StepPhase::Lift,
+            clipped.coplanar < 0
+                ? "The face lies on a face of the " + otherName +
+                      " solid facing the other way: their overlap bounds nothing and is not kept"
+                : "The face lies on a face of the " + otherName +
+                      " solid facing the same way: the run keeps their overlap in the other "
+                      "solid's pass, not here");
+        return steps;
+    }
+    int piece = 0;
+    for (const std::unique_ptr<CPlaneArea>& lifted : clipped.pieces) {
+        ++piece;
+        const std::size_t points = lifted->m_Vertices.size();
+        if (points < 3) {
+            if (steps.pieces.empty()) {
+                Add(steps, StepPhase::Lift, "Nothing of the face lies inside: no piece to lift");
+            } else {
+                Add(steps, StepPhase::Lift,
+                    "Piece " + std::to_string(piece) + " lifts to " + std::to_string(points) +
+                        " vertices: too few to bound anything, not kept");
+            }
+            continue;
+        }
+        std::vector<std::vector<Vector_3D>> rings{RingOf(*lifted)};
+        for (const CPlaneArea* hole : lifted->m_Children) {
+            rings.push_back(RingOf(*hole));
+        }
+        steps.lifted.push_back(std::move(rings));
+        RecordedStep& step =
+            Add(steps, StepPhase::Lift,
+                "Piece " + std::to_string(piece) +
+                    " lifted into the face's plane: " + std::to_string(points) + " vertices" +
+                    (lifted->m_Children.empty()
+                         ? std::string()
+                         : ", " + std::to_string(lifted->m_Children.size()) + " holes"));
+        step.lifted = static_cast<int>(steps.lifted.size());
+    }
     return steps;
 }

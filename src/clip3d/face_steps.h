@@ -5,8 +5,8 @@
 // found to be holes), the face's frame, the crossings of the two boundaries in the order
 // found, the walk along them, the fragments and their joining, and the pieces lifted back
 // into space. Recording cuts that one face again, serially, with an observer on the
-// section builder and the planar clipper: the pieces are those of the run, and nothing is
-// drawn from rand().
+// section builder and the planar clipper: the pieces are those of the run, and the random
+// sequence is left where the run left it (its state is saved and put back).
 //
 // The picture after step k is given by the counts in steps[k]: each list below is shown up
 // to that many entries, so stepping back and forth needs no replay.
@@ -85,7 +85,13 @@ struct FaceSteps {
     std::vector<RecordedStep> steps;
 };
 
-// The faces of the solid on side that the run on (blue, red) cut, in face-list order.
+// The faces of the solid on side that the run on (blue, red) cut, in face-list order: none
+// after a containment; after a cut, every face of three vertices or more that does not lie
+// wholly inside the other solid (IsFaceInSolid), has a frame (its first two vertices
+// differ) and has a section in the other solid (SectionOfSolid), except a face whose
+// section is a face of the other solid that ClipFacesBySolid leaves out (opposed normals,
+// or same-way normals in the pass that does not keep the overlap). A cut face may leave
+// no piece. Leaves the random sequence as it was.
 std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side);
 
 // Records the cut of face index of the solid on side against the other solid, for the run

@@ -7,6 +7,7 @@
 #include "clip3d/chords.h"
 #include "clip3d/draws.h"
 #include "clip3d/face_index.h"
+#include "clip3d/section_observer.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -134,12 +135,14 @@ const CPlaneArea* SolidSection::Face() const {
     return nullptr;
 }
 
-SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face) {
+SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
+                            SectionObserver* observer) {
     OwedDraws owed;
-    return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face, owed);
+    return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face, owed, observer);
 }
 
-SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed) {
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
+                            SectionObserver* observer) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
     std::vector<int> candidates;
@@ -150,6 +153,9 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, Owed
             continue;
         }
         if (face.IsSamePlane(*g)) {
+            if (observer != nullptr) {
+                observer->SectionIsFace(*g);
+            }
             return SolidSection(g);
         }
         collector.Clear();
@@ -174,6 +180,12 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, Owed
             target->AddVertexAtTail(p);
         }
         collector.m_Vertices.clear();
+        if (observer != nullptr) {
+            observer->ChordMade(*g, *target);
+            for (const CPlaneArea* chord : collector.m_Children) {
+                observer->ChordMade(*g, *chord);
+            }
+        }
         target->AdoptVerticesOf(collector);
         // The further chords move with the points they own.
         section->m_Children.splice(section->m_Children.end(), collector.m_Children);
@@ -182,12 +194,15 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, Owed
     if (section == nullptr) {
         return SolidSection();
     }
-    ChainChords(*section);
+    ChainChords(*section, observer);
     GivePlane(*section, face);
-    const int dropped = ChainFurtherLoops(*section);
+    const int dropped = ChainFurtherLoops(*section, observer);
     for (CPlaneArea* loop : section->m_Children) {
         GivePlane(*loop, face);
     }
     OrientLoops(*section);
+    if (observer != nullptr) {
+        observer->SectionDone(*section);
+    }
     return SolidSection(std::move(section), dropped);
 }

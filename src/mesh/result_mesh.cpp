@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "geometry/tolerance.h"
+#include "mesh/welding.h"
 #include "model/face.h"
 #include "model/measure.h"
 #include "model/triangulate.h"
@@ -125,7 +126,8 @@ bool WriteAll(int fd, const std::string& content) {
 
 // A face with holes as its triangles (the formats hold no holes), welded and oriented like
 // rings; the rings' points are taken first, in ring order.
-void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const CPlaneArea& face) {
+void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const CPlaneArea& face,
+                     std::vector<const CPlaneArea*>* sources) {
     for (const Vector_3D* v : face.m_Vertices) {
         welder.IndexOf(*v);
     }
@@ -145,12 +147,22 @@ void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const
             std::swap(ring[1], ring[2]);
         }
         mesh.faces.push_back({group, std::move(ring)});
+        if (sources != nullptr) {
+            sources->push_back(&face);
+        }
     }
 }
 
 } // namespace
 
 IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups) {
+    return detail::BuildWelded(groups, nullptr);
+}
+
+namespace detail {
+
+IndexedMesh BuildWelded(const std::vector<MeshGroup>& groups,
+                        std::vector<const CPlaneArea*>* sources) {
     IndexedMesh mesh;
     Welder welder(mesh.points);
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -160,7 +172,7 @@ IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups) {
                 continue;
             }
             if (HasHoles(*face)) {
-                AppendTriangles(mesh, welder, g, *face);
+                AppendTriangles(mesh, welder, g, *face, sources);
                 continue;
             }
             std::vector<std::uint32_t> ring;
@@ -180,10 +192,15 @@ IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups) {
                 std::reverse(ring.begin() + 1, ring.end());
             }
             mesh.faces.push_back({g, std::move(ring)});
+            if (sources != nullptr) {
+                sources->push_back(face);
+            }
         }
     }
     return mesh;
 }
+
+} // namespace detail
 
 std::string ObjText(const IndexedMesh& mesh, const std::string& comment) {
     std::string text = "# " + comment + "\n";

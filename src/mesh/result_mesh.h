@@ -43,6 +43,46 @@ struct IndexedMesh {
 
 IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups);
 
+// The common part of a clipping run (the faces of its result units, or the copies of the
+// inner solid's) as one mesh, closed by index wherever rounding alone kept it open. The
+// engine computes every seam point more than once: where edge e of one solid (between its
+// faces A and B) crosses face G of the other, it is a planar crossing in A's frame and
+// another in B's, each lifted back, and a chord end on G computed in space. The copies
+// can lie farther apart than VEC_EPSILON, and a copy on one face can sit on the edge of
+// its neighbour that has no vertex there (a T-junction). The stage, after the welding
+// of BuildIndexedMesh:
+//
+// 1. Provenance from the faces' own planes (each result face keeps its source face's
+//    plane bit for bit): a ring edge runs along the one other plane that both its ends
+//    lie on within VEC_EPSILON (the neighbour across it: the other solid's face for a
+//    stretch of seam, the same solid's for a stretch of a source edge). A corner between
+//    edges along planes X and Y of a face on plane F is the point F, X, Y meet; all three
+//    copies of the seam point above carry {A, B, G}. Copies with the same three planes
+//    become one vertex when they lie at most min(6 VEC_EPSILON / |det(nF, nX, nY)|, 2e-3)
+//    apart: two points each within VEC_EPSILON of three planes are no farther apart than
+//    that, so the bound grows as the faces meet at a grazing angle (det -> 0) and nothing
+//    farther apart is merged. The vertex takes the position of the copy that lies nearest
+//    all three planes (the largest of its three offsets is smallest): usually the chord
+//    end, which lies on the edge exactly.
+// 2. T-junctions: a ring edge that no other ring runs the opposite way is split at the
+//    ends of such edges that lie on it (within VEC_EPSILON of the segment, strictly between
+//    its ends and VEC_EPSILON or more from each), in order along it.
+// 3. Where a vertex or an edge of one solid lies within a few tolerances of the other's
+//    plane and the engine judged the meeting one way on one face and the other way on the
+//    next, the copies carry different planes and leave a tiny hole: a loop of at most eight
+//    open corners. Its corners become one vertex (at the corner nearest all planes of the
+//    faces around it) when they lie no farther apart than the same bound, with the most
+//    grazing meeting of a line of two of those planes with a third in place of det; then
+//    2. once more.
+//
+// A mesh that is closed already normally has nothing to pair or split and comes out as
+// BuildIndexedMesh makes it. Planes rather than the two baked input solids: the window
+// exports from the result units alone (after the merge, one unit holding both results'
+// faces), which still carry every plane the provenance needs, while the inputs are gone
+// by then. Closedness still is CheckMesh's to tell: a result the bounds cannot close is
+// returned open. Draws nothing from rand().
+IndexedMesh BuildResultMesh(const std::vector<MeshGroup>& groups);
+
 // Wavefront OBJ: the positions, then per group a `g` line and its faces (1-based).
 std::string ObjText(const IndexedMesh& mesh, const std::string& comment);
 // OFF: header, counts, positions, faces; groups are not kept.

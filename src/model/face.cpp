@@ -112,11 +112,15 @@ bool CPlaneArea::AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh) {
 
 namespace {
 template <typename Faces> void Settle(Vector_3D* fresh, const Faces& faces) {
-    // Normally all faces share one owner; asking each keeps a mixed list from owning twice.
+    // Normally all faces share one owner; asking each keeps a mixed list from owning twice
+    // (an owner just asked is not asked again).
+    const CPlaneObject* asked = nullptr;
     for (const CPlaneArea* face : faces) {
-        if (face->m_pOwner != nullptr && face->m_pOwner->ListsVertex(fresh)) {
+        if (face->m_pOwner != nullptr && face->m_pOwner != asked &&
+            face->m_pOwner->ListsVertex(fresh)) {
             return;
         }
+        asked = face->m_pOwner;
     }
     for (CPlaneArea* face : faces) {
         if (Holds(face->m_Vertices, fresh)) {

@@ -1,7 +1,5 @@
 #include "solid.h"
 
-#include <algorithm>
-
 CPlaneObject::CPlaneObject() = default;
 
 CPlaneObject::~CPlaneObject() {
@@ -14,22 +12,14 @@ void CPlaneObject::Clear() {
         m_Faces.pop_front();
         delete f; // its destructor clears it
     }
-    while (!m_Vertices.empty()) {
-        Vector_3D* v = m_Vertices.front();
-        m_Vertices.pop_front();
+    for (Vector_3D* v : m_Vertices) {
         delete v;
     }
+    m_Vertices.clear();
 }
 
 int CPlaneObject::FindVertexIndex(const Vector_3D* p) const {
-    int i = 0;
-    for (const Vector_3D* v : m_Vertices) {
-        if (v == p || Distance(*p, *v) < VEC_EPSILON) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
+    return p == nullptr ? -1 : m_Vertices.FindFirst(*p, p);
 }
 
 int CPlaneObject::AddVertex(Vector_3D* v) {
@@ -40,17 +30,15 @@ int CPlaneObject::AddVertex(Vector_3D* v) {
 }
 
 int CPlaneObject::AddFreshVertex(Vector_3D* v) {
-    for (const Vector_3D* u : m_Vertices) {
-        if (Distance(*v, *u) < VEC_EPSILON) {
-            return 0;
-        }
+    if (v == nullptr || m_Vertices.FindFirstNear(*v) >= 0) {
+        return 0;
     }
     m_Vertices.push_back(v);
     return 1;
 }
 
 bool CPlaneObject::ListsVertex(const Vector_3D* v) const {
-    return std::find(m_Vertices.begin(), m_Vertices.end(), v) != m_Vertices.end();
+    return m_Vertices.Holds(v);
 }
 
 void CPlaneObject::AppendFaces(const CPlaneObject& src) {

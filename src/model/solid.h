@@ -5,7 +5,9 @@
 // Ownership: the solid owns the vertex objects of m_Vertices and the faces of m_Faces
 // (each face also owns its pool of unlisted vertices, see face.h). m_Vertices never holds
 // the same object twice nor two points nearer than VEC_EPSILON, except after a merge of
-// two results, which appends one solid's vertices to another's as they are.
+// two results, which appends one solid's vertices to another's as they are. The vertex
+// set is indexed (vertex_set.h): its searches give the first listed match, as a walk
+// from the head would.
 
 #include <list>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "face.h"
 #include "geometry/vector.h"
 #include "material.h"
+#include "vertex_set.h"
 
 class CGLObject;
 
@@ -40,8 +43,8 @@ class CPlaneObject {
     void TakeOver(CPlaneObject& other);
     void SetColor(unsigned long code);
 
-    std::list<Vector_3D*> m_Vertices; // owned
-    std::list<CPlaneArea*> m_Faces;   // owned
+    CVertexSet m_Vertices;          // owned
+    std::list<CPlaneArea*> m_Faces; // owned
     CMaterial m_Material;
     CGLObject* m_pUnit = nullptr; // non-owning back-link
 };

@@ -1,7 +1,40 @@
+#include <vector>
+
 #include "model/face.h"
 #include "model/matrix.h"
 #include "model/solid.h"
 #include "unit.h"
+
+namespace {
+
+// TransformPointToWorld with each unit's matrix built once: the unit's own, then each
+// parent's, with the same matrices and operations, hence the same floats.
+class WorldPlacement {
+  public:
+    explicit WorldPlacement(const CGLObject& unit) {
+        for (const CGLObject* u = &unit; u != nullptr; u = u->m_pParent) {
+            Level& level = m_Levels.emplace_back();
+            u->GetPointMatrix(level.matrix);
+            level.position = u->m_Position;
+        }
+    }
+
+    Vector_3D Apply(Vector_3D p) const {
+        for (const Level& level : m_Levels) {
+            p = MatrixTransformPoint(level.matrix, p) + level.position;
+        }
+        return p;
+    }
+
+  private:
+    struct Level {
+        float matrix[16];
+        Vector_3D position;
+    };
+    std::vector<Level> m_Levels;
+};
+
+} // namespace
 
 Vector_3D CGLObject::TransformPointToWorld(Vector_3D p) const {
     const Vector_3D q = RotatePoint(p) + m_Position;
@@ -29,6 +62,7 @@ CPlaneObject* CGLObject::BakeToWorld() const {
     world->m_pUnit = const_cast<CGLObject*>(this);
     float rotation[16];
     GetWorldRotation(rotation);
+    const WorldPlacement placement(*this);
     for (const CPlaneArea* f : m_pSolid->m_Faces) {
         if (f->m_Vertices.size() < 3) {
             continue;
@@ -39,14 +73,14 @@ CPlaneObject* CGLObject::BakeToWorld() const {
         // normalised again.
         face->m_Normal = MatrixTransformPoint(rotation, f->m_Normal);
         for (const Vector_3D* v : f->m_Vertices) {
-            face->AddNewVertexAtTail(std::make_unique<Vector_3D>(TransformPointToWorld(*v)));
+            face->AddNewVertexAtTail(std::make_unique<Vector_3D>(placement.Apply(*v)));
         }
         face->m_D = DotProduct(face->m_Normal, *face->m_Vertices.front());
         // Holes (faces of a result) turn with their face; they draw nothing from rand().
         for (const CPlaneArea* h : f->m_Children) {
             CPlaneArea* hole = AddHole(*face);
             for (const Vector_3D* v : h->m_Vertices) {
-                hole->AddNewVertexAtTail(std::make_unique<Vector_3D>(TransformPointToWorld(*v)));
+                hole->AddNewVertexAtTail(std::make_unique<Vector_3D>(placement.Apply(*v)));
             }
         }
     }

@@ -103,7 +103,7 @@ void CGLObject::GetOwnRotation(float* r) const {
     MatrixMultiply(r, xy, rz);
 }
 
-Vector_3D CGLObject::RotatePoint(Vector_3D p) const {
+void CGLObject::GetPointMatrix(float* m) const {
     float scale[3][16];
     for (int axis = 0; axis < 3; ++axis) {
         MatrixLoadIdentity(scale[axis]);
@@ -114,6 +114,11 @@ Vector_3D CGLObject::RotatePoint(Vector_3D p) const {
     GetOwnRotation(b);
     MatrixMultiply(a, b, scale[0]);
     MatrixMultiply(b, a, scale[1]);
-    MatrixMultiply(a, b, scale[2]);
-    return MatrixTransformPoint(a, p);
+    MatrixMultiply(m, b, scale[2]);
+}
+
+Vector_3D CGLObject::RotatePoint(Vector_3D p) const {
+    float m[16];
+    GetPointMatrix(m);
+    return MatrixTransformPoint(m, p);
 }

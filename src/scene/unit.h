@@ -30,10 +30,15 @@ class CGLObject {
     // by -m_Rotation[0], multiplied in that order (row vectors). Points and normals turn by
     // this one product, so baked normals stay bit-consistent with baked points.
     void GetOwnRotation(float* r) const;
+    // The own rotation times the x, y and z scale matrices, in that order: what
+    // RotatePoint applies (it builds the matrix anew for every point).
+    void GetPointMatrix(float* m) const;
     // The point turned by the rotation angles and scaled, without translation.
     Vector_3D RotatePoint(Vector_3D p) const;
 
-    // World-space baking (bake.cpp).
+    // World-space baking (bake.cpp). TransformPointToWorld places one point by
+    // RotatePoint and the position, then by each parent; BakeToWorld builds each unit's
+    // matrix once and gives every point the same values.
     Vector_3D TransformPointToWorld(Vector_3D p) const;
     void GetWorldRotation(float* r) const;
     CPlaneObject* BakeToWorld() const; // new solid the caller owns, or null without a solid

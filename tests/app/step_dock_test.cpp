@@ -325,7 +325,7 @@ class StepDockTest : public QObject {
         // The marked entries follow the step's list: the face's X1 at a crossing, the
         // section's A on the walk.
         dock.GoToStep(5);
-        QVERIFY(StateOf(dock).marked[0].contains(QStringLiteral("crossing 1")));
+        QVERIFY(StateOf(dock).marked[0].contains(QStringLiteral("\u00d71 ")));
         QVERIFY(StateOf(dock).marked[1].isEmpty());
         dock.GoToStep(9);
         QVERIFY(StateOf(dock).marked[0].isEmpty());

@@ -45,7 +45,7 @@ TEST(FarApartFaces, HaveNothingInCommonWithTheSection) {
         builds[k % 4](&a0);
         builds[(k / 4) % 4](&b0);
         const std::unique_ptr<CPlaneObject> a = ring_solids::PlacedCopy(a0, {});
-        const Placement at{angle(random), angle(random), angle(random),
+        const Placement at{angle(random),  angle(random),  angle(random),
                            offset(random), offset(random), offset(random)};
         const std::unique_ptr<CPlaneObject> b = ring_solids::PlacedCopy(b0, at);
         CBoxObject facesOfB;
@@ -66,7 +66,8 @@ TEST(FarApartFaces, HaveNothingInCommonWithTheSection) {
             Polygon_2D facePolygon, sectionPolygon;
             LoadFromFace(facePolygon, *f, xAxis, yAxis);
             LoadFromFace(sectionPolygon, *section.Face(), xAxis, yAxis);
-            const std::unique_ptr<Polygon_2D> common(IntersectPolygons(&sectionPolygon, &facePolygon));
+            const std::unique_ptr<Polygon_2D> common(
+                IntersectPolygons(&sectionPolygon, &facePolygon));
             ASSERT_TRUE(SplitIntoPieces(*common).empty()) << "case " << k;
             ++checked;
         }

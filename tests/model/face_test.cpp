@@ -36,6 +36,10 @@ Vector_3D* At(const std::list<Vector_3D*>& ring, int i) {
     return *std::next(ring.begin(), i);
 }
 
+Vector_3D* At(const CVertexSet& vertices, int i) {
+    return vertices[static_cast<std::size_t>(i)];
+}
+
 // The value the next rand() would give after `draws` draws from `seed`.
 int RandAfter(unsigned seed, int draws) {
     SeedRandom(seed);
@@ -597,7 +601,8 @@ TEST_F(BuildFromPolygonTest, SquareIntoASolid) {
     EXPECT_TRUE(VecEq(*At(f->m_Vertices, 1), 3, 1, 5));
     EXPECT_TRUE(VecEq(*At(f->m_Vertices, 2), 3, 4, 5));
     EXPECT_TRUE(VecEq(*At(f->m_Vertices, 3), 1, 4, 5));
-    EXPECT_EQ(solid.m_Vertices, f->m_Vertices);
+    EXPECT_EQ(std::list<Vector_3D*>(solid.m_Vertices.begin(), solid.m_Vertices.end()),
+              f->m_Vertices);
     EXPECT_TRUE(f->m_OwnedVertices.empty());
     EXPECT_TRUE(VecEq(f->m_Normal, 0, 0, 1));
     EXPECT_EQ(f->m_D, 5.0f);

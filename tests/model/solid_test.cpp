@@ -24,6 +24,10 @@ Vector_3D* At(const std::list<Vector_3D*>& list, int i) {
     return *std::next(list.begin(), i);
 }
 
+Vector_3D* At(const CVertexSet& vertices, int i) {
+    return vertices[static_cast<std::size_t>(i)];
+}
+
 int RandAfter(unsigned seed, int draws) {
     SeedRandom(seed);
     for (int i = 0; i < draws; ++i) {

@@ -5,15 +5,19 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "clip_options.h"
+#include "clip_run.h"
 #include "model/face.h"
 #include "model/measure.h"
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "support/holed_solids.h"
+#include "support/scene_guard.h"
 #include "tool_helpers.h"
 
 using mesh::BuildIndexedMesh;
@@ -270,6 +274,92 @@ TEST(IndexedMesh, StlIsReadBackAsTheSameTriangles) {
         const ReadBack back = ReadWithAssimp(stl, "stl");
         EXPECT_EQ(back.faces, triangles) << c.name;
         EXPECT_NEAR(back.area, c.area, 1e-5 * c.area) << c.name;
+    }
+}
+
+// Placements whose common part welding alone left open, by T-junctions and by gaps where
+// the copies of a seam point part: closed now, told by the OFF file's own indices (every
+// directed edge once, and once the other way), with the volume of the faces kept, and
+// read back by Assimp with every face.
+TEST(ResultMesh, PlacementsThatWeldingLeftOpenAreClosed) {
+    SceneGuard guard;
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        bool sliver = false;
+    };
+    const std::vector<Case> cases = {
+        {"box / sphere",
+         {"--red", "1", "--blue", "2", "--red-rot",
+          "240.25758803376274,117.01480160686884,68.30243329189366", "--blue-rot",
+          "358.8707868455815,352.5134117646,224.66607204957575", "--blue-pos",
+          "-0.06010289379528011,-1.5407691368543575,-1.6672020060516761"}},
+        {"sphere / frustum",
+         {"--red", "2", "--blue", "3", "--red-rot",
+          "12.649441313722537,335.3688753569218,280.97699687553694", "--blue-rot",
+          "315.46816035098766,64.80021041128633,197.9191059850655", "--blue-pos",
+          "-0.7497114763094792,1.519547334047214,0.33111485915713335"}},
+        // A ring of sphere vertices 7.5e-6 below the cone's base plane.
+        {"sphere / cone, vertices by the base plane",
+         {"--red", "2", "--blue", "4", "--blue-pos", "0,0,1.0364821"}},
+        {"sphere / cone",
+         {"--red", "2", "--blue", "4", "--red-rot", "0,0,0", "--blue-rot", "0,0,0", "--blue-pos",
+          "0.3,0.2,1.2"}},
+        // The sphere 0.002 into a face of the dodecahedron: the surfaces meet nearly
+        // tangentially.
+        {"dodecahedron / sphere, nearly tangent",
+         {"--red", "11", "--blue", "2", "--blue-rot", "17,33,71", "--blue-pos", "0,0,-2.8899"},
+         true},
+        {"dodecahedron / sphere, a little deeper",
+         {"--red", "11", "--blue", "2", "--blue-rot", "40,10,200", "--blue-pos", "0,0,-2.8719"},
+         true},
+        {"torus / box",
+         {"--red", "7", "--blue", "1", "--red-rot",
+          "236.5785208166891,295.2591630123498,159.69132070421958", "--blue-rot",
+          "36.4280890885455,200.7362605073927,54.05702609107748", "--blue-pos",
+          "0.9552563064797219,0.43420988851499587,-1.3746600790731227"}},
+        {"torus / torus",
+         {"--red", "7", "--blue", "7", "--red-rot",
+          "218.9302277748326,174.22699657944995,111.38892421902726", "--blue-rot",
+          "256.652213609373,116.42026424735118,61.58491279970012", "--blue-pos",
+          "-0.07062987004293397,0.21797340764771134,-2.248777507884915"}},
+    };
+    tooltest::TempDir dir;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--off", dir.Path(), "--obj", dir.Path()});
+        const cliptool::ParseResult parsed = cliptool::ParseOptions(args);
+        ASSERT_TRUE(parsed.options.has_value()) << c.name << ": " << parsed.error;
+        const cliptool::ClipRun run(*parsed.options);
+        std::string obj, off;
+        for (const auto& [path, content] : run.Files()) {
+            if (path == dir / "result.obj") {
+                obj = content;
+            } else if (path == dir / "result.off") {
+                off = content;
+            }
+        }
+        const tooltest::OffMesh read = tooltest::ReadOff(off);
+        ASSERT_TRUE(read.ok) << c.name;
+        ASSERT_FALSE(read.faces.empty()) << c.name;
+        EXPECT_TRUE(tooltest::IsClosedByIndex(read.faces)) << c.name;
+        EXPECT_TRUE(run.ResultCheck().closed) << c.name;
+        // The volume stays within the agreement bench/peers asks of a result, except in
+        // slivers thinner than the distances welding and pairing move points by (up to
+        // 2e-3 where faces meet at a grazing angle): there within that times the area.
+        const double volume = run.CommonVolume();
+        double area = 0.0;
+        for (const CPlaneObject* pieces : {run.ResultRed(), run.ResultBlue()}) {
+            area += pieces != nullptr ? measure::SurfaceArea(pieces->m_Faces) : 0.0;
+        }
+        const double slack = c.sliver ? 2e-3 * area : std::max(1e-6 * volume, 1e-6 * area);
+        EXPECT_NEAR(tooltest::VolumeOf(read.points, read.faces), volume, slack) << c.name;
+        EXPECT_EQ(ReadWithAssimp(obj, "obj").faces, read.faces.size()) << c.name;
+        // Assimp's OFF reader leaves out faces of more than nine corners (with a message
+        // in its log); the pieces of large faces have more.
+        const auto small = std::count_if(read.faces.begin(), read.faces.end(),
+                                         [](const auto& ring) { return ring.size() <= 9; });
+        EXPECT_EQ(ReadWithAssimp(off, "off").faces, static_cast<std::size_t>(small)) << c.name;
     }
 }
 

@@ -173,17 +173,23 @@ TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
 }
 
 // Open or closed, the files are written and the status is 0; an open common part adds one
-// line on stderr, a closed or empty one none. The placements: the sphere against the
-// frustum and a torus against a dodecahedron (open by index before seams are paired), the
-// box pair (closed) and two solids apart (empty).
+// line on stderr, a closed or empty one none. The placements: the torus against a
+// tetrahedron whose faces the engine leaves with a hole 5e-3 across (open), the sphere
+// against the frustum and a torus against a dodecahedron (open by index before seams
+// were paired), the box pair (closed) and two solids apart (empty).
 TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
     TempDir scratch;
     const std::vector<std::vector<std::string>> cases = {
+        {"--red", "7", "--blue", "8", "--red-rot",
+         "56.56734693035241,142.42935931319983,352.70605186362724", "--blue-rot",
+         "56.933966975363816,265.928427066885,232.8536862810596", "--blue-pos",
+         "1.0980756070866144,1.4401292663310459,0.38643712463234525"},
         {"--red", "2", "--blue", "3", "--blue-pos", "0.5,0.2,0.1", "--blue-rot", "10,20,30"},
         {"--red", "7", "--blue", "11", "--blue-pos", "0.9,-0.4,0.3", "--blue-rot", "40,5,70"},
         {"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25"},
         {"--red", "9", "--blue", "7", "--blue-pos", "10,0,0"},
     };
+    int open = 0;
     for (std::vector<std::string> args : cases) {
         TempDir stl;
         args.insert(args.end(), {"--stl", stl.Path()});
@@ -203,7 +209,9 @@ TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
                              " boundary edges, " +
                              std::to_string(j->at("misoriented_edges").get<std::size_t>()) +
                              " misoriented edges\n");
+        ++open;
     }
+    EXPECT_GT(open, 0) << "no placement above is open: the message is not checked";
 }
 
 TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
@@ -218,4 +226,57 @@ TEST(QuilmoraClip, SceneRunPrintsTheSameJsonForTheSameSeed) {
     EXPECT_EQ(j.at("mode"), "scene");
     EXPECT_EQ(j.at("seed"), 99);
     EXPECT_EQ(j.at("ticks"), 50);
+}
+
+// --explain takes red:N or blue:N with N a face of that baked solid; anything else is one
+// line and status 2, before any file is written.
+TEST(QuilmoraClipExplain, BadFaceNamesExitWithStatusTwoAndWriteNothing) {
+    TempDir scratch;
+    TempDir out;
+    const std::string svg = out / "face.svg";
+    for (const std::string value :
+         {"red:", "green:1", "red:-1", "red:99999", "red:1x", "blue:6", "red", ":3", "red:+1"}) {
+        const tooltest::ToolResult r =
+            RunTool({"--red", "9", "--blue", "9", "--explain", value, "--svg", svg}, scratch);
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_TRUE(r.out.empty()) << value;
+        EXPECT_EQ(CountLines(r.err), 1u) << value << "\n" << r.err;
+        EXPECT_NE(r.err.find("--explain"), std::string::npos) << r.err;
+        EXPECT_TRUE(tooltest::ListNames(out.Path()).empty()) << value;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--red", "9", "--blue", "9", "--svg", svg},
+          std::vector<std::string>{"--red", "9", "--blue", "9", "--explain", "red:0", "--svg",
+                                   out / "missing/face.svg"}}) {
+        const tooltest::ToolResult r = RunTool(args, scratch);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+        EXPECT_TRUE(tooltest::ListNames(out.Path()).empty());
+    }
+}
+
+TEST(QuilmoraClipExplain, ListsTheCutFacesAfterTheKeysOfARun) {
+    TempDir scratch;
+    const tooltest::ToolResult plain = RunTool(
+        {"--red", "9", "--blue", "9", "--blue-rot", "37,23,61", "--blue-pos", "0.3,0.9,0.2"},
+        scratch);
+    const tooltest::ToolResult explained =
+        RunTool({"--red", "9", "--blue", "9", "--blue-rot", "37,23,61", "--blue-pos", "0.3,0.9,0.2",
+                 "--explain", "blue:2"},
+                scratch);
+    ASSERT_EQ(explained.status, 0) << explained.err;
+    const auto before = nlohmann::ordered_json::parse(plain.out);
+    auto after = nlohmann::ordered_json::parse(explained.out);
+    ASSERT_TRUE(after.contains("cut_faces"));
+    const auto cut = after["cut_faces"];
+    EXPECT_EQ(after.back(), cut);
+    EXPECT_EQ(cut["red"], (nlohmann::ordered_json{0, 1, 2, 4, 5}));
+    EXPECT_EQ(cut["blue"], (nlohmann::ordered_json{0, 2, 3, 4, 5}));
+    after.erase("cut_faces");
+    after.erase("bake_ms");
+    after.erase("clip_ms");
+    auto same = before;
+    same.erase("bake_ms");
+    same.erase("clip_ms");
+    EXPECT_EQ(after, same);
 }
