@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clip3d/face_index.h" // FaceCandidates
 #include "clip3d/face_steps.h"
 #include "geometry/vector.h"
 
@@ -30,6 +31,9 @@ struct Options {
     std::string objDir; // empty: no OBJ files
     std::string offDir; // empty: no OFF files
     std::string stlDir; // empty: no STL files
+    // How the run finds the faces a ray or plane may meet; not on the command line (both
+    // ways give the same run, which the tests check).
+    FaceCandidates candidates = FaceCandidates::Indexed;
     // --explain SIDE:N: the steps of face N of that side's baked solid; its range is
     // checked after baking (ClipRun).
     bool explain = false;

@@ -121,7 +121,7 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
             return;
         }
     }
-    SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed);
+    SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed, options.candidates);
     m_Outcome = run.outcome;
     m_DroppedChains = run.droppedChains;
     if (run.inner != nullptr) {

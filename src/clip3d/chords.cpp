@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 
+#include "clip3d/face_index.h"
 #include "clip3d/section_observer.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -15,7 +16,7 @@ namespace {
 // a new child chord of the section.
 CPlaneArea* ChordForNextPoint(CPlaneArea* current, CPlaneArea& section) {
     if (current->m_Vertices.size() >= 2) {
-        auto* chord = new CPlaneArea;
+        auto* chord = new CPlaneArea(CPlaneArea::Scratch{});
         section.m_Children.push_back(chord);
         return chord;
     }
@@ -28,9 +29,13 @@ bool Near(const Vector_3D* a, const Vector_3D* b) {
 
 // The vertex of g's solid that stands for the corner v: the first listed that is v or
 // near it (v itself when g has no solid or the solid lists none).
-const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v) {
+const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v, const FaceIndex* corners) {
     if (g.m_pOwner == nullptr) {
         return v;
+    }
+    if (corners != nullptr && &corners->Solid() == g.m_pOwner) {
+        const Vector_3D* listed = corners->FirstListedAt(v);
+        return listed != nullptr ? listed : v;
     }
     for (const Vector_3D* w : g.m_pOwner->m_Vertices) {
         if (w == v || Distance(*w, *v) < VEC_EPSILON) {
@@ -120,7 +125,8 @@ bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenC
 
 } // namespace
 
-void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section) {
+void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
+                    const FaceIndex* corners) {
     const Vector_3D& n = f.m_Normal;
     const float d = f.m_D;
     if (Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON) {
@@ -160,8 +166,8 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
             float dlo = dr;
             float dhi = ds;
             if (std::fabs(ds - dr) < 0.2f * Distance(*r, *s)) {
-                const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s);
-                const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r);
+                const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s, corners);
+                const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r, corners);
                 const float dBelow = DotProduct(n, *below) - d;
                 const float dAbove = DotProduct(n, *above) - d;
                 if (dBelow < 0.0f && dAbove > 0.0f) {

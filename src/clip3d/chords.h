@@ -9,12 +9,16 @@
 // than VEC_EPSILON.
 
 class CPlaneArea;
+class FaceIndex;
 class SectionObserver;
 
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
-// section's own ring, further chords as its children. New crossing points are adopted
-// by the chord face that takes them.
-void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section);
+// section's own ring, further chords as its children (scratch faces, which draw nothing
+// from rand(); the section builder counts them, draws.h). New crossing points are
+// adopted by the chord face that takes them. corners, when given, is the index of g's
+// solid, which finds the solid's listed corners without walking its vertex list.
+void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
+                    const FaceIndex* corners = nullptr);
 // Drops every ring vertex that is the same object as, or near, the vertex kept before
 // it (the ring's closing pair is not compared); children first, recursively.
 void RemoveNearDuplicates(CPlaneArea& face);

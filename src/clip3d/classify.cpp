@@ -1,10 +1,12 @@
 #include "clip3d/classify.h"
 
 #include <cmath>
+#include <vector>
 
 #include "clip2d/polygon.h"
 #include "clip3d/box.h"
 #include "clip3d/convexity.h"
+#include "clip3d/face_index.h"
 #include "clip3d/surface_meeting.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -55,17 +57,18 @@ bool CrossesInFront(const CPlaneArea& face, const Vector_3D& p, const Vector_3D&
 }
 
 // Crossings of the ray P - halfLength dir .. P + halfLength dir strictly in front of P.
-int CountCrossings(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
+// The index hands over the faces whose box meets the ray's.
+int CountCrossings(const FaceIndex& solid, const Vector_3D& p, const Vector_3D& dir,
                    float halfLength, bool& grazing) {
     const Vector_3D reach = dir * halfLength;
     CLineSegment ray(p - reach, p + reach);
     const CBoxObject rayBox = GetBoundingBox(ray);
     int count = 0;
     grazing = false;
-    for (const CPlaneArea* face : solid.m_Faces) {
-        if (!GetBoundingBox(*face, true).Intersects(rayBox)) {
-            continue;
-        }
+    std::vector<int> candidates;
+    solid.FacesMeetingBox(rayBox, candidates);
+    for (const int position : candidates) {
+        const CPlaneArea* face = &solid.Face(position);
         Vector_3D hit;
         bool onBoundary = false;
         if (!SegmentCrossesFace(*face, ray, hit, onBoundary)) {
@@ -79,10 +82,13 @@ int CountCrossings(const CPlaneObject& solid, const Vector_3D& p, const Vector_3
     return count;
 }
 
-} // namespace
+int CrossingParity(const FaceIndex& solid, const Vector_3D& p, const Vector_3D& dir,
+                   bool& grazing) {
+    return CountCrossings(solid, p, dir, kRayHalfLength, grazing) % 2;
+}
 
-bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p) {
-    const CBoxObject box = GetBoundingBox(solid);
+bool PointInSolid(const FaceIndex& solid, const Vector_3D& p) {
+    const CBoxObject& box = solid.Box();
     if (!box.ContainsPoint(p)) {
         return false;
     }
@@ -91,7 +97,7 @@ bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p) {
     bool decided = false;
     for (const Vector_3D& axis : axes) {
         bool grazing = false;
-        const int parity = RayCrossingParity(solid, p, axis, grazing);
+        const int parity = CrossingParity(solid, p, axis, grazing);
         if (grazing) {
             continue;
         }
@@ -119,8 +125,27 @@ bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p) {
     return false;
 }
 
+} // namespace
+
+bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p) {
+    return PointInSolid(FaceIndex(solid, FaceCandidates::EveryFace), p);
+}
+
+bool IsPointInSolid(const FaceIndex& solid, const Vector_3D& p) {
+    if (const bool* known = solid.KnownInside(p)) {
+        return *known;
+    }
+    const bool inside = PointInSolid(solid, p);
+    solid.RememberInside(p, inside);
+    return inside;
+}
+
 bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid) {
-    const CBoxObject solidBox = GetBoundingBox(solid);
+    return IsFaceInSolid(face, FaceIndex(solid, FaceCandidates::EveryFace));
+}
+
+bool IsFaceInSolid(const CPlaneArea& face, const FaceIndex& solid) {
+    const CBoxObject& solidBox = solid.Box();
     const CBoxObject faceBox = GetBoundingBox(face, true);
     if (!faceBox.Intersects(solidBox)) {
         return false;
@@ -141,7 +166,7 @@ bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid, bool solid
 }
 
 bool IsFaceInSolid(const CPlaneArea& face, const ClipperShape& clipper) {
-    if (!IsFaceInSolid(face, clipper.Solid())) {
+    if (!IsFaceInSolid(face, clipper.Index())) {
         return false;
     }
     return clipper.IsConvex() || !FaceMeetsSurface(face, clipper.Solid());
@@ -154,7 +179,7 @@ int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vecto
 
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir,
                       bool& grazing) {
-    return CountCrossings(solid, p, dir, kRayHalfLength, grazing) % 2;
+    return CrossingParity(FaceIndex(solid, FaceCandidates::EveryFace), p, dir, grazing);
 }
 
 bool SegmentCrossesFace(const CPlaneArea& face, const CLineSegment& segment, Vector_3D& hit) {

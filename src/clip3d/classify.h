@@ -23,11 +23,15 @@
 class CPlaneArea;
 class CPlaneObject;
 class ClipperShape;
+class FaceIndex;
 
 bool IsPointInSolid(const CPlaneObject& solid, const Vector_3D& p);
+// The same on the faces of a run's index, the answer remembered there.
+bool IsPointInSolid(const FaceIndex& solid, const Vector_3D& p);
 // Every vertex of the face's own ring inside the solid (after a box test). Exact for a
 // convex solid only: the face may still pass outside a non-convex one between its corners.
 bool IsFaceInSolid(const CPlaneArea& face, const CPlaneObject& solid);
+bool IsFaceInSolid(const CPlaneArea& face, const FaceIndex& solid);
 // The face lies wholly inside the solid. For a convex solid (solidIsConvex, from
 // IsConvexSolid once per run) the vertex test above, with its answer and cost; otherwise
 // that test and also no meeting of the surfaces, FaceMeetsSurface.

@@ -1,9 +1,12 @@
 #include "clip3d/clip_faces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
+#include "clip3d/box.h"
 #include "clip3d/bridge.h"
 #include "clip3d/classify.h"
 #include "clip3d/convexity.h"
@@ -56,6 +59,24 @@ std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D&
     return piece;
 }
 
+// The boxes lie apart along some axis by far more than the tolerance and the rounding of
+// points of their size. A face that far from every face of a solid has nothing in common
+// with the solid's section in its plane, whose points lie within the tolerance of the
+// solid's faces: in the face's frame the two lie on either side of a line, so no stretch
+// of either boundary is inside the other or runs along it.
+bool FarApart(const CBoxObject& a, const CBoxObject& b) {
+    const double size = std::max({std::fabs(a.m_MinX), std::fabs(a.m_MaxX), std::fabs(a.m_MinY),
+                                  std::fabs(a.m_MaxY), std::fabs(a.m_MinZ), std::fabs(a.m_MaxZ),
+                                  std::fabs(b.m_MinX), std::fabs(b.m_MaxX), std::fabs(b.m_MinY),
+                                  std::fabs(b.m_MaxY), std::fabs(b.m_MinZ), std::fabs(b.m_MaxZ)});
+    if (!(size < 1e6)) {
+        return false;
+    }
+    const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
+    return a.m_MinX - b.m_MaxX > gap || b.m_MinX - a.m_MaxX > gap || a.m_MinY - b.m_MaxY > gap ||
+           b.m_MinY - a.m_MaxY > gap || a.m_MinZ - b.m_MaxZ > gap || b.m_MinZ - a.m_MaxZ > gap;
+}
+
 // The first non-zero component of n is positive.
 bool PointsPositive(const Vector_3D& n) {
     if (n.x != 0.0f) {
@@ -75,13 +96,15 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
                         SectionObserver* sectionObserver, ClipObserver* clipObserver) {
-    const CPlaneObject& solid = clipper.Solid();
     ClippedFace result;
     if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
         // A whole face may lie on a face of the solid (its vertices on the surface count
         // as inside); the other pass then finds it again as that face's overlap.
-        for (const CPlaneArea* g : solid.m_Faces) {
+        std::vector<int> candidates;
+        clipper.Index().FacesWithConstantNear(face.m_D, candidates);
+        for (const int position : candidates) {
+            const CPlaneArea* g = &clipper.Index().Face(position);
             // Planes one within the tolerance have constants within it in magnitude; the
             // margin covers the float rounding of the comparison itself.
             if (std::fabs(std::fabs(face.m_D) - std::fabs(g->m_D)) > 2.0f * VEC_EPSILON) {
@@ -109,7 +132,8 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
 
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
-    const SolidSection section = SectionOfSolid(solid, face, sectionObserver);
+    const SolidSection section =
+        SectionOfSolid(clipper.Index(), face, clipper.Owed(), sectionObserver);
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
         return result;
@@ -117,6 +141,13 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
     if (section.IsSolidFace()) {
         result.coplanar = DotProduct(face.m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
         result.coplanarNormal = section.Face()->m_Normal;
+    }
+    // (A recorded cut shows every step, so it goes the whole way.)
+    if (clipObserver == nullptr &&
+        FarApart(GetBoundingBox(face, true), clipper.Index().FacesBox())) {
+        // The common part is empty; it still makes its one (empty) piece, as below.
+        result.pieces.push_back(std::make_unique<CPlaneArea>());
+        return result;
     }
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);

@@ -36,8 +36,9 @@ struct ClippedFace {
 // face): one, possibly empty, whenever the section exists.
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid);
 // As above, with the clipper's convexity checked at most once for all its faces, as the
-// driver calls it. Observers of the section and of the planar clipper are told each step;
-// they change nothing.
+// driver calls it; the draws of the section's faces are owed to the clipper and made when
+// it goes (the count is the same). Observers of the section and of the planar clipper are
+// told each step; they change nothing.
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
                         SectionObserver* sectionObserver = nullptr,
                         ClipObserver* clipObserver = nullptr);

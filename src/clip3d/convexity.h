@@ -16,18 +16,25 @@
 
 #include <optional>
 
+#include "clip3d/draws.h"
+#include "clip3d/face_index.h"
+
 class CPlaneObject;
 
 // O(edges): positions are hashed, directed edges grouped by their start.
 bool IsConvexSolid(const CPlaneObject& solid);
 
 // A clipper of one run with its convexity, checked once and only when first asked (most
-// runs never ask: only a face or solid whose vertices all lie inside the clipper does).
-// The solid must not change while this lives.
+// runs never ask: only a face or solid whose vertices all lie inside the clipper does),
+// its face index, built with it, and the draws owed by the sections made of it, drawn
+// when it goes. The solid must not change while this lives.
 class ClipperShape {
   public:
-    explicit ClipperShape(const CPlaneObject& solid) : m_Solid(solid) {}
+    explicit ClipperShape(const CPlaneObject& solid, FaceCandidates how = FaceCandidates::Indexed)
+        : m_Solid(solid), m_Index(solid, how) {}
     const CPlaneObject& Solid() const { return m_Solid; }
+    const FaceIndex& Index() const { return m_Index; }
+    OwedDraws& Owed() const { return m_Owed; }
     bool IsConvex() const {
         if (!m_Convex.has_value()) {
             m_Convex = IsConvexSolid(m_Solid);
@@ -37,5 +44,7 @@ class ClipperShape {
 
   private:
     const CPlaneObject& m_Solid;
+    FaceIndex m_Index;
     mutable std::optional<bool> m_Convex;
+    mutable OwedDraws m_Owed;
 };

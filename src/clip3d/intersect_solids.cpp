@@ -12,7 +12,7 @@ namespace {
 // unless outer is convex, the two surfaces do not meet.
 bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
     for (const Vector_3D* v : inner.m_Vertices) {
-        if (!IsPointInSolid(outer.Solid(), *v)) {
+        if (!IsPointInSolid(outer.Index(), *v)) {
             return false;
         }
     }
@@ -21,10 +21,11 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
 
 } // namespace
 
-SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red) {
+SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
+                                   FaceCandidates candidates) {
     SolidsIntersection run;
-    const ClipperShape blueShape(blue);
-    const ClipperShape redShape(red);
+    const ClipperShape blueShape(blue, candidates);
+    const ClipperShape redShape(red, candidates);
     if (AllVerticesInside(red, blueShape)) {
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "clip3d/face_index.h" // FaceCandidates
+
 class CPlaneObject;
 
 enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
@@ -24,5 +26,8 @@ struct SolidsIntersection {
 
 // The containment tests first (every red vertex inside blue, then every blue vertex
 // inside red; where the outer solid is not convex, its surface and the inner one's must
-// not meet either), else blue's faces cut by red, then red's faces cut by blue.
-SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red);
+// not meet either), else blue's faces cut by red, then red's faces cut by blue. Each
+// solid's face index is built once for the run, finding candidates the way given; both
+// ways give the same run.
+SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
+                                   FaceCandidates candidates = FaceCandidates::Indexed);

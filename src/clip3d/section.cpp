@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "clip3d/chords.h"
+#include "clip3d/draws.h"
+#include "clip3d/face_index.h"
 #include "clip3d/section_observer.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -135,9 +137,18 @@ const CPlaneArea* SolidSection::Face() const {
 
 SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
                             SectionObserver* observer) {
+    OwedDraws owed;
+    return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face, owed, observer);
+}
+
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
+                            SectionObserver* observer) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
-    for (const CPlaneArea* g : solid.m_Faces) {
+    std::vector<int> candidates;
+    solid.FacesPlaneMayCut(face, candidates);
+    for (const int position : candidates) {
+        const CPlaneArea* g = &solid.Face(position);
         if (g->m_Vertices.size() < 3) {
             continue;
         }
@@ -149,17 +160,19 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
         }
         collector.Clear();
         collector.m_OwnedVertices.clear();
-        AddPlaneChords(*g, face, collector);
+        AddPlaneChords(*g, face, collector, &solid);
+        owed.AddFaces(collector.m_Children.size());
         if (collector.m_Vertices.size() < 2) {
             continue;
         }
         RemoveNearDuplicates(collector);
         CPlaneArea* target = nullptr;
+        owed.AddFaces(1);
         if (section == nullptr) {
-            section = std::make_unique<CPlaneArea>();
+            section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
             target = section.get();
         } else {
-            target = new CPlaneArea;
+            target = new CPlaneArea(CPlaneArea::Scratch{});
             GivePlane(*target, face);
             section->m_Children.push_back(target);
         }

@@ -23,6 +23,8 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class FaceIndex;
+class OwedDraws;
 class SectionObserver;
 
 // What SectionOfSolid found: nothing, one of the solid's own faces (borrowed, still the
@@ -49,4 +51,8 @@ class SolidSection {
 // The section of solid in face's plane. An observer is told each step
 // (section_observer.h); it changes nothing.
 SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
+                            SectionObserver* observer = nullptr);
+// The same, visiting only the faces the index gives for that plane; the draws of the faces
+// it makes (15 each, as SectionOfSolid above makes them before it returns) are owed.
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
                             SectionObserver* observer = nullptr);
