@@ -66,9 +66,7 @@ class Transcript : public SectionObserver {
                         " " + std::to_string(closes));
     }
     void LoopKept(const CPlaneArea& loop) override { m_Log.push_back("kept" + Text(loop)); }
-    void LoopDropped(const CPlaneArea& loop) override {
-        m_Log.push_back("dropped" + Text(loop));
-    }
+    void LoopDropped(const CPlaneArea& loop) override { m_Log.push_back("dropped" + Text(loop)); }
     void SectionDone(const CPlaneArea& section) override {
         m_Log.push_back("done" + Text(section));
         for (const CPlaneArea* loop : section.m_Children) {
@@ -315,8 +313,8 @@ TEST(ChordSearch, CellsBuildTheSameSectionsOfCurvedPairs) {
     for (const Case& c : cases) {
         const std::unique_ptr<CPlaneObject> red = Placed(c.red, {});
         const std::unique_ptr<CPlaneObject> blue = Placed(c.blue, c.at);
-        for (const auto& [solid, other] : {std::pair{red.get(), blue.get()},
-                                           std::pair{blue.get(), red.get()}}) {
+        for (const auto& [solid, other] :
+             {std::pair{red.get(), blue.get()}, std::pair{blue.get(), red.get()}}) {
             const FaceIndex index(*solid);
             const std::vector<std::string> plain =
                 SectionsOf(index, *other, ChordSearch::InListOrder, longest);
