@@ -1,9 +1,15 @@
 #include "clip3d/chords.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "clip3d/face_index.h"
 #include "clip3d/section_observer.h"
@@ -23,7 +29,14 @@ CPlaneArea* ChordForNextPoint(CPlaneArea* current, CPlaneArea& section) {
     return current;
 }
 
+// A coordinate more than twice the tolerance apart puts Distance above it: the cheap
+// test only skips calls whose answer is already known.
 bool Near(const Vector_3D* a, const Vector_3D* b) {
+    constexpr float far = 2.0f * VEC_EPSILON;
+    if (std::fabs(a->x - b->x) > far || std::fabs(a->y - b->y) > far ||
+        std::fabs(a->z - b->z) > far) {
+        return false;
+    }
     return Distance(*a, *b) < VEC_EPSILON;
 }
 
@@ -45,57 +58,239 @@ const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v, const Face
     return v;
 }
 
-void ReleaseChord(CPlaneArea& chain, std::list<CPlaneArea*>& chords,
-                  std::list<CPlaneArea*>::iterator it) {
-    const std::unique_ptr<CPlaneArea> chord(*it);
-    chords.erase(it);
-    chain.AdoptVerticesOf(*chord);
+using ChordList = std::list<CPlaneArea*>;
+
+// Which join, if any, takes the chord onto a chain with these ends: 1 tail near its first
+// point, 2 tail near its last, 3 head near its first, 4 head near its last, tried in that
+// order; 0 when none passes.
+int JoinOf(const CPlaneArea& chord, const Vector_3D* head, const Vector_3D* tail) {
+    if (chord.m_Vertices.empty()) {
+        return 0;
+    }
+    const Vector_3D* c1 = chord.m_Vertices.front();
+    const Vector_3D* c2 = chord.m_Vertices.back();
+    if (Near(tail, c1)) {
+        return 1;
+    }
+    if (Near(tail, c2)) {
+        return 2;
+    }
+    if (Near(head, c1)) {
+        return 3;
+    }
+    if (Near(head, c2)) {
+        return 4;
+    }
+    return 0;
 }
 
+struct Found {
+    ChordList::iterator it;
+    int join = 0;
+    std::size_t ordinal = 0;
+};
+
+// The reference search: the chords in list order, the first that joins. looked counts
+// the chords it read.
+Found FirstJoinInList(ChordList& chords, const Vector_3D* head, const Vector_3D* tail,
+                      std::size_t& looked) {
+    for (auto it = chords.begin(); it != chords.end(); ++it) {
+        ++looked;
+        if (const int join = JoinOf(**it, head, tail); join != 0) {
+            return {it, join, 0};
+        }
+    }
+    return {chords.end(), 0, 0};
+}
+
+// The same search through cells. Each chord end sits in a cell of side 2 * VEC_EPSILON;
+// a point near it (a float Distance below VEC_EPSILON, so no coordinate more than a hair
+// over VEC_EPSILON apart) lies in the same cell or a neighbouring one. The ends are sorted
+// by their cell along the axis where they spread most (a section lies in a plane, which
+// may be flat along one axis), so a search reads one slab of three cells and keeps the
+// ends whose other two cells are neighbours. Among the chords with an end near the tail
+// or the head that way, the first in list order that passes the tests (JoinOf) wins, as
+// it does in the list. Chords leave the search as the chain takes them; the list itself
+// keeps the order. Ends too large for a cell number or not finite turn the cells off and
+// every search goes through the list.
+class ChordCells {
+  public:
+    ChordCells(ChordList& chords, ChordSearch search)
+        : m_Chords(chords), m_Search(search),
+          m_WalkBudget(search == ChordSearch::Fastest ? 8 * chords.size() + 64 : 0) {
+        if (search == ChordSearch::Windowed) {
+            Build();
+        }
+    }
+
+    Found Find(const Vector_3D* head, const Vector_3D* tail) {
+        if (!m_On && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
+            // The walks grow long (chords out of ring order): cells from here on.
+            m_Search = ChordSearch::Windowed;
+            Build();
+        }
+        Cell h{};
+        Cell t{};
+        if (!m_On || !CellOf(*head, h) || !CellOf(*tail, t)) {
+            return FirstJoinInList(m_Chords, head, tail, m_Looked);
+        }
+        std::swap(h[0], h[m_Lead]);
+        std::swap(t[0], t[m_Lead]);
+        std::size_t best = m_Order.size();
+        int bestJoin = 0;
+        for (const Cell& c : {t, h}) {
+            auto e = std::lower_bound(
+                m_Ends.begin(), m_Ends.end(), c[0] - 1,
+                [](const End& end, std::int64_t cell) { return end.cell[0] < cell; });
+            for (; e != m_Ends.end() && e->cell[0] <= c[0] + 1; ++e) {
+                if (e->ordinal >= best || m_Alive[e->ordinal] == 0 ||
+                    std::abs(e->cell[1] - c[1]) > 1 || std::abs(e->cell[2] - c[2]) > 1) {
+                    continue;
+                }
+                if (const int join = JoinOf(**m_Order[e->ordinal], head, tail); join != 0) {
+                    best = e->ordinal;
+                    bestJoin = join;
+                }
+            }
+        }
+        if (bestJoin == 0) {
+            return {m_Chords.end(), 0, 0};
+        }
+        return {m_Order[best], bestJoin, best};
+    }
+
+    // The chord found by the last search, or the list's front, leaves the list.
+    std::unique_ptr<CPlaneArea> Take(const Found& found) {
+        if (m_On) {
+            m_Alive[found.ordinal] = 0;
+        }
+        std::unique_ptr<CPlaneArea> chord(*found.it);
+        m_Chords.erase(found.it);
+        return chord;
+    }
+    std::unique_ptr<CPlaneArea> TakeFront() {
+        while (m_Front < m_Alive.size() && m_Alive[m_Front] == 0) {
+            ++m_Front;
+        }
+        return Take({m_Chords.begin(), 0, m_Front});
+    }
+
+  private:
+    using Cell = std::array<std::int64_t, 3>;
+    struct End {
+        Cell cell;
+        std::size_t ordinal;
+    };
+
+    // Cells for the chords now in the list, numbered in list order.
+    void Build() {
+        m_On = true;
+        m_Order.clear();
+        m_Ends.clear();
+        m_Front = 0;
+        for (auto it = m_Chords.begin(); it != m_Chords.end(); ++it) {
+            m_Order.push_back(it);
+        }
+        m_Alive.assign(m_Order.size(), 1);
+        float lo[3] = {0.0f, 0.0f, 0.0f};
+        float hi[3] = {0.0f, 0.0f, 0.0f};
+        bool any = false;
+        for (std::size_t i = 0; m_On && i < m_Order.size(); ++i) {
+            const std::list<Vector_3D*>& points = (*m_Order[i])->m_Vertices;
+            if (points.empty()) {
+                continue;
+            }
+            for (const Vector_3D* p : {points.front(), points.back()}) {
+                const float c[3] = {p->x, p->y, p->z};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = any ? std::min(lo[k], c[k]) : c[k];
+                    hi[k] = any ? std::max(hi[k], c[k]) : c[k];
+                }
+                any = true;
+            }
+            Add(*points.front(), i);
+            if (points.size() > 1) {
+                Add(*points.back(), i);
+            }
+        }
+        if (!m_On) {
+            m_Ends.clear();
+            return;
+        }
+        // The axis of widest spread leads; the cells are whole numbers, so this changes
+        // only which ends one slab holds.
+        int lead = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (hi[k] - lo[k] > hi[lead] - lo[lead]) {
+                lead = k;
+            }
+        }
+        for (End& e : m_Ends) {
+            std::swap(e.cell[0], e.cell[lead]);
+        }
+        m_Lead = lead;
+        std::sort(m_Ends.begin(), m_Ends.end(), [](const End& a, const End& b) {
+            return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.ordinal < b.ordinal;
+        });
+    }
+
+    static bool CellNumber(float v, std::int64_t& out) {
+        constexpr double side = 2.0 * static_cast<double>(VEC_EPSILON);
+        constexpr double limit = 1e12;
+        if (!(std::fabs(v) < limit)) {
+            return false;
+        }
+        out = static_cast<std::int64_t>(std::floor(static_cast<double>(v) / side));
+        return true;
+    }
+    static bool CellOf(const Vector_3D& p, Cell& c) {
+        return CellNumber(p.x, c[0]) && CellNumber(p.y, c[1]) && CellNumber(p.z, c[2]);
+    }
+    void Add(const Vector_3D& p, std::size_t ordinal) {
+        Cell c{};
+        if (!CellOf(p, c)) {
+            m_On = false;
+            return;
+        }
+        m_Ends.push_back({c, ordinal});
+    }
+
+    ChordList& m_Chords;
+    std::vector<ChordList::iterator> m_Order;
+    std::vector<char> m_Alive;
+    std::vector<End> m_Ends;
+    std::size_t m_Front = 0;
+    int m_Lead = 0;
+    bool m_On = false;
+    ChordSearch m_Search;
+    std::size_t m_WalkBudget;
+    std::size_t m_Looked = 0;
+};
+
 // The first chord's points, in order, become the chain's ring (AddVertexAtTail rule).
-void StartChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords) {
+void StartChain(CPlaneArea& chain, ChordCells& cells, ChordList& chords) {
     for (Vector_3D* p : chords.front()->m_Vertices) {
         chain.AddVertexAtTail(p);
     }
-    ReleaseChord(chain, chords, chords.begin());
+    const std::unique_ptr<CPlaneArea> chord = cells.TakeFront();
+    chain.AdoptVerticesOf(*chord);
 }
 
 // Joins chords onto the chain's ends until none joins: the first chord in list order
 // that passes a test, by the first test it passes (tail near its first point, tail near
 // its last, head near its first, head near its last). With stopWhenClosed it stops at a
 // join whose far chord end falls near the chain's other end, and answers whether it did.
-bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenClosed,
+bool GrowChain(CPlaneArea& chain, ChordCells& cells, ChordList& chords, bool stopWhenClosed,
                SectionObserver* observer) {
     for (;;) {
         const Vector_3D* head = chain.m_Vertices.front();
         const Vector_3D* tail = chain.m_Vertices.back();
-        auto found = chords.end();
-        int join = 0;
-        for (auto it = chords.begin(); it != chords.end(); ++it) {
-            const CPlaneArea* chord = *it;
-            if (chord->m_Vertices.empty()) {
-                continue;
-            }
-            const Vector_3D* c1 = chord->m_Vertices.front();
-            const Vector_3D* c2 = chord->m_Vertices.back();
-            if (Near(tail, c1)) {
-                join = 1;
-            } else if (Near(tail, c2)) {
-                join = 2;
-            } else if (Near(head, c1)) {
-                join = 3;
-            } else if (Near(head, c2)) {
-                join = 4;
-            }
-            if (join != 0) {
-                found = it;
-                break;
-            }
-        }
-        if (found == chords.end()) {
+        const Found found = cells.Find(head, tail);
+        if (found.it == chords.end()) {
             return false;
         }
-        std::list<Vector_3D*>& points = (*found)->m_Vertices;
+        const int join = found.join;
+        std::list<Vector_3D*>& points = (*found.it)->m_Vertices;
         const Vector_3D* farEnd = join == 1 || join == 3 ? points.back() : points.front();
         const bool closes = stopWhenClosed && Near(farEnd, join <= 2 ? head : tail);
         while (!points.empty()) {
@@ -114,9 +309,10 @@ bool GrowChain(CPlaneArea& chain, std::list<CPlaneArea*>& chords, bool stopWhenC
             }
         }
         if (observer != nullptr) {
-            observer->ChordJoined(**found, join, Near(farEnd, join <= 2 ? head : tail));
+            observer->ChordJoined(**found.it, join, Near(farEnd, join <= 2 ? head : tail));
         }
-        ReleaseChord(chain, chords, found);
+        const std::unique_ptr<CPlaneArea> chord = cells.Take(found);
+        chain.AdoptVerticesOf(*chord);
         if (closes) {
             return true;
         }
@@ -205,36 +401,39 @@ void RemoveNearDuplicates(CPlaneArea& face) {
     }
 }
 
-void ChainChords(CPlaneArea& chain, SectionObserver* observer) {
+void ChainChords(CPlaneArea& chain, SectionObserver* observer, ChordSearch search) {
     RemoveNearDuplicates(chain);
-    if (chain.m_Vertices.empty() && !chain.m_Children.empty()) {
+    ChordList& chords = chain.m_Children;
+    if (chain.m_Vertices.empty() && !chords.empty()) {
         if (observer != nullptr) {
-            observer->LoopBegun(*chain.m_Children.front());
+            observer->LoopBegun(*chords.front());
         }
-        StartChain(chain, chain.m_Children);
+        ChordCells front(chords, ChordSearch::InListOrder);
+        StartChain(chain, front, chords);
     }
     if (chain.m_Vertices.empty()) {
         return;
     }
-    GrowChain(chain, chain.m_Children, false, observer);
+    ChordCells cells(chords, search);
+    GrowChain(chain, cells, chords, false, observer);
 }
 
-int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer) {
-    std::list<CPlaneArea*> chords;
+int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer, ChordSearch search) {
+    ChordList chords;
     chords.swap(chain.m_Children);
+    ChordCells cells(chords, search);
     int dropped = 0;
     while (!chords.empty()) {
         if (chords.front()->m_Vertices.empty()) {
-            const std::unique_ptr<CPlaneArea> empty(chords.front());
-            chords.pop_front();
+            cells.TakeFront();
             continue;
         }
         auto loop = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
         if (observer != nullptr) {
             observer->LoopBegun(*chords.front());
         }
-        StartChain(*loop, chords);
-        const bool closed = GrowChain(*loop, chords, true, observer);
+        StartChain(*loop, cells, chords);
+        const bool closed = GrowChain(*loop, cells, chords, true, observer);
         if (closed && loop->m_Vertices.size() >= 3) {
             if (observer != nullptr) {
                 observer->LoopKept(*loop);

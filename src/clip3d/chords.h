@@ -12,6 +12,13 @@ class CPlaneArea;
 class FaceIndex;
 class SectionObserver;
 
+// How the chaining finds the chord that joins: through cells of chord ends, or by walking
+// the chords in list order; either way the same chord and join, in the same sequence.
+// Fastest walks the list (chords made face by face come nearly in ring order, so the
+// walks stay short) and turns to the cells once the walks have read many times more
+// chords than the list held.
+enum class ChordSearch { Fastest, Windowed, InListOrder };
+
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
 // section's own ring, further chords as its children (scratch faces, which draw nothing
 // from rand(); the section builder counts them, draws.h). New crossing points are
@@ -30,7 +37,8 @@ void RemoveNearDuplicates(CPlaneArea& face);
 // or head near its last point (at the head, last first). A point near one already in the
 // chain is never added, so a closing chord adds nothing.
 // An observer is told of every loop begun and chord joined (section_observer.h).
-void ChainChords(CPlaneArea& chain, SectionObserver* observer = nullptr);
+void ChainChords(CPlaneArea& chain, SectionObserver* observer = nullptr,
+                 ChordSearch search = ChordSearch::Fastest);
 // After ChainChords: chains the chords left in chain.m_Children into further loops with
 // the same joins. The first chord left starts a loop, which grows until no chord joins
 // or until it closes (the far end of the chord just joined falls near the loop's other
@@ -39,4 +47,5 @@ void ChainChords(CPlaneArea& chain, SectionObserver* observer = nullptr);
 // owned and has no plane yet. Every other loop is released with its points. Returns the
 // number of loops released.
 // An observer is also told which loops are kept and which dropped.
-int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer = nullptr);
+int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer = nullptr,
+                      ChordSearch search = ChordSearch::Fastest);

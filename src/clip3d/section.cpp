@@ -142,7 +142,7 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
 }
 
 SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
-                            SectionObserver* observer) {
+                            SectionObserver* observer, ChordSearch search) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
     std::vector<int> candidates;
@@ -194,9 +194,9 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, Owed
     if (section == nullptr) {
         return SolidSection();
     }
-    ChainChords(*section, observer);
+    ChainChords(*section, observer, search);
     GivePlane(*section, face);
-    const int dropped = ChainFurtherLoops(*section, observer);
+    const int dropped = ChainFurtherLoops(*section, observer, search);
     for (CPlaneArea* loop : section->m_Children) {
         GivePlane(*loop, face);
     }

@@ -21,6 +21,8 @@
 #include <memory>
 #include <variant>
 
+#include "clip3d/chords.h"
+
 class CPlaneArea;
 class CPlaneObject;
 class FaceIndex;
@@ -54,5 +56,7 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
                             SectionObserver* observer = nullptr);
 // The same, visiting only the faces the index gives for that plane; the draws of the faces
 // it makes (15 each, as SectionOfSolid above makes them before it returns) are owed.
+// search says how the chords are chained (chords.h): the same section either way.
 SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
-                            SectionObserver* observer = nullptr);
+                            SectionObserver* observer = nullptr,
+                            ChordSearch search = ChordSearch::Fastest);
