@@ -40,6 +40,22 @@ Vector_3D PerpendicularTo(const Vector_3D& u) {
     return Normalized(CrossProduct(u, axis));
 }
 
+// Whether the ray's crossing with face's plane lies strictly in front of P. The hit
+// point of a ray 20000 long is good to only about 1e-3 along the ray (its ends, and so
+// the plane offsets of its ends, are rounded to float at 1e4), which put points up to
+// that far off a plane on the wrong side of it; P's own offset from the plane is good to
+// float rounding and tells the side wherever it lies a tolerance or more off the plane.
+// Nearer, P lies on the face and the hit point decides as before.
+bool CrossesInFront(const CPlaneArea& face, const Vector_3D& p, const Vector_3D& dir,
+                    const Vector_3D& hit) {
+    const float behind = face.m_D - DotProduct(face.m_Normal, p);
+    const float along = DotProduct(face.m_Normal, dir);
+    if (std::fabs(behind) >= VEC_EPSILON && along != 0.0f) {
+        return (behind > 0.0f) == (along > 0.0f);
+    }
+    return DotProduct(hit - p, dir) > 0.0f;
+}
+
 // Crossings of the ray P - halfLength dir .. P + halfLength dir strictly in front of P.
 // The index hands over the faces whose box meets the ray's.
 int CountCrossings(const FaceIndex& solid, const Vector_3D& p, const Vector_3D& dir,
@@ -58,7 +74,7 @@ int CountCrossings(const FaceIndex& solid, const Vector_3D& p, const Vector_3D& 
         if (!SegmentCrossesFace(*face, ray, hit, onBoundary)) {
             continue;
         }
-        if (DotProduct(hit - p, dir) > 0.0f) {
+        if (CrossesInFront(*face, p, dir, hit)) {
             ++count;
             grazing = grazing || onBoundary;
         }

@@ -3,9 +3,11 @@
 // Point-, face- and segment-versus-solid tests by ray parity.
 //
 // Rays are CLineSegments from P - 10000 dir to P + 10000 dir, centred on the tested
-// point; only crossings strictly in front of P count. Arithmetic is float throughout;
-// the tolerance is VEC_EPSILON. A plane is crossed under the half-open rule: a segment
-// touching it with one end crosses only when its other end lies on the positive side.
+// point; only crossings strictly in front of P count (told by P's offset from the face's
+// plane where that is VEC_EPSILON or more, by the hit point nearer). Arithmetic is float
+// throughout; the tolerance is VEC_EPSILON. A plane is crossed under the half-open rule:
+// a segment touching it with one end crosses only when its other end lies on the
+// positive side.
 //
 // A ray whose counted crossing lands on a face's outline boundary (within VEC_EPSILON
 // of an edge or corner) is counted once by every face meeting there, so its parity

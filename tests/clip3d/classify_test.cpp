@@ -233,6 +233,38 @@ TEST(IsPointInSolid, RandomPointsAgreeWithTheFacePlanesOfATurnedCube) {
     }
 }
 
+// Points just off a face of a turned cube, inside its outline: the side of the face's
+// plane decides, from twice the tolerance up to where the rays' rounding used to reach.
+// A ray 20000 long has its hit point only to about 1e-3 along it, which counted the
+// crossing with the near face on the wrong side of such points (a torus vertex 1.3e-3
+// outside a tetrahedron read as inside, and its faces were kept whole).
+TEST(IsPointInSolid, PointsJustOffAFaceAreOnTheSideOfItsPlane) {
+    CPlaneObject cube;
+    const Placement at{56.9, 265.9, 232.9, 1.1, 1.44, 0.39};
+    ring_solids::AddCube(cube, 1.0, at);
+    const double offsets[] = {2e-5, 1e-4, 3e-4, 7e-4, 1.3e-3, 2e-3};
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> across(-0.9, 0.9);
+    int tested = 0;
+    for (const double offset : offsets) {
+        for (const double sign : {-1.0, 1.0}) {
+            for (int i = 0; i < 40; ++i) {
+                // Near the face x = 1 of the cube before it is turned.
+                const Vector_3D p = at.Apply(1.0 + sign * offset, across(gen), across(gen));
+                const bool outside = OutsideConvex(cube, p, 1.5e-5);
+                const bool inside = !OutsideConvex(cube, p, -1.5e-5);
+                if (outside == inside) {
+                    continue; // rounded to float onto the plane, within the tolerance
+                }
+                ++tested;
+                EXPECT_EQ(IsPointInSolid(cube, p), inside)
+                    << "offset " << sign * offset << ", point " << i;
+            }
+        }
+    }
+    EXPECT_GT(tested, 400);
+}
+
 TEST(IsPointInSolid, RayAlongACubeEdgeDecidesNothing) {
     // A cube of triangles, and a second cube behind the point so that the point lies in
     // the solid's box. The +x ray runs along the cube's edge y = z = 1 and meets the

@@ -278,9 +278,9 @@ TEST(IndexedMesh, StlIsReadBackAsTheSameTriangles) {
 }
 
 // Placements whose common part welding alone left open, by T-junctions and by gaps where
-// the copies of a seam point part: closed now, told by the OFF file's own indices (every
-// directed edge once, and once the other way), with the volume of the faces kept, and
-// read back by Assimp with every face.
+// the copies of a seam point part, or the engine by a misjudged vertex: closed now, told by the OFF
+// file's own indices (every directed edge once, and once the other way), with the volume of the
+// faces kept, and read back by Assimp with every face.
 TEST(ResultMesh, PlacementsThatWeldingLeftOpenAreClosed) {
     SceneGuard guard;
     struct Case {
@@ -313,6 +313,23 @@ TEST(ResultMesh, PlacementsThatWeldingLeftOpenAreClosed) {
         {"dodecahedron / sphere, a little deeper",
          {"--red", "11", "--blue", "2", "--blue-rot", "40,10,200", "--blue-pos", "0,0,-2.8719"},
          true},
+        // A vertex of one solid 3e-4 to 1.3e-3 outside a face of the other, which the axis
+        // rays took for inside: its faces were kept whole beside faces cut short of it.
+        {"torus / tetrahedron, a torus vertex just outside",
+         {"--red", "7", "--blue", "8", "--red-rot",
+          "56.56734693035241,142.42935931319983,352.70605186362724", "--blue-rot",
+          "56.933966975363816,265.928427066885,232.8536862810596", "--blue-pos",
+          "1.0980756070866144,1.4401292663310459,0.38643712463234525"}},
+        {"icosahedron / torus, a torus vertex just outside",
+         {"--red", "12", "--blue", "7", "--red-rot",
+          "240.69802681358658,334.3632602875633,293.54410714137543", "--blue-rot",
+          "23.054794792849368,111.35018196479197,30.13122897611442", "--blue-pos",
+          "0.24433161682142135,1.8872968293182728,0.6698884738762545"}},
+        {"sphere / frustum, a sphere vertex just outside",
+         {"--red", "2", "--blue", "3", "--red-rot",
+          "62.70651495405588,51.10927872983842,31.783220278985716", "--blue-rot",
+          "33.35756818083436,240.50889624369665,338.53666874187064", "--blue-pos",
+          "0.658851226385881,-1.211513531732138,0.32433573682929406"}},
         {"torus / box",
          {"--red", "7", "--blue", "1", "--red-rot",
           "236.5785208166891,295.2591630123498,159.69132070421958", "--blue-rot",

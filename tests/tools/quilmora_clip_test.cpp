@@ -173,17 +173,14 @@ TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
 }
 
 // Open or closed, the files are written and the status is 0; an open common part adds one
-// line on stderr, a closed or empty one none. The placements: the torus against a
-// tetrahedron whose faces the engine leaves with a hole 5e-3 across (open), the sphere
+// line on stderr, a closed or empty one none. The placements: the box and the torus at
+// the same place, rings of torus vertices on faces of the box (open, misoriented edges), the sphere
 // against the frustum and a torus against a dodecahedron (open by index before seams
 // were paired), the box pair (closed) and two solids apart (empty).
 TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
     TempDir scratch;
     const std::vector<std::vector<std::string>> cases = {
-        {"--red", "7", "--blue", "8", "--red-rot",
-         "56.56734693035241,142.42935931319983,352.70605186362724", "--blue-rot",
-         "56.933966975363816,265.928427066885,232.8536862810596", "--blue-pos",
-         "1.0980756070866144,1.4401292663310459,0.38643712463234525"},
+        {"--red", "1", "--blue", "7"},
         {"--red", "2", "--blue", "3", "--blue-pos", "0.5,0.2,0.1", "--blue-rot", "10,20,30"},
         {"--red", "7", "--blue", "11", "--blue-pos", "0.9,-0.4,0.3", "--blue-rot", "40,5,70"},
         {"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25"},
