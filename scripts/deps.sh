@@ -2,7 +2,7 @@
 # installed. As root it installs what is missing; otherwise it prints the command and stops.
 QUILMORA_PACKAGES=(
   g++ cmake make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtbb-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri libx11-dev libxfixes-dev xvfb xauth xdotool imagemagick
   clang-format-14 nlohmann-json3-dev libassimp-dev qt6-svg-dev

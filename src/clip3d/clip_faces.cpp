@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
@@ -10,7 +16,9 @@
 #include "clip3d/bridge.h"
 #include "clip3d/classify.h"
 #include "clip3d/convexity.h"
+#include "clip3d/draws.h"
 #include "clip3d/section.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -43,9 +51,10 @@ void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneA
 // cut into one piece draws as it always has; further pieces and all holes draw nothing.
 // Holes that lift to fewer than three points bound nothing and are left out.
 std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D& origin,
-                                      const Vector_3D& xAxis, const Vector_3D& yAxis, bool first) {
-    auto piece = first ? std::make_unique<CPlaneArea>()
-                       : std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+                                      const Vector_3D& xAxis, const Vector_3D& yAxis, bool first,
+                                      bool quiet) {
+    auto piece = first && !quiet ? std::make_unique<CPlaneArea>()
+                                 : std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
     piece->BuildFromPolygon(&planar, origin, xAxis, yAxis);
     for (const Polygon_2D* holeRing : planar.m_Children) {
         CPlaneArea* hole = AddHole(*piece);
@@ -88,14 +97,18 @@ bool PointsPositive(const Vector_3D& n) {
     return n.z > 0.0f;
 }
 
-} // namespace
-
-ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
-    return ClipBySolid(face, ClipperShape(solid));
+// The first piece of a face: drawing, or quiet and owed.
+std::unique_ptr<CPlaneArea> FirstPiece(ClippedFace& result, bool quiet) {
+    if (quiet) {
+        result.firstPieceOwed = true;
+        return std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    }
+    return std::make_unique<CPlaneArea>();
 }
 
-ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
-                        SectionObserver* sectionObserver, ClipObserver* clipObserver) {
+// ClipBySolid with the section's draws owed to owed; when quiet, nothing is drawn at all.
+ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDraws& owed,
+                    bool quiet, SectionObserver* sectionObserver, ClipObserver* clipObserver) {
     ClippedFace result;
     if (IsFaceInSolid(face, clipper)) {
         result.wholeFace = true;
@@ -132,8 +145,7 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
 
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
-    const SolidSection section =
-        SectionOfSolid(clipper.Index(), face, clipper.Owed(), sectionObserver);
+    const SolidSection section = SectionOfSolid(clipper.Index(), face, owed, sectionObserver);
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
         return result;
@@ -146,7 +158,7 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
     if (clipObserver == nullptr &&
         FarApart(GetBoundingBox(face, true), clipper.Index().FacesBox())) {
         // The common part is empty; it still makes its one (empty) piece, as below.
-        result.pieces.push_back(std::make_unique<CPlaneArea>());
+        result.pieces.push_back(FirstPiece(result, quiet));
         return result;
     }
     auto sectionPolygon = std::make_unique<Polygon_2D>();
@@ -158,13 +170,66 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
     if (planar.empty()) {
         // An empty common part still makes its one (empty) piece: the random sequence
         // advances for every face whose plane meets the solid.
-        result.pieces.push_back(std::make_unique<CPlaneArea>());
+        result.pieces.push_back(FirstPiece(result, quiet));
         return result;
     }
     for (const std::unique_ptr<Polygon_2D>& piece : planar) {
-        result.pieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, result.pieces.empty()));
+        const bool first = result.pieces.empty();
+        result.pieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, first, quiet));
+        if (first && quiet) {
+            result.firstPieceOwed = true;
+        }
     }
     return result;
+}
+
+FaceThreads& Threads() {
+    static FaceThreads how = [] {
+        FaceThreads fromEnvironment;
+        if (const char* text = std::getenv("QUILMORA_THREADS")) {
+            fromEnvironment.threads = std::max(0, std::atoi(text));
+        }
+        return fromEnvironment;
+    }();
+    return how;
+}
+
+// The threads for a pass of faces source faces.
+int ThreadsFor(int faces) {
+    const FaceThreads& how = Threads();
+    if (faces < how.minFaces) {
+        return 1;
+    }
+    const int machine = tbb::this_task_arena::max_concurrency();
+    return how.threads > 0 ? std::min(how.threads, machine) : machine;
+}
+
+// The worker threads end before the program does (leak checkers look at what is left).
+void ShutDownWorkersAtExit() {
+    struct Shutdown {
+        tbb::task_scheduler_handle handle{tbb::attach{}};
+        ~Shutdown() { (void)tbb::finalize(handle, std::nothrow); }
+    };
+    static Shutdown shutdown;
+}
+
+} // namespace
+
+FaceThreads GetFaceThreads() {
+    return Threads();
+}
+
+void SetFaceThreads(const FaceThreads& how) {
+    Threads() = how;
+}
+
+ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
+    return ClipBySolid(face, ClipperShape(solid));
+}
+
+ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
+                        SectionObserver* sectionObserver, ClipObserver* clipObserver) {
+    return CutFace(face, clipper, clipper.Owed(), false, sectionObserver, clipObserver);
 }
 
 int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
@@ -174,12 +239,64 @@ int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
 
 int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
                      CPlaneObject& destination, SharedFaces shared) {
-    int droppedChains = 0;
+    std::vector<const CPlaneArea*> faces;
     for (const CPlaneArea* f : source.m_Faces) {
-        if (f->m_Vertices.size() < 3) {
-            continue;
+        if (f->m_Vertices.size() >= 3) {
+            faces.push_back(f);
         }
-        const ClippedFace clipped = ClipBySolid(*f, shape);
+    }
+    const int count = static_cast<int>(faces.size());
+    std::vector<ClippedFace> cut(faces.size());
+
+    // Blocks of faces, cut anywhere; one block for a serial pass. Several blocks per
+    // thread even out faces of unequal cost.
+    const int threads = ThreadsFor(count);
+    const int blocks = threads == 1 ? 1 : std::min(count, 8 * threads);
+    std::vector<std::uint64_t> owedFaces(static_cast<std::size_t>(blocks), 0);
+    const auto cutBlock = [&](int block) {
+        // A face drawing here would take its values from this thread's own sequence and
+        // leave the program's short of them.
+        const RandomState before = SaveRandom();
+        OwedDraws owed;
+        const auto begin = static_cast<int>(static_cast<long long>(count) * block / blocks);
+        const auto end = static_cast<int>(static_cast<long long>(count) * (block + 1) / blocks);
+        for (int i = begin; i < end; ++i) {
+            cut[i] = CutFace(*faces[i], shape, owed, true, nullptr, nullptr);
+        }
+        owedFaces[block] = owed.Take();
+        if (!(SaveRandom() == before)) {
+            std::fputs("ClipFacesBySolid: a face was made drawing on a worker\n", stderr);
+            std::abort();
+        }
+    };
+    if (blocks == 1) {
+        cutBlock(0);
+    } else {
+        ShutDownWorkersAtExit();
+        tbb::task_arena arena(threads);
+        arena.execute([&] { tbb::parallel_for(0, blocks, cutBlock); });
+    }
+    for (const std::uint64_t owed : owedFaces) {
+        shape.Owed().AddFaces(owed);
+    }
+
+    // Kept in face order. The draws the first pieces owe come at their place in the
+    // sequence: before the next draw of a kept face, or at the end.
+    std::uint64_t owedPieces = 0;
+    const auto keep = [&](const CPlaneArea& piece, const CPlaneArea& from, bool first) {
+        if (first && owedPieces > 0) {
+            SkipRandom(owedPieces * kDrawsPerFace);
+            owedPieces = 0;
+        }
+        KeepPiece(destination, piece, from, first);
+    };
+    int droppedChains = 0;
+    for (int i = 0; i < count; ++i) {
+        const CPlaneArea* f = faces[i];
+        const ClippedFace clipped = std::move(cut[i]);
+        if (clipped.firstPieceOwed) {
+            ++owedPieces;
+        }
         droppedChains += clipped.droppedChains;
         if (clipped.coplanar < 0) {
             continue;
@@ -192,15 +309,16 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
             }
         }
         if (clipped.wholeFace) {
-            KeepPiece(destination, *f, *f, true);
+            keep(*f, *f, true);
         }
         bool first = true;
         for (const std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
             if (piece->m_Vertices.size() >= 3) {
-                KeepPiece(destination, *piece, *f, first);
+                keep(*piece, *f, first);
                 first = false;
             }
         }
     }
+    SkipRandom(owedPieces * kDrawsPerFace);
     return droppedChains;
 }

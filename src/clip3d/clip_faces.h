@@ -27,6 +27,9 @@ struct ClippedFace {
     // the section itself; its normal is kept.
     int coplanar = 0;
     Vector_3D coplanarNormal{0.0f, 0.0f, 0.0f};
+    // The first piece was made without drawing (as ClipFacesBySolid cuts faces, on any
+    // thread); its 15 draws are the caller's to make.
+    bool firstPieceOwed = false;
 };
 
 // The whole face when it lies inside solid (see IsFaceInSolid); else, when the face and
@@ -58,5 +61,20 @@ enum class SharedFaces { FirstPass, SecondPass };
 // chains left out because they did not close.
 int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
                      CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);
+// The faces are cut on worker threads (not one of them draws: what their faces owe is
+// counted), then kept in face order on the calling thread, which makes every draw of the
+// serial run at the same place in its sequence. The result is the same for any number of
+// threads.
 int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& clipper,
                      CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);
+
+// How many threads ClipFacesBySolid cuts the faces of a pass on: at most threads (0: as
+// many as the machine has, or the number in the environment variable QUILMORA_THREADS
+// when that is set), and one for passes of fewer than minFaces source faces, where
+// threads do not pay. Set on the calling thread between runs.
+struct FaceThreads {
+    int threads = 0;
+    int minFaces = 64;
+};
+FaceThreads GetFaceThreads();
+void SetFaceThreads(const FaceThreads& how);

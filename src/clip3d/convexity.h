@@ -14,7 +14,7 @@
 // Where a clipper is convex, vertices inside it mean the whole hull of them is inside;
 // elsewhere the containment tests must also look at the surfaces (classify.h).
 
-#include <optional>
+#include <mutex>
 
 #include "clip3d/draws.h"
 #include "clip3d/face_index.h"
@@ -27,7 +27,9 @@ bool IsConvexSolid(const CPlaneObject& solid);
 // A clipper of one run with its convexity, checked once and only when first asked (most
 // runs never ask: only a face or solid whose vertices all lie inside the clipper does),
 // its face index, built with it, and the draws owed by the sections made of it, drawn
-// when it goes. The solid must not change while this lives.
+// when it goes. The solid must not change while this lives. Threads may cut faces by one
+// shape at once: the convexity is decided once for all of them, and each owes its draws
+// to an OwedDraws of its own (the shape's own is the calling thread's).
 class ClipperShape {
   public:
     explicit ClipperShape(const CPlaneObject& solid, FaceCandidates how = FaceCandidates::Indexed)
@@ -36,15 +38,14 @@ class ClipperShape {
     const FaceIndex& Index() const { return m_Index; }
     OwedDraws& Owed() const { return m_Owed; }
     bool IsConvex() const {
-        if (!m_Convex.has_value()) {
-            m_Convex = IsConvexSolid(m_Solid);
-        }
-        return *m_Convex;
+        std::call_once(m_ConvexOnce, [this] { m_Convex = IsConvexSolid(m_Solid); });
+        return m_Convex;
     }
 
   private:
     const CPlaneObject& m_Solid;
     FaceIndex m_Index;
-    mutable std::optional<bool> m_Convex;
+    mutable std::once_flag m_ConvexOnce;
+    mutable bool m_Convex = false;
     mutable OwedDraws m_Owed;
 };

@@ -25,6 +25,12 @@ class OwedDraws {
 
     void AddFaces(std::uint64_t faces) { m_Faces += faces; }
     std::uint64_t Faces() const { return m_Faces; }
+    // The faces owed, none owed after: to hand a worker's count to the calling thread.
+    std::uint64_t Take() {
+        const std::uint64_t faces = m_Faces;
+        m_Faces = 0;
+        return faces;
+    }
     // Steps the sequence ahead by kDrawsPerFace values for every face owed; none are
     // owed after.
     void Settle();

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "clip3d/box.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -52,8 +54,16 @@ double Centre(const CBoxObject& box, int axis) {
 
 } // namespace
 
+struct FaceIndex::InsideMemos {
+    using Memo = std::unordered_map<PointBits, bool, PointHash>;
+    tbb::enumerable_thread_specific<Memo> memos;
+};
+
+FaceIndex::~FaceIndex() = default;
+
 FaceIndex::FaceIndex(const CPlaneObject& solid, FaceCandidates how)
-    : m_Solid(solid), m_How(how), m_Box(GetBoundingBox(solid)) {
+    : m_Solid(solid), m_How(how), m_Box(GetBoundingBox(solid)),
+      m_Inside(std::make_unique<InsideMemos>()) {
     m_Faces.assign(solid.m_Faces.begin(), solid.m_Faces.end());
     m_FaceBoxes.reserve(m_Faces.size());
     for (const CPlaneArea* face : m_Faces) {
@@ -221,9 +231,7 @@ void FaceIndex::FacesWithConstantNear(float d, std::vector<int>& out) const {
 }
 
 const Vector_3D* FaceIndex::FirstListedAt(const Vector_3D* v) const {
-    if (m_Listed.empty() && !m_Solid.m_Vertices.empty()) {
-        ListVertices();
-    }
+    std::call_once(m_ListedOnce, [this] { ListVertices(); });
     const auto self = m_ListedAt.find(v);
     int best = self == m_ListedAt.end() ? -1 : self->second;
     if (!std::isfinite(v->x)) {
@@ -277,10 +285,11 @@ std::size_t FaceIndex::PointHash::operator()(const PointBits& p) const {
 }
 
 const bool* FaceIndex::KnownInside(const Vector_3D& p) const {
-    const auto it = m_Inside.find(BitsOf(p));
-    return it == m_Inside.end() ? nullptr : &it->second;
+    const InsideMemos::Memo& memo = m_Inside->memos.local();
+    const auto it = memo.find(BitsOf(p));
+    return it == memo.end() ? nullptr : &it->second;
 }
 
 void FaceIndex::RememberInside(const Vector_3D& p, bool inside) const {
-    m_Inside.emplace(BitsOf(p), inside);
+    m_Inside->memos.local().emplace(BitsOf(p), inside);
 }

@@ -7,9 +7,12 @@
 // hierarchy only leaves out faces that provably take no part. Candidates come back as
 // positions in the solid's face list, ascending, because the loops act on the first
 // match in list order (chords are chained in that order, the first coplanar face wins).
-// An index serves one thread: it remembers answers as it is asked.
+// An index may serve several threads at once: the vertex list is built once for all of
+// them, and each thread remembers its own answers of inside tests.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +30,7 @@ enum class FaceCandidates {
 class FaceIndex {
   public:
     explicit FaceIndex(const CPlaneObject& solid, FaceCandidates how = FaceCandidates::Indexed);
+    ~FaceIndex();
     FaceIndex(const FaceIndex&) = delete;
     FaceIndex& operator=(const FaceIndex&) = delete;
 
@@ -56,7 +60,8 @@ class FaceIndex {
     // Distance below VEC_EPSILON), as a walk from the head finds it; null when none is.
     const Vector_3D* FirstListedAt(const Vector_3D* v) const;
 
-    // The answers of IsPointInSolid already found, by the exact bits of the point.
+    // The answers of IsPointInSolid the calling thread already found, by the exact bits
+    // of the point.
     const bool* KnownInside(const Vector_3D& p) const;
     void RememberInside(const Vector_3D& p, bool inside) const;
 
@@ -90,10 +95,14 @@ class FaceIndex {
     // (|m_D|, position) of every face with a finite constant, ascending (with the hierarchy).
     std::vector<std::pair<double, int>> m_Constants;
     // The solid's vertex list; (x, position) of those with a finite x, ascending; the
-    // first position of each object. Built when first asked (ListVertices).
+    // first position of each object. Built once, when first asked (ListVertices).
     void ListVertices() const;
+    mutable std::once_flag m_ListedOnce;
     mutable std::vector<const Vector_3D*> m_Listed;
     mutable std::vector<std::pair<double, int>> m_ListedByX;
     mutable std::unordered_map<const Vector_3D*, int> m_ListedAt;
-    mutable std::unordered_map<PointBits, bool, PointHash> m_Inside;
+    // One memo per thread (kept out of this header: the threading library's headers
+    // clash with Qt's macros).
+    struct InsideMemos;
+    std::unique_ptr<InsideMemos> m_Inside;
 };

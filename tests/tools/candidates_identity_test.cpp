@@ -1,6 +1,7 @@
 // The face index changes no run: with every face as candidates and with the hierarchy,
 // a run gives the same JSON (by value, without times), the same OBJ and OFF bytes and
-// leaves the generator at the same place.
+// leaves the generator at the same place. So does cutting the faces of a pass on several
+// threads instead of one.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clip3d/clip_faces.h"
 #include "recorded_runs.h"
 
 namespace {
@@ -95,6 +97,26 @@ TEST(CandidatesIdentity, IndexedRunsEqualPlainRuns) {
         EXPECT_EQ(outcomes, (std::set<std::string>{"red_inside_blue", "blue_inside_red", "cut",
                                                    "cut_without_red_pieces"}));
     }
+}
+
+// Every pass on threads, down to the smallest (blocks of one face), against every pass on
+// the calling thread alone.
+TEST(CandidatesIdentity, RunsOnThreadsEqualRunsOnOneThread) {
+    const FaceThreads saved = GetFaceThreads();
+    const std::vector<recorded::Case> cases = Cases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (i % QUILMORA_IDENTITY_STRIDE != 0) {
+            continue;
+        }
+        SetFaceThreads({1, 1});
+        const recorded::Outputs serial = recorded::Run(cases[i]);
+        SetFaceThreads({4, 1});
+        const recorded::Outputs parallel = recorded::Run(cases[i]);
+        EXPECT_EQ(serial.json, parallel.json) << cases[i].name;
+        EXPECT_EQ(serial.files, parallel.files) << cases[i].name;
+        EXPECT_EQ(serial.nextRand, parallel.nextRand) << cases[i].name;
+    }
+    SetFaceThreads(saved);
 }
 
 } // namespace
