@@ -223,6 +223,17 @@ void SetFaceThreads(const FaceThreads& how) {
     Threads() = how;
 }
 
+bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared) {
+    if (clipped.coplanar < 0) {
+        return false;
+    }
+    if (clipped.coplanar == 0) {
+        return true;
+    }
+    const bool firstPass = shared == SharedFaces::FirstPass;
+    return PointsPositive(firstPass ? face.m_Normal : clipped.coplanarNormal) == firstPass;
+}
+
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
     return ClipBySolid(face, ClipperShape(solid));
 }
@@ -298,15 +309,8 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
             ++owedPieces;
         }
         droppedChains += clipped.droppedChains;
-        if (clipped.coplanar < 0) {
+        if (!PassKeeps(*f, clipped, shared)) {
             continue;
-        }
-        if (clipped.coplanar > 0) {
-            const bool blueFirst = PointsPositive(
-                shared == SharedFaces::FirstPass ? f->m_Normal : clipped.coplanarNormal);
-            if (blueFirst != (shared == SharedFaces::FirstPass)) {
-                continue;
-            }
         }
         if (clipped.wholeFace) {
             keep(*f, *f, true);

@@ -55,6 +55,11 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
 // (solids touching there) bounds nothing and is never kept.
 enum class SharedFaces { FirstPass, SecondPass };
 
+// Whether the pass shared keeps what ClipBySolid gave for face: the overlap of opposed
+// coplanar faces never, that of same-way coplanar faces in one pass only, anything else
+// always.
+bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared);
+
 // Appends to destination every piece of each face of source that lies inside clipper,
 // each with its holes and its source face's plane and material. Of one source face only
 // the first kept piece is a face that draws from rand(). Returns the number of section

@@ -10,8 +10,7 @@
 #include "clip3d/clip_faces.h"
 #include "clip3d/convexity.h"
 #include "clip3d/face_recorder.h"
-#include "clip3d/section.h"
-#include "clip3d/surface_meeting.h"
+#include "clip3d/intersect_solids.h"
 #include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -32,42 +31,9 @@ class QuietRandom {
     RandomState m_Saved;
 };
 
-// The driver's containment tests (IntersectSolids): every vertex of inner inside outer
-// and, unless outer is convex, the surfaces not meeting.
-bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
-    for (const Vector_3D* v : inner.m_Vertices) {
-        if (!IsPointInSolid(outer.Solid(), *v)) {
-            return false;
-        }
-    }
-    return outer.IsConvex() || !SurfacesMeet(inner, outer.Solid());
-}
-
-// The first non-zero component of n is positive (as ClipFacesBySolid decides which pass
-// keeps the overlap of coplanar faces).
-bool PointsPositive(const Vector_3D& n) {
-    if (n.x != 0.0f) {
-        return n.x > 0.0f;
-    }
-    if (n.y != 0.0f) {
-        return n.y > 0.0f;
-    }
-    return n.z > 0.0f;
-}
-
-// Whether ClipFacesBySolid keeps what ClipBySolid gave for a face of side's solid: the
-// overlap of opposed coplanar faces never, that of same-way coplanar faces in one pass
-// only (blue's faces are the first pass, red's the second).
-bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, FaceSide side) {
-    if (clipped.coplanar < 0) {
-        return false;
-    }
-    if (clipped.coplanar == 0) {
-        return true;
-    }
-    const bool firstPass = side == FaceSide::Blue;
-    const bool blueFirst = PointsPositive(firstPass ? face.m_Normal : clipped.coplanarNormal);
-    return blueFirst == firstPass;
+// The pass of the run that cuts side's faces: blue's faces first, red's second.
+SharedFaces PassOf(FaceSide side) {
+    return side == FaceSide::Blue ? SharedFaces::FirstPass : SharedFaces::SecondPass;
 }
 
 const char* SideName(FaceSide side) {
@@ -138,19 +104,13 @@ std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, Fac
     int index = 0;
     for (const CPlaneArea* f : solid.m_Faces) {
         const int at = index++;
-        if (f->m_Vertices.size() < 3 || IsFaceInSolid(*f, clipper) || !HasFrame(*f)) {
+        if (f->m_Vertices.size() < 3) {
             continue;
         }
-        const SolidSection section = SectionOfSolid(clipper.Solid(), *f);
-        if (section.Face() == nullptr) {
-            continue;
-        }
-        ClippedFace decided;
-        if (section.IsSolidFace()) {
-            decided.coplanar = DotProduct(f->m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
-            decided.coplanarNormal = section.Face()->m_Normal;
-        }
-        if (PassKeeps(*f, decided, side)) {
+        // ClipBySolid makes at least one piece, possibly empty, exactly when the face is
+        // not whole and has a frame and a section.
+        const ClippedFace clipped = ClipBySolid(*f, clipper);
+        if (!clipped.wholeFace && !clipped.pieces.empty() && PassKeeps(*f, clipped, PassOf(side))) {
             cut.push_back(at);
         }
     }
@@ -193,8 +153,8 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     const ClipperShape blueShape(blue);
     const ClipperShape redShape(red);
     const ClipperShape& clipper = side == FaceSide::Red ? blueShape : redShape;
-    if (AllVerticesInside(red, blueShape) || AllVerticesInside(blue, redShape)) {
-        const bool redInner = AllVerticesInside(red, blueShape);
+    const bool redInner = AllVerticesInside(red, blueShape);
+    if (redInner || AllVerticesInside(blue, redShape)) {
         Add(steps, StepPhase::Section,
             std::string("The run found the ") + (redInner ? "red" : "blue") +
                 " solid wholly inside the other: its faces are the common part, no face is cut");
@@ -209,7 +169,7 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         Add(steps, StepPhase::Section,
             "The " + name + " lies wholly inside the " + otherName +
                 " solid: it is kept whole, no section is built");
-        if (!PassKeeps(f, ClipBySolid(f, clipper), side)) {
+        if (!PassKeeps(f, ClipBySolid(f, clipper), PassOf(side))) {
             Add(steps, StepPhase::Lift,
                 "It lies on a face of the " + otherName +
                     " solid, and the run keeps that overlap in the other pass or not at all");
@@ -251,7 +211,7 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     frame.frame = true;
     recorder.AddPlanarSteps();
 
-    const bool keeps = PassKeeps(f, clipped, side);
+    const bool keeps = PassKeeps(f, clipped, PassOf(side));
     steps.cut = keeps;
     if (!keeps) {
         Add(steps, StepPhase::Lift,

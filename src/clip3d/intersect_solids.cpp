@@ -10,6 +10,8 @@ namespace {
 
 // True when every vertex of inner lies inside outer (so also when inner has none) and,
 // unless outer is convex, the two surfaces do not meet.
+} // namespace
+
 bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
     for (const Vector_3D* v : inner.m_Vertices) {
         if (!IsPointInSolid(outer.Index(), *v)) {
@@ -18,8 +20,6 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
     }
     return outer.IsConvex() || !SurfacesMeet(inner, outer.Solid());
 }
-
-} // namespace
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                    FaceCandidates candidates) {

@@ -9,6 +9,7 @@
 #include "clip3d/face_index.h" // FaceCandidates
 
 class CPlaneObject;
+class ClipperShape;
 
 enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
 
@@ -29,5 +30,9 @@ struct SolidsIntersection {
 // not meet either), else blue's faces cut by red, then red's faces cut by blue. Each
 // solid's face index is built once for the run, finding candidates the way given; both
 // ways give the same run.
+// The containment test of IntersectSolids: every vertex of inner inside outer and, unless
+// outer is convex, the two surfaces not meeting.
+bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer);
+
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                    FaceCandidates candidates = FaceCandidates::Indexed);
