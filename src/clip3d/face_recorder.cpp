@@ -22,14 +22,6 @@ std::string Number(double v) {
     return s == "-0" ? "0" : s;
 }
 
-std::vector<Vector_2D> PlanarRingOf(const Polygon_2D& polygon) {
-    std::vector<Vector_2D> ring;
-    for (const Vector_2D* p : polygon.m_Vertices) {
-        ring.push_back(*p);
-    }
-    return ring;
-}
-
 std::string Count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -74,15 +66,27 @@ FaceRecorder::FaceRecorder(FaceSteps& steps, std::unordered_map<const CPlaneArea
                            std::string otherName)
     : m_Steps(steps), m_OtherIndex(std::move(otherIndex)), m_OtherName(std::move(otherName)) {}
 
-RecordedStep& FaceRecorder::Add(StepPhase phase, std::string text) {
-    RecordedStep step = m_Steps.steps.empty() ? RecordedStep{} : m_Steps.steps.back();
+RecordedStep& AddStep(FaceSteps& steps, StepPhase phase, std::string text) {
+    RecordedStep step = steps.steps.empty() ? RecordedStep{} : steps.steps.back();
     step.phase = phase;
     step.text = std::move(text);
     step.list = -1;
     step.ring = -1;
     step.entry = -1;
-    m_Steps.steps.push_back(std::move(step));
-    return m_Steps.steps.back();
+    steps.steps.push_back(std::move(step));
+    return steps.steps.back();
+}
+
+std::vector<Vector_2D> PlanarRingOf(const Polygon_2D& polygon) {
+    std::vector<Vector_2D> ring;
+    for (const Vector_2D* p : polygon.m_Vertices) {
+        ring.push_back(*p);
+    }
+    return ring;
+}
+
+RecordedStep& FaceRecorder::Add(StepPhase phase, std::string text) {
+    return AddStep(m_Steps, phase, std::move(text));
 }
 
 Vector_2D FaceRecorder::Framed(const Vector_3D& p) const {

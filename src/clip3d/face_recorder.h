@@ -26,6 +26,11 @@ class CPlaneArea;
 std::string Text(const Vector_2D& p);
 std::string Text(const Vector_3D& p);
 
+// Appends a step showing what the last one showed (no point list entry marked).
+RecordedStep& AddStep(FaceSteps& steps, StepPhase phase, std::string text);
+// The ring of polygon's points, in ring order.
+std::vector<Vector_2D> PlanarRingOf(const Polygon_2D& polygon);
+
 class FaceRecorder : public SectionObserver, public ClipObserver {
   public:
     // steps holds the frame (origin and axes) when a section is recorded; otherIndex

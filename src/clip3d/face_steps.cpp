@@ -55,17 +55,6 @@ bool HasFrame(const CPlaneArea& face) {
     return b != nullptr && b != a;
 }
 
-RecordedStep& Add(FaceSteps& steps, StepPhase phase, std::string text) {
-    RecordedStep step = steps.steps.empty() ? RecordedStep{} : steps.steps.back();
-    step.phase = phase;
-    step.text = std::move(text);
-    step.list = -1;
-    step.ring = -1;
-    step.entry = -1;
-    steps.steps.push_back(std::move(step));
-    return steps.steps.back();
-}
-
 std::vector<Vector_3D> RingOf(const CPlaneArea& face) {
     std::vector<Vector_3D> ring;
     for (const Vector_3D* p : face.m_Vertices) {
@@ -74,16 +63,8 @@ std::vector<Vector_3D> RingOf(const CPlaneArea& face) {
     return ring;
 }
 
-std::vector<Vector_2D> PlanarRing(const Polygon_2D& polygon) {
-    std::vector<Vector_2D> ring;
-    for (const Vector_2D* p : polygon.m_Vertices) {
-        ring.push_back(*p);
-    }
-    return ring;
-}
-
 void FramedRings(const Polygon_2D& polygon, std::vector<std::vector<Vector_2D>>& rings) {
-    rings.push_back(PlanarRing(polygon));
+    rings.push_back(PlanarRingOf(polygon));
     for (const Polygon_2D* child : polygon.m_Children) {
         FramedRings(*child, rings);
     }
@@ -155,27 +136,28 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     const ClipperShape& clipper = side == FaceSide::Red ? blueShape : redShape;
     const bool redInner = AllVerticesInside(red, blueShape);
     if (redInner || AllVerticesInside(blue, redShape)) {
-        Add(steps, StepPhase::Section,
+        AddStep(
+            steps, StepPhase::Section,
             std::string("The run found the ") + (redInner ? "red" : "blue") +
                 " solid wholly inside the other: its faces are the common part, no face is cut");
         return steps;
     }
     if (f.m_Vertices.size() < 3) {
-        Add(steps, StepPhase::Section,
-            "The " + name + " has fewer than three vertices: the run skips it");
+        AddStep(steps, StepPhase::Section,
+                "The " + name + " has fewer than three vertices: the run skips it");
         return steps;
     }
     if (IsFaceInSolid(f, clipper)) {
-        Add(steps, StepPhase::Section,
-            "The " + name + " lies wholly inside the " + otherName +
-                " solid: it is kept whole, no section is built");
+        AddStep(steps, StepPhase::Section,
+                "The " + name + " lies wholly inside the " + otherName +
+                    " solid: it is kept whole, no section is built");
         if (!PassKeeps(f, ClipBySolid(f, clipper), PassOf(side))) {
-            Add(steps, StepPhase::Lift,
-                "It lies on a face of the " + otherName +
-                    " solid, and the run keeps that overlap in the other pass or not at all");
+            AddStep(steps, StepPhase::Lift,
+                    "It lies on a face of the " + otherName +
+                        " solid, and the run keeps that overlap in the other pass or not at all");
             return steps;
         }
-        RecordedStep& kept = Add(steps, StepPhase::Lift, "The " + name + " is kept whole");
+        RecordedStep& kept = AddStep(steps, StepPhase::Lift, "The " + name + " is kept whole");
         steps.pieces.push_back(steps.faceRings);
         steps.lifted.push_back({steps.faceRing});
         kept.frame = !steps.faceRings.empty();
@@ -184,8 +166,8 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         return steps;
     }
     if (!HasFrame(f)) {
-        Add(steps, StepPhase::Section,
-            "The " + name + " has no first edge to lay a frame along: the run skips it");
+        AddStep(steps, StepPhase::Section,
+                "The " + name + " has no first edge to lay a frame along: the run skips it");
         return steps;
     }
 
@@ -197,13 +179,13 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     FaceRecorder recorder(steps, otherIndex, otherName);
     const ClippedFace clipped = ClipBySolid(f, clipper, &recorder, &recorder);
     if (!recorder.SectionFound()) {
-        Add(steps, StepPhase::Section,
-            "No face of the " + otherName + " solid meets the plane of the " + name +
-                ": there is no section, nothing of the face is inside");
+        AddStep(steps, StepPhase::Section,
+                "No face of the " + otherName + " solid meets the plane of the " + name +
+                    ": there is no section, nothing of the face is inside");
         return steps;
     }
 
-    RecordedStep& frame = Add(
+    RecordedStep& frame = AddStep(
         steps, StepPhase::Frame,
         "Frame: origin " + Text(steps.origin) + " (normal times the plane's constant), x axis " +
             Text(steps.axisX) + " along the face's first edge, y axis " + Text(steps.axisY) +
@@ -214,7 +196,8 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     const bool keeps = PassKeeps(f, clipped, PassOf(side));
     steps.cut = keeps;
     if (!keeps) {
-        Add(steps, StepPhase::Lift,
+        AddStep(
+            steps, StepPhase::Lift,
             clipped.coplanar < 0
                 ? "The face lies on a face of the " + otherName +
                       " solid facing the other way: their overlap bounds nothing and is not kept"
@@ -229,11 +212,12 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         const std::size_t points = lifted->m_Vertices.size();
         if (points < 3) {
             if (steps.pieces.empty()) {
-                Add(steps, StepPhase::Lift, "Nothing of the face lies inside: no piece to lift");
+                AddStep(steps, StepPhase::Lift,
+                        "Nothing of the face lies inside: no piece to lift");
             } else {
-                Add(steps, StepPhase::Lift,
-                    "Piece " + std::to_string(piece) + " lifts to " + std::to_string(points) +
-                        " vertices: too few to bound anything, not kept");
+                AddStep(steps, StepPhase::Lift,
+                        "Piece " + std::to_string(piece) + " lifts to " + std::to_string(points) +
+                            " vertices: too few to bound anything, not kept");
             }
             continue;
         }
@@ -243,12 +227,12 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         }
         steps.lifted.push_back(std::move(rings));
         RecordedStep& step =
-            Add(steps, StepPhase::Lift,
-                "Piece " + std::to_string(piece) +
-                    " lifted into the face's plane: " + std::to_string(points) + " vertices" +
-                    (lifted->m_Children.empty()
-                         ? std::string()
-                         : ", " + std::to_string(lifted->m_Children.size()) + " holes"));
+            AddStep(steps, StepPhase::Lift,
+                    "Piece " + std::to_string(piece) +
+                        " lifted into the face's plane: " + std::to_string(points) + " vertices" +
+                        (lifted->m_Children.empty()
+                             ? std::string()
+                             : ", " + std::to_string(lifted->m_Children.size()) + " holes"));
         step.lifted = static_cast<int>(steps.lifted.size());
     }
     return steps;
