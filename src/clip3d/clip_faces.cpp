@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include <tbb/global_control.h>
@@ -17,6 +19,7 @@
 #include "clip3d/classify.h"
 #include "clip3d/convexity.h"
 #include "clip3d/draws.h"
+#include "clip3d/face_index.h"
 #include "clip3d/section.h"
 #include "geometry/random.h"
 #include "model/face.h"
@@ -84,6 +87,101 @@ bool FarApart(const CBoxObject& a, const CBoxObject& b) {
     const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
     return a.m_MinX - b.m_MaxX > gap || b.m_MinX - a.m_MaxX > gap || a.m_MinY - b.m_MaxY > gap ||
            b.m_MinY - a.m_MaxY > gap || a.m_MinZ - b.m_MaxZ > gap || b.m_MinZ - a.m_MaxZ > gap;
+}
+
+// A copy of region's rings (the same point objects, in a polygon of their store), cleaned
+// as IntersectPolygons cleans its operands: the collinear points of every ring, then the
+// doubled and collinear points. Cleaning only unlinks, so the operands stay as they were.
+std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
+    auto copy = std::make_unique<Polygon_2D>(region.Store());
+    const std::function<void(const Polygon_2D&, Polygon_2D&)> copyRings =
+        [&copyRings](const Polygon_2D& from, Polygon_2D& to) {
+            to.m_Vertices = from.m_Vertices;
+            for (const Polygon_2D* child : from.m_Children) {
+                copyRings(*child, *to.NewChild());
+            }
+        };
+    copyRings(region, *copy);
+    ForEachRing(copy.get(), [](Polygon_2D& ring) { RemoveCollinearVertices(&ring); });
+    copy->Simplify();
+    return copy;
+}
+
+// Whether the planar intersection of section and face, taken as IntersectPolygons takes
+// them (both already cleaned), is provably empty: every edge of every section ring lies
+// apart from the face's bounds, along x or along y, by a gap far beyond the tolerance and
+// the rounding of points of their size, and a point of the face is outside the section.
+//
+// Why the walks then keep nothing. Every face ring point, every midpoint of two of them
+// and every edge of the face lies in the face's bounds B; every section edge, its points
+// and its midpoint lie in its own box, which is apart from B. So no crossing is found
+// (CollectCrossings reports a meeting point only within the tolerance of both edges'
+// boxes, and an end of an edge running along only when it lies within the tolerance of
+// the walked edge), and no stretch runs along an edge of the other operand (FindAlongEdge
+// reaches twice the tolerance around the midpoint). A section stretch's midpoint lies
+// outside B, the face's bounds test: outside. A face stretch's midpoint q is classified by
+// the ray cast to its left, which gives the same answer for every q in B: no point or edge
+// of the section is near q; an edge apart along y never straddles q's level; one apart
+// on the right never counts; one apart on the left counts exactly when it straddles q's
+// level, and at a ring point level with B both edges of that point lie on the same side
+// (the point is apart along x), so the count changes by zero or two as the level moves
+// through B. The rings are walked by position (loading keeps their points apart, and so
+// does cleaning), so each ring's edges close up. Then the answer for one face point is the
+// answer for all, and outside means no face stretch is kept either: the result has no
+// ring and no piece. A face inside a section ring is not outside and takes the full path.
+// Without cast, the edges alone are looked at.
+bool ProvablyApart(Polygon_2D& section, Polygon_2D& face, bool cast) {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0, size = 0.0;
+    const Vector_2D* facePoint = nullptr;
+    bool finite = true;
+    ForEachRing(&face, [&](Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+            if (facePoint == nullptr) {
+                facePoint = p;
+                minX = maxX = p->x;
+                minY = maxY = p->y;
+            }
+            minX = std::min(minX, p->x);
+            maxX = std::max(maxX, p->x);
+            minY = std::min(minY, p->y);
+            maxY = std::max(maxY, p->y);
+            size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
+        }
+    });
+    ForEachRing(&section, [&](Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+            size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
+        }
+    });
+    if (facePoint == nullptr || !finite || !(size < 1e6)) {
+        return false;
+    }
+    const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
+    bool apart = true;
+    ForEachRing(&section, [&](Polygon_2D& ring) {
+        const auto& points = ring.m_Vertices;
+        for (auto it = points.begin(); apart && it != points.end(); ++it) {
+            const Vector_2D* a = *it;
+            const Vector_2D* b = std::next(it) == points.end() ? points.front() : *std::next(it);
+            apart = std::min(a->x, b->x) - maxX > gap || minX - std::max(a->x, b->x) > gap ||
+                    std::min(a->y, b->y) - maxY > gap || minY - std::max(a->y, b->y) > gap;
+        }
+    });
+    return apart && (!cast || ClassifyPointInRegion(*facePoint, &section) == PolygonSide::Outside);
+}
+
+// The planar step for face and section, both as loaded (not yet cleaned), would make no
+// piece. The edges are looked at on the operands as loaded first, which costs no copy: a
+// section that comes near the face there does so after cleaning too, nearly always.
+bool CommonPartProvablyEmpty(Polygon_2D& section, Polygon_2D& face) {
+    if (!ProvablyApart(section, face, false)) {
+        return false;
+    }
+    const std::unique_ptr<Polygon_2D> cleanFace = CleanedCopy(face);
+    const std::unique_ptr<Polygon_2D> cleanSection = CleanedCopy(section);
+    return ProvablyApart(*cleanSection, *cleanFace, true);
 }
 
 // The first non-zero component of n is positive.
@@ -163,6 +261,12 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     }
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
+    // (Left to the full path when candidates are every face: the plain path to compare with.)
+    if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
+        CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {
+        result.pieces.push_back(FirstPiece(result, quiet));
+        return result;
+    }
 
     const std::unique_ptr<Polygon_2D> common(
         IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
