@@ -241,8 +241,6 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     const Vector_3D xAxis = Normalized(*b - *a);
     const Vector_3D yAxis = CrossProduct(xAxis, face.m_Normal);
 
-    auto facePolygon = std::make_unique<Polygon_2D>();
-    LoadFromFace(*facePolygon, face, xAxis, yAxis);
     const SolidSection section = SectionOfSolid(clipper.Index(), face, owed, sectionObserver);
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
@@ -259,6 +257,9 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
         result.pieces.push_back(FirstPiece(result, quiet));
         return result;
     }
+    // (Loaded only now: most faces need no planar step.)
+    auto facePolygon = std::make_unique<Polygon_2D>();
+    LoadFromFace(*facePolygon, face, xAxis, yAxis);
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
     // (Left to the full path when candidates are every face: the plain path to compare with.)

@@ -43,8 +43,7 @@ void Ring(std::string& out, const CPlaneArea& ring) {
 std::string Describe(const ClippedFace& cut) {
     std::string out = "whole " + std::to_string(cut.wholeFace) + " dropped " +
                       std::to_string(cut.droppedChains) + " coplanar " +
-                      std::to_string(cut.coplanar) + " owed " +
-                      std::to_string(cut.firstPieceOwed);
+                      std::to_string(cut.coplanar) + " owed " + std::to_string(cut.firstPieceOwed);
     Hex(out, cut.coplanarNormal.x);
     Hex(out, cut.coplanarNormal.y);
     Hex(out, cut.coplanarNormal.z);
@@ -130,9 +129,8 @@ constexpr int kPairStride = 1;
 TEST(EmptyCommonPart, LeftOutOnlyWhereTheFullCutGivesNothing) {
     const int codes[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12};
     const Placement placements[] = {
-        {37, 23, 61, 0.3, 0.9, 0.2},   {-120, 55, 10, 0.45, -0.6, -0.25},
-        {0, 0, 0, 0, 0, 0},            {0, 0, 0, 2.0, 0, 0},
-        {0, 0, 0, 0.5, 0.25, 0},       {90, 0, 0, 0.5, 0, 0},
+        {37, 23, 61, 0.3, 0.9, 0.2}, {-120, 55, 10, 0.45, -0.6, -0.25}, {0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 2.0, 0, 0},        {0, 0, 0, 0.5, 0.25, 0},           {90, 0, 0, 0.5, 0, 0},
     };
     Compared seen;
     int pair = 0;
