@@ -113,8 +113,9 @@ std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
 // the rounding of points of their size, and a point of the face is outside the section.
 //
 // Why the walks then keep nothing. Every face ring point, every midpoint of two of them
-// and every edge of the face lies in the face's bounds B; every section edge, its points
-// and its midpoint lie in its own box, which is apart from B. So no crossing is found
+// and every edge of the face lies in the face's bounds B (a midpoint to within rounding,
+// which the gap swallows); every section edge, its points and its midpoint lie in its own
+// box, which is apart from B. So no crossing is found
 // (CollectCrossings reports a meeting point only within the tolerance of both edges'
 // boxes, and an end of an edge running along only when it lies within the tolerance of
 // the walked edge), and no stretch runs along an edge of the other operand (FindAlongEdge
