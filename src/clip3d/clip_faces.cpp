@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -89,19 +88,27 @@ bool FarApart(const CBoxObject& a, const CBoxObject& b) {
            b.m_MinY - a.m_MaxY > gap || a.m_MinZ - b.m_MaxZ > gap || b.m_MinZ - a.m_MaxZ > gap;
 }
 
+// Calls visit on every ring of region, its own first, then its children's, depth first.
+template <typename Visit> void VisitRings(const Polygon_2D& region, const Visit& visit) {
+    visit(region);
+    for (const Polygon_2D* child : region.m_Children) {
+        VisitRings(*child, visit);
+    }
+}
+
+void CopyRings(const Polygon_2D& from, Polygon_2D& to) {
+    to.m_Vertices = from.m_Vertices;
+    for (const Polygon_2D* child : from.m_Children) {
+        CopyRings(*child, *to.NewChild());
+    }
+}
+
 // A copy of region's rings (the same point objects, in a polygon of their store), cleaned
 // as IntersectPolygons cleans its operands: the collinear points of every ring, then the
 // doubled and collinear points. Cleaning only unlinks, so the operands stay as they were.
 std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
     auto copy = std::make_unique<Polygon_2D>(region.Store());
-    const std::function<void(const Polygon_2D&, Polygon_2D&)> copyRings =
-        [&copyRings](const Polygon_2D& from, Polygon_2D& to) {
-            to.m_Vertices = from.m_Vertices;
-            for (const Polygon_2D* child : from.m_Children) {
-                copyRings(*child, *to.NewChild());
-            }
-        };
-    copyRings(region, *copy);
+    CopyRings(region, *copy);
     ForEachRing(copy.get(), [](Polygon_2D& ring) { RemoveCollinearVertices(&ring); });
     copy->Simplify();
     return copy;
@@ -131,11 +138,11 @@ std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
 // answer for all, and outside means no face stretch is kept either: the result has no
 // ring and no piece. A face inside a section ring is not outside and takes the full path.
 // Without cast, the edges alone are looked at.
-bool ProvablyApart(Polygon_2D& section, Polygon_2D& face, bool cast) {
+bool ProvablyApart(const Polygon_2D& section, const Polygon_2D& face, bool cast) {
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0, size = 0.0;
     const Vector_2D* facePoint = nullptr;
     bool finite = true;
-    ForEachRing(&face, [&](Polygon_2D& ring) {
+    VisitRings(face, [&](const Polygon_2D& ring) {
         for (const Vector_2D* p : ring.m_Vertices) {
             finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
             if (facePoint == nullptr) {
@@ -150,7 +157,7 @@ bool ProvablyApart(Polygon_2D& section, Polygon_2D& face, bool cast) {
             size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
         }
     });
-    ForEachRing(&section, [&](Polygon_2D& ring) {
+    VisitRings(section, [&](const Polygon_2D& ring) {
         for (const Vector_2D* p : ring.m_Vertices) {
             finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
             size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
@@ -161,7 +168,7 @@ bool ProvablyApart(Polygon_2D& section, Polygon_2D& face, bool cast) {
     }
     const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
     bool apart = true;
-    ForEachRing(&section, [&](Polygon_2D& ring) {
+    VisitRings(section, [&](const Polygon_2D& ring) {
         const auto& points = ring.m_Vertices;
         for (auto it = points.begin(); apart && it != points.end(); ++it) {
             const Vector_2D* a = *it;
@@ -176,7 +183,7 @@ bool ProvablyApart(Polygon_2D& section, Polygon_2D& face, bool cast) {
 // The planar step for face and section, both as loaded (not yet cleaned), would make no
 // piece. The edges are looked at on the operands as loaded first, which costs no copy: a
 // section that comes near the face there does so after cleaning too, nearly always.
-bool CommonPartProvablyEmpty(Polygon_2D& section, Polygon_2D& face) {
+bool CommonPartProvablyEmpty(const Polygon_2D& section, const Polygon_2D& face) {
     if (!ProvablyApart(section, face, false)) {
         return false;
     }
