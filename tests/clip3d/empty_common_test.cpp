@@ -210,4 +210,31 @@ TEST(EmptyCommonPart, AFaceInsideASectionRingFarFromItsEdgesIsCut) {
     }
 }
 
+// Faces in the same plane across the tubes that prove nothing: a corner far out, a ring of
+// two distinct points, a ring of one. Each is cut as the full path cuts it.
+TEST(EmptyCommonPart, FacesThatProveNothingAreCutAsTheFullPathCutsThem) {
+    const struct {
+        const char* name;
+        std::vector<Vector_3D> ring;
+    } cases[] = {
+        {"a corner far out",
+         {{0, 1.2f, -0.2f}, {0, 1e7f, -0.2f}, {0, 1.6f, 0.2f}, {0, 1.2f, 0.2f}}},
+        {"two distinct points", {{0, 1.2f, -0.2f}, {0, 1.6f, -0.2f}, {0, 1.2f, -0.2f}}},
+        {"one point", {{0, 1.2f, -0.2f}, {0, 1.2f, -0.2f}, {0, 1.2f, -0.2f}}},
+    };
+    for (const auto& c : cases) {
+        CPlaneObject clipper;
+        AddTubes(clipper);
+        CPlaneObject source;
+        CPlaneArea* face = ring_solids::AddFace(source, c.ring);
+        face->m_Normal = Vector_3D(1.0f, 0.0f, 0.0f);
+        face->m_D = 0.0f;
+        const ClipperShape indexed(clipper, FaceCandidates::Indexed);
+        const ClipperShape plain(clipper, FaceCandidates::EveryFace);
+        EXPECT_EQ(Describe(ClipBySolid(*face, indexed)), Describe(ClipBySolid(*face, plain)))
+            << c.name;
+        EXPECT_EQ(indexed.Owed().Take(), plain.Owed().Take()) << c.name;
+    }
+}
+
 } // namespace
