@@ -114,6 +114,47 @@ std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
     return copy;
 }
 
+// The bounds of the face's points and the size of all points of face and section, when
+// every one of them is finite and the size is below 1e6; else false.
+struct PlanarBounds {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0, size = 0.0;
+    const Vector_2D* facePoint = nullptr;
+    // Far beyond the tolerance and the rounding of points of this size.
+    double Gap() const { return 100.0 * VEC_EPSILON_D + 1e-5 * size; }
+    // Whether the box [loX, hiX] x [loY, hiY] lies apart from the face's bounds by the gap,
+    // along x or along y.
+    bool Apart(double loX, double hiX, double loY, double hiY) const {
+        const double gap = Gap();
+        return loX - maxX > gap || minX - hiX > gap || loY - maxY > gap || minY - hiY > gap;
+    }
+};
+
+bool BoundsOf(const Polygon_2D& section, const Polygon_2D& face, PlanarBounds& b) {
+    bool finite = true;
+    VisitRings(face, [&](const Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+            if (b.facePoint == nullptr) {
+                b.facePoint = p;
+                b.minX = b.maxX = p->x;
+                b.minY = b.maxY = p->y;
+            }
+            b.minX = std::min(b.minX, p->x);
+            b.maxX = std::max(b.maxX, p->x);
+            b.minY = std::min(b.minY, p->y);
+            b.maxY = std::max(b.maxY, p->y);
+            b.size = std::max({b.size, std::fabs(p->x), std::fabs(p->y)});
+        }
+    });
+    VisitRings(section, [&](const Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+            b.size = std::max({b.size, std::fabs(p->x), std::fabs(p->y)});
+        }
+    });
+    return b.facePoint != nullptr && finite && b.size < 1e6;
+}
+
 // Whether the planar intersection of section and face, taken as IntersectPolygons takes
 // them (both already cleaned), is provably empty: every edge of every section ring lies
 // apart from the face's bounds, along x or along y, by a gap far beyond the tolerance and
@@ -122,62 +163,66 @@ std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
 // Why the walks then keep nothing. Every face ring point, every midpoint of two of them
 // and every edge of the face lies in the face's bounds B (a midpoint to within rounding,
 // which the gap swallows); every section edge, its points and its midpoint lie in its own
-// box, which is apart from B. So no crossing is found
-// (CollectCrossings reports a meeting point only within the tolerance of both edges'
-// boxes, and an end of an edge running along only when it lies within the tolerance of
-// the walked edge), and no stretch runs along an edge of the other operand (FindAlongEdge
-// reaches twice the tolerance around the midpoint). A section stretch's midpoint lies
-// outside B, the face's bounds test: outside. A face stretch's midpoint q is classified by
-// the ray cast to its left, which gives the same answer for every q in B: no point or edge
-// of the section is near q; an edge apart along y never straddles q's level; one apart
-// on the right never counts; one apart on the left counts exactly when it straddles q's
-// level, and at a ring point level with B both edges of that point lie on the same side
-// (the point is apart along x), so the count changes by zero or two as the level moves
-// through B. The rings are walked by position (loading keeps their points apart, and so
-// does cleaning), so each ring's edges close up. Then the answer for one face point is the
-// answer for all, and outside means no face stretch is kept either: the result has no
-// ring and no piece. A face inside a section ring is not outside and takes the full path.
-// Without cast, the edges alone are looked at.
+// box, which is apart from B. So no crossing is found (CollectCrossings reports a meeting
+// point only within the tolerance of both edges' boxes, and an end of an edge running
+// along only when it lies within the tolerance of the walked edge), and no stretch runs
+// along an edge of the other operand (FindAlongEdge reaches twice the tolerance around the
+// midpoint). A section stretch's midpoint lies outside B, the face's bounds test: outside.
+// A face stretch's midpoint q is classified by the ray cast to its left, which gives the
+// same answer for every q in B: no point or edge of the section is near q; an edge apart
+// along y never straddles q's level; one apart on the right never counts; one apart on
+// the left counts exactly when it straddles q's level, and at a ring point level with B
+// both edges of that point lie on the same side (the point is apart along x), so the
+// count changes by zero or two as the level moves through B. The rings are walked by
+// position (loading keeps their points apart, and so does cleaning), so each ring's edges
+// close up. Then the answer for one face point is the answer for all, and outside means no
+// face stretch is kept either: the result has no ring and no piece. A face inside a
+// section ring is not outside and takes the full path. Without cast, the edges alone are
+// looked at.
 bool ProvablyApart(const Polygon_2D& section, const Polygon_2D& face, bool cast) {
-    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0, size = 0.0;
-    const Vector_2D* facePoint = nullptr;
-    bool finite = true;
-    VisitRings(face, [&](const Polygon_2D& ring) {
-        for (const Vector_2D* p : ring.m_Vertices) {
-            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
-            if (facePoint == nullptr) {
-                facePoint = p;
-                minX = maxX = p->x;
-                minY = maxY = p->y;
-            }
-            minX = std::min(minX, p->x);
-            maxX = std::max(maxX, p->x);
-            minY = std::min(minY, p->y);
-            maxY = std::max(maxY, p->y);
-            size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
-        }
-    });
-    VisitRings(section, [&](const Polygon_2D& ring) {
-        for (const Vector_2D* p : ring.m_Vertices) {
-            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
-            size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
-        }
-    });
-    if (facePoint == nullptr || !finite || !(size < 1e6)) {
+    PlanarBounds b;
+    if (!BoundsOf(section, face, b)) {
         return false;
     }
-    const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
     bool apart = true;
     VisitRings(section, [&](const Polygon_2D& ring) {
         const auto& points = ring.m_Vertices;
         for (auto it = points.begin(); apart && it != points.end(); ++it) {
-            const Vector_2D* a = *it;
-            const Vector_2D* b = std::next(it) == points.end() ? points.front() : *std::next(it);
-            apart = std::min(a->x, b->x) - maxX > gap || minX - std::max(a->x, b->x) > gap ||
-                    std::min(a->y, b->y) - maxY > gap || minY - std::max(a->y, b->y) > gap;
+            const Vector_2D* p = *it;
+            const Vector_2D* q = std::next(it) == points.end() ? points.front() : *std::next(it);
+            apart = b.Apart(std::min(p->x, q->x), std::max(p->x, q->x), std::min(p->y, q->y),
+                            std::max(p->y, q->y));
         }
     });
-    return apart && (!cast || ClassifyPointInRegion(*facePoint, &section) == PolygonSide::Outside);
+    return apart &&
+           (!cast || ClassifyPointInRegion(*b.facePoint, &section) == PolygonSide::Outside);
+}
+
+// Every ring of the section, as loaded, lies wholly apart from the face's bounds on one
+// side. Cleaning only unlinks points, so each cleaned ring lies there too, and the face's
+// cleaned points lie within its bounds: every edge keeps apart, and each ring, closed,
+// crosses the level of a face point to its left an even number of times (a ring on the
+// left) or not at all, so the face is outside the section without cleaning or casting.
+bool RingsWhollyApart(const Polygon_2D& section, const Polygon_2D& face) {
+    PlanarBounds b;
+    if (!BoundsOf(section, face, b)) {
+        return false;
+    }
+    bool apart = true;
+    VisitRings(section, [&](const Polygon_2D& ring) {
+        if (!apart || ring.m_Vertices.empty()) {
+            return;
+        }
+        double loX = 1e300, hiX = -1e300, loY = 1e300, hiY = -1e300;
+        for (const Vector_2D* p : ring.m_Vertices) {
+            loX = std::min(loX, p->x);
+            hiX = std::max(hiX, p->x);
+            loY = std::min(loY, p->y);
+            hiY = std::max(hiY, p->y);
+        }
+        apart = b.Apart(loX, hiX, loY, hiY);
+    });
+    return apart;
 }
 
 // The planar step for face and section, both as loaded (not yet cleaned), would make no
@@ -186,6 +231,9 @@ bool ProvablyApart(const Polygon_2D& section, const Polygon_2D& face, bool cast)
 bool CommonPartProvablyEmpty(const Polygon_2D& section, const Polygon_2D& face) {
     if (!ProvablyApart(section, face, false)) {
         return false;
+    }
+    if (RingsWhollyApart(section, face)) {
+        return true;
     }
     const std::unique_ptr<Polygon_2D> cleanFace = CleanedCopy(face);
     const std::unique_ptr<Polygon_2D> cleanSection = CleanedCopy(section);
