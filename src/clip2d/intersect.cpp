@@ -140,7 +140,7 @@ struct AlongEdge {
     Vector_2D direction;
 };
 
-AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D& b,
+AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
                         const Vector_2D& mid) {
     AlongEdge found;
     const Vector_2D dir = Normalized(b - a);
@@ -148,31 +148,31 @@ AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D&
         return found;
     }
     double nearest = 2.0 * VEC_EPSILON_D;
-    ForEachRing(region, [&](Polygon_2D& ring) {
-        if (!IsAreaRing(ring)) {
-            return;
+    for (const RegionEdges::Ring& ring : region.Rings()) {
+        if (!ring.area) {
+            continue;
         }
-        for (const Vector_2D* w : ring.m_Vertices) {
-            const Vector_2D* w2 = ring.NextVertex(w);
+        for (std::size_t i = 0; i < ring.points.size(); ++i) {
+            const RegionEdges::Edge& edge = ring.edges[i];
             // An edge whose box, widened by the reach, misses the midpoint is farther away
-            // than the reach: skipped before its direction is worked out.
+            // than the reach: skipped before its direction is looked at.
             const double reach = 2.0 * VEC_EPSILON_D;
-            if (mid.x < std::min(w->x, w2->x) - reach || mid.x > std::max(w->x, w2->x) + reach ||
-                mid.y < std::min(w->y, w2->y) - reach || mid.y > std::max(w->y, w2->y) + reach) {
+            if (mid.x < edge.minX - reach || mid.x > edge.maxX + reach ||
+                mid.y < edge.minY - reach || mid.y > edge.maxY + reach) {
                 continue;
             }
-            const Vector_2D e = Normalized(*w2 - *w);
+            const Vector_2D& e = edge.direction;
             if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
                 continue;
             }
-            const double d = SegmentDistance(mid, *w, *w2);
+            const double d = SegmentDistance(mid, *ring.points[i], *ring.next[i]);
             if (d < nearest) {
                 nearest = d;
-                found.ring = &ring;
+                found.ring = ring.polygon;
                 found.direction = e;
             }
         }
-    });
+    }
     return found;
 }
 
@@ -220,8 +220,9 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
     }
     if (result->m_Vertices.empty() && !result->m_Children.empty()) {
         Polygon_2D* first = result->m_Children.front();
+        UniqueAppender ring(*result);
         for (Vector_2D* p : first->m_Vertices) {
-            result->AddUniqueVertex(p);
+            ring.Add(p);
         }
         DiscardChild(result, first);
     }
@@ -245,12 +246,17 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
     // by the walk that keeps shared stretches), dropped when they lie on opposite sides.
     // A fragment is a run of kept stretches, so a point where the boundaries only touch
     // begins none.
-    int edge = -1;
-    ForEachRing(subject, [&](Polygon_2D& ring) {
-        if (!IsAreaRing(ring)) {
-            edge += static_cast<int>(ring.m_Vertices.size());
-            return;
+    const RegionEdges subjectEdges(subject);
+    const RegionEdges clipEdges(clip);
+    PointStore& store = *result->Store();
+    // The fragment being grown, and the crossings of the edge being walked.
+    UniqueAppender fragment;
+    std::vector<Vector_2D*> crossings;
+    for (const RegionEdges::Ring& walked : subjectEdges.Rings()) {
+        if (!walked.area) {
+            continue;
         }
+        Polygon_2D& ring = *walked.polygon;
         Polygon_2D* cur = nullptr;
         bool open = false;
         // The start of the next stretch. A cut within the tolerance of the one before ends
@@ -258,11 +264,11 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         Vector_2D* from = nullptr;
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
-            const PolygonSide side = ClassifyPointInRegion(mid, clip);
+            const PolygonSide side = clipEdges.Side(mid);
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clip, a, b, mid);
+            const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
             if (along.ring == nullptr) {
                 return side != PolygonSide::Outside;
             }
@@ -279,12 +285,13 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                 if (!open) {
                     cur = result->NewChild();
                     open = true;
-                    cur->AddUniqueVertex(from);
+                    fragment.Reset(*cur);
+                    fragment.Add(from);
                     if (observer != nullptr) {
                         observer->FragmentBegun(*cur);
                     }
                 }
-                cur->AddUniqueVertex(to);
+                fragment.Add(to);
                 if (observer != nullptr) {
                     observer->Stretch(*from, *to, true);
                 }
@@ -299,19 +306,19 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             }
             from = to;
         };
-        for (Vector_2D* v : ring.m_Vertices) {
-            ++edge;
-            Vector_2D* n = ring.NextVertex(v);
+        for (std::size_t i = 0; i < walked.points.size(); ++i) {
+            const int edge = walked.firstEdge + static_cast<int>(i);
+            Vector_2D* v = walked.points[i];
+            Vector_2D* n = walked.next[i];
             if (from == nullptr) {
                 from = v;
             }
-            if (Distance(*v, *n) < VEC_EPSILON_D) {
+            if (walked.edges[i].isShort) {
                 continue;
             }
             // Crossing points are made in the result's store: fragments keep them.
-            Polygon_2D crossings(result->Store());
-            CollectCrossings(clip, v, n, edge, &crossings);
-            for (Vector_2D* x : crossings.m_Vertices) {
+            clipEdges.Crossings(v, n, edge, store, crossings);
+            for (Vector_2D* x : crossings) {
                 if (Distance(*x, *v) < VEC_EPSILON_D) {
                     continue;
                 }
@@ -325,7 +332,7 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         if (observer != nullptr && open) {
             observer->FragmentClosed(*cur);
         }
-    });
+    }
 }
 
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver* observer) {

@@ -121,8 +121,16 @@ void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
 } // namespace
 
 Vector_2D* PointStore::Make(double x, double y) {
-    m_Points.push_back(std::make_unique<Vector_2D>(x, y));
-    return m_Points.back().get();
+    if (m_BlockUsed == m_BlockSize) {
+        m_BlockSize = m_BlockSize == 0 ? 8 : std::min<std::size_t>(m_BlockSize * 2, 256);
+        m_Blocks.push_back(std::make_unique<Vector_2D[]>(m_BlockSize));
+        m_BlockUsed = 0;
+    }
+    Vector_2D* p = &m_Blocks.back()[m_BlockUsed++];
+    p->x = x;
+    p->y = y;
+    ++m_Size;
+    return p;
 }
 
 void PointStore::Keep(std::shared_ptr<PointStore> other) {
@@ -263,6 +271,82 @@ void Polygon_2D::Clear() {
         delete child;
     }
     m_Vertices.clear();
+}
+
+namespace {
+
+bool Finite(const Vector_2D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next) {
+    next.clear();
+    const Ring& points = ring.m_Vertices;
+    if (points.size() > 1 && EntriesApart(points)) {
+        for (auto it = std::next(points.begin()); it != points.end(); ++it) {
+            next.push_back(*it);
+        }
+        next.push_back(points.front());
+        return;
+    }
+    for (const Vector_2D* p : points) {
+        next.push_back(ring.NextVertex(p));
+    }
+}
+
+void UniqueAppender::Reset(Polygon_2D& ring) {
+    m_pRing = &ring;
+    m_ByX.clear();
+    m_NotFinite.clear();
+    for (const Vector_2D* p : ring.m_Vertices) {
+        (Finite(*p) ? m_ByX : m_NotFinite).push_back(p);
+    }
+    std::sort(m_ByX.begin(), m_ByX.end(),
+              [](const Vector_2D* a, const Vector_2D* b) { return a->x < b->x; });
+}
+
+bool UniqueAppender::HasNear(const Vector_2D& point) const {
+    if (!Finite(point)) {
+        return false;
+    }
+    // The rounded |x - p.x| grows with the distance of p.x from x on either side, so the
+    // points MayBeNear can pass on x form one run of the x order: from the first point
+    // not too far below x up to the first one too far above.
+    const double x = point.x;
+    auto it = std::partition_point(m_ByX.begin(), m_ByX.end(), [x](const Vector_2D* p) {
+        return p->x < x && !(std::fabs(p->x - x) < 2e-5);
+    });
+    for (; it != m_ByX.end(); ++it) {
+        const Vector_2D* p = *it;
+        if (p->x >= x && !(std::fabs(p->x - x) < 2e-5)) {
+            break;
+        }
+        if (MayBeNear(*p, point) && Distance(*p, point) < VEC_EPSILON_D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UniqueAppender::Add(Vector_2D* v) {
+    // A finite point listed already is near itself.
+    if (Finite(*v)) {
+        if (HasNear(*v)) {
+            return;
+        }
+        m_ByX.insert(
+            std::upper_bound(m_ByX.begin(), m_ByX.end(), v,
+                             [](const Vector_2D* a, const Vector_2D* b) { return a->x < b->x; }),
+            v);
+    } else {
+        if (std::find(m_NotFinite.begin(), m_NotFinite.end(), v) != m_NotFinite.end()) {
+            return;
+        }
+        m_NotFinite.push_back(v);
+    }
+    m_pRing->m_Vertices.push_back(v);
 }
 
 int InPolygon(const Vector_2D& p, const Polygon_2D* polygon) {
