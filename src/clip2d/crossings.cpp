@@ -117,7 +117,8 @@ bool Moderate(const Vector_2D& p) {
 
 } // namespace
 
-RegionEdges::RegionEdges(Polygon_2D* region) : m_Min(1e11, 1e11), m_Max(-1e11, -1e11) {
+RegionEdges::RegionEdges(Polygon_2D* region, const std::vector<char>* apart)
+    : m_pRegion(region), m_Min(1e11, 1e11), m_Max(-1e11, -1e11) {
     region->GetBounds(m_Min, m_Max, Vector_2D(0.0, 0.0));
     m_OneRing = region->m_Children.empty() && IsAreaRing(*region);
     m_Moderate = true;
@@ -130,14 +131,15 @@ RegionEdges::RegionEdges(Polygon_2D* region) : m_Min(1e11, 1e11), m_Max(-1e11, -
         count += static_cast<int>(polygon.m_Vertices.size());
         if (ring.area) {
             ring.points.assign(polygon.m_Vertices.begin(), polygon.m_Vertices.end());
-            RingSuccessors(polygon, ring.next);
+            const std::size_t index = m_Rings.size();
+            RingSuccessors(polygon, ring.next,
+                           apart != nullptr && index < apart->size() && (*apart)[index] != 0);
             ring.edges.reserve(ring.points.size());
             for (std::size_t i = 0; i < ring.points.size(); ++i) {
                 const Vector_2D& w = *ring.points[i];
                 const Vector_2D& w2 = *ring.next[i];
                 ring.edges.push_back(Edge{std::min(w.x, w2.x), std::max(w.x, w2.x),
-                                          std::min(w.y, w2.y), std::max(w.y, w2.y),
-                                          Normalized(w2 - w), Distance(w, w2) < VEC_EPSILON_D});
+                                          std::min(w.y, w2.y), std::max(w.y, w2.y), Near(w, w2)});
                 m_Moderate = m_Moderate && Moderate(w);
             }
         }

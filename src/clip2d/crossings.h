@@ -31,16 +31,15 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
                       Polygon_2D* out);
 
 // A region's rings made ready for many walks while none of them changes: the rings in walk
-// order, each with its points, their successors (as NextVertex gives them), the boxes and
-// directions of its edges and the name of its first edge (as CollectCrossings counts),
+// order, each with its points, their successors (as NextVertex gives them), the boxes of
+// its edges and the name of its first edge (as CollectCrossings counts),
 // and the region's bounds. Rings without three points and two distinct ones carry only
 // their size.
 class RegionEdges {
   public:
     struct Edge {
         double minX, maxX, minY, maxY;
-        Vector_2D direction; // Normalized(end - start)
-        bool isShort;        // Distance(start, end) < VEC_EPSILON
+        bool isShort; // Distance(start, end) < VEC_EPSILON
     };
     struct Ring {
         Polygon_2D* polygon = nullptr;
@@ -51,7 +50,9 @@ class RegionEdges {
         std::vector<Edge> edges;
     };
 
-    explicit RegionEdges(Polygon_2D* region);
+    // apart, when given: per ring in walk order, whether its entries are known to lie apart.
+    explicit RegionEdges(Polygon_2D* region, const std::vector<char>* apart = nullptr);
+    Polygon_2D* Region() const { return m_pRegion; }
     const std::vector<Ring>& Rings() const { return m_Rings; }
     // ClassifyPointInRegion(p, region).
     PolygonSide Side(const Vector_2D& p) const;
@@ -63,6 +64,7 @@ class RegionEdges {
   private:
     PolygonSide CastAgainst(const Vector_2D& p, const Ring& ring) const;
 
+    Polygon_2D* m_pRegion;
     std::vector<Ring> m_Rings;
     Vector_2D m_Min, m_Max;
     bool m_OneRing = false;

@@ -19,10 +19,12 @@ void DiscardChild(Polygon_2D* owner, Polygon_2D* child) {
 }
 
 // The clean-up of an operand: the collinear points of every ring first, then the doubled
-// and collinear points of every ring.
-void CleanUp(Polygon_2D* operand) {
-    ForEachRing(operand, [](Polygon_2D& ring) { RemoveCollinearVertices(&ring); });
-    operand->Simplify();
+// and collinear points of every ring. Each pass touches only its own ring, so the two are
+// done ring by ring. Returns per ring in walk order whether its entries lie apart.
+std::vector<char> CleanUp(Polygon_2D* operand) {
+    std::vector<char> apart;
+    ForEachRing(operand, [&apart](Polygon_2D& ring) { apart.push_back(CleanUpRing(ring)); });
+    return apart;
 }
 
 // Appends p to the chain under the add rule, with one difference: where the chain comes
@@ -161,7 +163,7 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
                 mid.y < edge.minY - reach || mid.y > edge.maxY + reach) {
                 continue;
             }
-            const Vector_2D& e = edge.direction;
+            const Vector_2D e = Normalized(*ring.next[i] - *ring.points[i]);
             if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
                 continue;
             }
@@ -182,56 +184,11 @@ bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
-} // namespace
-
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    auto* result = new Polygon_2D();
-    if (section == nullptr || face == nullptr) {
-        return result;
-    }
-    // Each clean-up touches only its own operand's rings, so cleaning one operand fully
-    // before the other gives what the passes interleaved would.
-    CleanUp(face);
-    CleanUp(section);
-
-    // An operand without a ring of three points or more bounds nothing (a single point has
-    // no neighbours, and the two edges of a two-point ring run along each other).
-    if (!BoundsArea(section) || !BoundsArea(face)) {
-        return result;
-    }
-
-    // The result's ring and its fragments link the operands' own points.
-    result->KeepPointsOf(*section);
-    result->KeepPointsOf(*face);
-    CollectInsideFragments(face, section, result, SharedStretch::Keep, observer);
-    CollectInsideFragments(section, face, result, SharedStretch::Drop, observer);
-    JoinFragments(result, observer);
-
-    // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
-    // other sides were all dropped.
-    for (auto it = result->m_Children.begin(); it != result->m_Children.end();) {
-        Polygon_2D* chain = *it++;
-        if (chain->m_Vertices.size() < 3) {
-            if (observer != nullptr) {
-                observer->ChainDropped(*chain);
-            }
-            DiscardChild(result, chain);
-        }
-    }
-    if (result->m_Vertices.empty() && !result->m_Children.empty()) {
-        Polygon_2D* first = result->m_Children.front();
-        UniqueAppender ring(*result);
-        for (Vector_2D* p : first->m_Vertices) {
-            ring.Add(p);
-        }
-        DiscardChild(result, first);
-    }
-    return result;
-}
-
-void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared, ClipObserver* observer) {
-    if (clip == nullptr || subject->m_Vertices.empty()) {
+// CollectInsideFragments with both regions made ready.
+void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
+                Polygon_2D* result, SharedStretch shared, ClipObserver* observer) {
+    Polygon_2D* clip = clipEdges.Region();
+    if (subject->m_Vertices.empty()) {
         return;
     }
     if (observer != nullptr) {
@@ -246,8 +203,6 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
     // by the walk that keeps shared stretches), dropped when they lie on opposite sides.
     // A fragment is a run of kept stretches, so a point where the boundaries only touch
     // begins none.
-    const RegionEdges subjectEdges(subject);
-    const RegionEdges clipEdges(clip);
     PointStore& store = *result->Store();
     // The fragment being grown, and the crossings of the edge being walked.
     UniqueAppender fragment;
@@ -333,6 +288,65 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             observer->FragmentClosed(*cur);
         }
     }
+}
+
+} // namespace
+
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+    auto* result = new Polygon_2D();
+    if (section == nullptr || face == nullptr) {
+        return result;
+    }
+    // Each clean-up touches only its own operand's rings, so cleaning one operand fully
+    // before the other gives what the passes interleaved would.
+    const std::vector<char> faceApart = CleanUp(face);
+    const std::vector<char> sectionApart = CleanUp(section);
+
+    // An operand without a ring of three points or more bounds nothing (a single point has
+    // no neighbours, and the two edges of a two-point ring run along each other).
+    if (!BoundsArea(section) || !BoundsArea(face)) {
+        return result;
+    }
+
+    // The result's ring and its fragments link the operands' own points.
+    result->KeepPointsOf(*section);
+    result->KeepPointsOf(*face);
+    // Neither operand changes from here on (unlinking keeps entries apart, so the flags of
+    // a clean-up hold also where both operands are one polygon).
+    const RegionEdges faceEdges(face, &faceApart);
+    const RegionEdges sectionEdges(section, &sectionApart);
+    WalkInside(face, faceEdges, sectionEdges, result, SharedStretch::Keep, observer);
+    WalkInside(section, sectionEdges, faceEdges, result, SharedStretch::Drop, observer);
+    JoinFragments(result, observer);
+
+    // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
+    // other sides were all dropped.
+    for (auto it = result->m_Children.begin(); it != result->m_Children.end();) {
+        Polygon_2D* chain = *it++;
+        if (chain->m_Vertices.size() < 3) {
+            if (observer != nullptr) {
+                observer->ChainDropped(*chain);
+            }
+            DiscardChild(result, chain);
+        }
+    }
+    if (result->m_Vertices.empty() && !result->m_Children.empty()) {
+        Polygon_2D* first = result->m_Children.front();
+        UniqueAppender ring(*result);
+        for (Vector_2D* p : first->m_Vertices) {
+            ring.Add(p);
+        }
+        DiscardChild(result, first);
+    }
+    return result;
+}
+
+void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
+                            SharedStretch shared, ClipObserver* observer) {
+    if (clip == nullptr || subject->m_Vertices.empty()) {
+        return;
+    }
+    WalkInside(subject, RegionEdges(subject), RegionEdges(clip), result, shared, observer);
 }
 
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver* observer) {

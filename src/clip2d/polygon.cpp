@@ -77,10 +77,12 @@ bool EntriesApart(const Ring& ring) {
 // While the ring has three or more points: scans it from the head for the first point V
 // whose successor N1 is superfluous(V, N1, N2), N2 being N1's successor, unlinks that N1
 // and scans again. A scan that unlinks nothing ends it.
+// Returns true when it worked by position: the entries lie apart then, before and after.
+// knownApart: the caller knows the entries lie apart (spares the check).
 template <typename Superfluous>
-void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
+bool UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous, bool knownApart = false) {
     Ring& ring = polygon.m_Vertices;
-    if (ring.size() > 2 && EntriesApart(ring)) {
+    if (ring.size() > 2 && (knownApart || EntriesApart(ring))) {
         // The same unlinks by position (unlinking keeps the entries apart). A new scan would
         // pass again over the points before V's predecessor, whose triples did not change
         // and were not superfluous, so the scan resumes at that predecessor.
@@ -101,7 +103,7 @@ void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
                 ++v;
             }
         }
-        return;
+        return true;
     }
     bool changed = true;
     while (changed && polygon.m_Vertices.size() > 2) {
@@ -116,6 +118,7 @@ void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
             }
         }
     }
+    return false;
 }
 
 } // namespace
@@ -253,11 +256,22 @@ void Polygon_2D::GetBounds(Vector_2D& min, Vector_2D& max, Vector_2D shift) cons
     }
 }
 
+namespace {
+
+bool Doubled(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
+    return Distance(v, n1) < VEC_EPSILON_D || Distance(n1, n2) < VEC_EPSILON_D ||
+           Collinear(v, n1, n2);
+}
+
+} // namespace
+
+bool CleanUpRing(Polygon_2D& ring) {
+    const bool apart = UnlinkSuperfluous(ring, Collinear);
+    return UnlinkSuperfluous(ring, Doubled, apart) || apart;
+}
+
 void Polygon_2D::Simplify() {
-    UnlinkSuperfluous(*this, [](const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
-        return Distance(v, n1) < VEC_EPSILON_D || Distance(n1, n2) < VEC_EPSILON_D ||
-               Collinear(v, n1, n2);
-    });
+    UnlinkSuperfluous(*this, Doubled);
     for (Polygon_2D* child : m_Children) {
         child->Simplify();
     }
@@ -281,10 +295,10 @@ bool Finite(const Vector_2D& p) {
 
 } // namespace
 
-void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next) {
+void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next, bool knownApart) {
     next.clear();
     const Ring& points = ring.m_Vertices;
-    if (points.size() > 1 && EntriesApart(points)) {
+    if (points.size() > 1 && (knownApart || EntriesApart(points))) {
         for (auto it = std::next(points.begin()); it != points.end(); ++it) {
             next.push_back(*it);
         }

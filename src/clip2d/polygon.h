@@ -83,8 +83,13 @@ class Polygon_2D {
 };
 
 // NextVertex of every ring point in ring order, into next: by position when the ring's
-// entries lie apart (every point finite, no two near), else by NextVertex itself.
-void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next);
+// entries lie apart (every point finite, no two near; knownApart when the caller knows it),
+// else by NextVertex itself.
+void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next, bool knownApart = false);
+// The clean-up of the clipper for one ring (children untouched): RemoveCollinearVertices,
+// then Simplify's removal for the ring itself. True when its entries are known to lie
+// apart afterwards.
+bool CleanUpRing(Polygon_2D& ring);
 
 // Grows a ring exactly as AddUniqueVertex does, with the search for a near point narrowed
 // to an x-window of the ring's finite points (a point that is not finite is near nothing).

@@ -160,8 +160,8 @@ Outcome Clip(const Region& section, const Region& face, bool reference) {
     std::unique_ptr<Polygon_2D> result(reference ? reference_clip::Intersect(&s, &f, &recorder)
                                                  : IntersectPolygons(&s, &f, &recorder));
     SplitIntoPieces(*result, &recorder);
-    return {recorder.lines, names.Region(*result) + " cleaned " + names.Region(s) + " " +
-                                names.Region(f)};
+    return {recorder.lines,
+            names.Region(*result) + " cleaned " + names.Region(s) + " " + names.Region(f)};
 }
 
 void ExpectSameClip(const Region& section, const Region& face) {
@@ -253,9 +253,7 @@ std::vector<ClipCase> ClipCases() {
         {"long edges nearly along each other",
          {{{0, 0}, {100, 0}, {100, 1}, {0, 1}}},
          {{{-50, -1e-5}, {150, 1e-5}, {150, 3}, {-50, 3}}}},
-        {"large coordinates",
-         {Square(2e6, 2e6, 4)},
-         {Shifted(Square(2e6, 2e6, 4), 1, 1)}},
+        {"large coordinates", {Square(2e6, 2e6, 4)}, {Shifted(Square(2e6, 2e6, 4), 1, 1)}},
     };
 }
 
@@ -270,9 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ClipAsReference, testing::ValuesIn(ClipCases(
                          [](const testing::TestParamInfo<ClipCase>& info) {
                              std::string name;
                              for (const char* c = info.param.name; *c != '\0'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0
-                                             ? *c
-                                             : '_';
+                                 name +=
+                                     std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
                              }
                              return name;
                          });
@@ -283,8 +280,8 @@ TEST(ClipAsReference, RandomRingsOnAGridWithNearPoints) {
     std::mt19937 rng(2214);
     std::uniform_int_distribution<int> cell(0, 5);
     std::uniform_int_distribution<int> size(3, 12);
-    const double nudges[] = {0.0, VEC_EPSILON_D, std::nextafter(VEC_EPSILON_D, 0.0), 2e-5, 6e-6,
-                             4e-5};
+    const double nudges[] = {0.0,  VEC_EPSILON_D, std::nextafter(VEC_EPSILON_D, 0.0),
+                             2e-5, 6e-6,          4e-5};
     std::uniform_int_distribution<int> nudge(0, 5);
     const auto ring = [&] {
         Coords coords;
@@ -318,9 +315,8 @@ TEST(ClipAsReference, RandomPolygonsAcrossEachOther) {
     std::uniform_int_distribution<int> sides(3, 60);
     for (int round = 0; round < 200; ++round) {
         const Region section{Circle(sides(rng), 1, 0, 0, unit(rng)), {}};
-        Region face{Circle(sides(rng), 0.3 + unit(rng), unit(rng) - 0.5, unit(rng) - 0.5,
-                           unit(rng)),
-                    {}};
+        Region face{
+            Circle(sides(rng), 0.3 + unit(rng), unit(rng) - 0.5, unit(rng) - 0.5, unit(rng)), {}};
         if (round % 3 == 0) {
             face.children.push_back(Circle(5, 0.2, 0.1, 0.1, unit(rng)));
         }
@@ -356,7 +352,7 @@ TEST(CrossingsAsReference, ClipEdgesAroundThePassOverReach) {
     const double e = VEC_EPSILON_D;
     const double gaps[] = {0.0, e / 2, e, 2 * e, 3 * e, 4 * e, 4 * e * 2.5, 4 * e * 3.5, 1e-3};
     const std::vector<std::pair<Vector_2D, Vector_2D>> subjects = {
-        {{0, 0}, {1, 0}}, {{1, 0}, {0, 0}}, {{0, 0}, {0, 1}},
+        {{0, 0}, {1, 0}}, {{1, 0}, {0, 0}},    {{0, 0}, {0, 1}},
         {{0, 0}, {1, 1}}, {{0, 0}, {1, 1e-5}}, {{0, 0}, {3e-5, 0}},
     };
     for (const auto& [from, to] : subjects) {
@@ -474,9 +470,22 @@ TEST(UniqueAppender, GrowsTheRingAsAddUniqueVertex) {
     const double inf = INFINITY;
     std::mt19937 rng(5114);
     std::uniform_int_distribution<int> pick(0, 15);
-    const double offsets[] = {0.0, e, -e, std::nextafter(e, 0.0), -std::nextafter(e, 0.0),
-                              2e-5, -2e-5, 1.9999e-5, 7.07e-6, -7.07e-6, 3e-5, 1.0,
-                              -1.0, 0.5, inf, NAN};
+    const double offsets[] = {0.0,
+                              e,
+                              -e,
+                              std::nextafter(e, 0.0),
+                              -std::nextafter(e, 0.0),
+                              2e-5,
+                              -2e-5,
+                              1.9999e-5,
+                              7.07e-6,
+                              -7.07e-6,
+                              3e-5,
+                              1.0,
+                              -1.0,
+                              0.5,
+                              inf,
+                              NAN};
     for (int round = 0; round < 300; ++round) {
         Polygon_2D fast;
         Polygon_2D reference;

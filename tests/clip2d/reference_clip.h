@@ -29,13 +29,12 @@ inline bool InRangeFromFirstEnd(double v, double first, double second) {
     return std::min(first, second) <= v && v <= std::max(first, second);
 }
 
-
 // Cramer's rule on the two lines with the range tests of IntersectSegments. Its
 // determinant is not normalised, so short segments read as parallel; with shortOnes such
 // segments meet unless their directions are parallel within 1e-9. A crossing missed there
 // split no stretch, and a stretch running out of clip was kept whole.
 inline int MeetSegments(double& x, double& y, double x1, double y1, double x2, double y2, double x3,
-                 double y3, double x4, double y4, bool shortOnes) {
+                        double y3, double x4, double y4, bool shortOnes) {
     const double a1 = y2 - y1;
     const double b1 = x1 - x2;
     const double c1 = y2 * x1 - x2 * y1;
@@ -57,7 +56,6 @@ inline int MeetSegments(double& x, double& y, double x1, double y1, double x2, d
     y = py;
     return 1;
 }
-
 
 inline void Crossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
                       Polygon_2D* out) {
@@ -142,8 +140,6 @@ inline void Crossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
     }
 }
 
-
-
 // Unlinks G's points, removes G from owner's children and deletes it.
 inline void DiscardChild(Polygon_2D* owner, Polygon_2D* child) {
     owner->m_Children.remove(child);
@@ -161,7 +157,6 @@ inline void CleanUp(Polygon_2D* operand) {
 inline double Cross(const Vector_2D& a, const Vector_2D& b) {
     return a.x * b.y - a.y * b.x;
 }
-
 
 inline double SignedArea(const Polygon_2D& ring) {
     double sum = 0.0;
@@ -239,7 +234,7 @@ struct AlongEdge {
 };
 
 inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D& b,
-                        const Vector_2D& mid) {
+                               const Vector_2D& mid) {
     AlongEdge found;
     const Vector_2D dir = Normalized(b - a);
     if (Length(dir) == 0.0) {
