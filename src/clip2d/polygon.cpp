@@ -346,18 +346,20 @@ bool UniqueAppender::HasNear(const Vector_2D& point) const {
 
 void UniqueAppender::Add(Vector_2D* v) {
     // A finite point listed already is near itself.
+    if (Finite(*v) ? HasNear(*v)
+                   : std::find(m_NotFinite.begin(), m_NotFinite.end(), v) != m_NotFinite.end()) {
+        return;
+    }
+    AddNew(v);
+}
+
+void UniqueAppender::AddNew(Vector_2D* v) {
     if (Finite(*v)) {
-        if (HasNear(*v)) {
-            return;
-        }
         m_ByX.insert(
             std::upper_bound(m_ByX.begin(), m_ByX.end(), v,
                              [](const Vector_2D* a, const Vector_2D* b) { return a->x < b->x; }),
             v);
     } else {
-        if (std::find(m_NotFinite.begin(), m_NotFinite.end(), v) != m_NotFinite.end()) {
-            return;
-        }
         m_NotFinite.push_back(v);
     }
     m_pRing->m_Vertices.push_back(v);

@@ -103,6 +103,10 @@ class UniqueAppender {
     bool HasNear(const Vector_2D& point) const;
     // ring.AddUniqueVertex(v).
     void Add(Vector_2D* v);
+    // Appends v, a point the ring does not list and near none of its points (HasNear
+    // said so for v's position): what Add would do, without asking again.
+    void AddNew(Vector_2D* v);
+    void Reserve(std::size_t count) { m_ByX.reserve(count); }
 
   private:
     Polygon_2D* m_pRing = nullptr;
