@@ -104,13 +104,12 @@ void CopyRings(const Polygon_2D& from, Polygon_2D& to) {
 }
 
 // A copy of region's rings (the same point objects, in a polygon of their store), cleaned
-// as IntersectPolygons cleans its operands: the collinear points of every ring, then the
-// doubled and collinear points. Cleaning only unlinks, so the operands stay as they were.
+// ring by ring as IntersectPolygons cleans its operands. Cleaning only unlinks, so the
+// operands stay as they were.
 std::unique_ptr<Polygon_2D> CleanedCopy(const Polygon_2D& region) {
     auto copy = std::make_unique<Polygon_2D>(region.Store());
     CopyRings(region, *copy);
-    ForEachRing(copy.get(), [](Polygon_2D& ring) { RemoveCollinearVertices(&ring); });
-    copy->Simplify();
+    ForEachRing(copy.get(), [](Polygon_2D& ring) { CleanUpRing(ring); });
     return copy;
 }
 
