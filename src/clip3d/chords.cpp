@@ -319,10 +319,11 @@ bool GrowChain(CPlaneArea& chain, ChordCells& cells, ChordList& chords, bool sto
     }
 }
 
-} // namespace
-
-void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
-                    const FaceIndex* corners) {
+// The points where g meets the plane of f, in g's ring order: onVertex(r) for a ring
+// vertex r in the plane, onCrossing(p) for a new point p where an edge crosses it.
+template <typename OnVertex, typename OnCrossing>
+void WalkPlanePoints(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* corners,
+                     OnVertex&& onVertex, OnCrossing&& onCrossing) {
     const Vector_3D& n = f.m_Normal;
     const float d = f.m_D;
     if (Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON) {
@@ -331,12 +332,10 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
             return;
         }
     }
-    CPlaneArea* current = &section;
     for (Vector_3D* r : g.m_Vertices) {
         const float dr = DotProduct(n, *r) - d;
         if (std::fabs(dr) < VEC_EPSILON) {
-            current = ChordForNextPoint(current, section);
-            current->AddVertexAtTail(r);
+            onVertex(r);
             continue;
         }
         const Vector_3D* s = g.NextVertex(r);
@@ -374,10 +373,57 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
                 }
             }
             const float k = dlo / (dhi - dlo);
-            current = ChordForNextPoint(current, section);
-            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(*lo - (*hi - *lo) * k));
+            onCrossing(*lo - (*hi - *lo) * k);
         }
     }
+}
+
+} // namespace
+
+void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
+                    const FaceIndex* corners) {
+    CPlaneArea* current = &section;
+    WalkPlanePoints(
+        g, f, corners,
+        [&](Vector_3D* r) {
+            current = ChordForNextPoint(current, section);
+            current->AddVertexAtTail(r);
+        },
+        [&](const Vector_3D& p) {
+            current = ChordForNextPoint(current, section);
+            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(p));
+        });
+}
+
+void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<LightChord>& out,
+                       const FaceIndex* corners) {
+    out.emplace_back();
+    std::size_t current = out.size() - 1;
+    // The chord that takes the next point, as ChordForNextPoint picks it; the point goes in
+    // unless the chord already holds it or a point near it (AddVertexAtTail).
+    const auto put = [&](const ChordPoint& p) {
+        if (out[current].count >= 2) {
+            out.emplace_back();
+            current = out.size() - 1;
+        }
+        LightChord& chord = out[current];
+        for (int i = 0; i < chord.count; ++i) {
+            const ChordPoint& q = chord.points[i];
+            if ((p.vertex != nullptr && q.vertex == p.vertex) ||
+                Distance(p.at, q.at) < VEC_EPSILON) {
+                return;
+            }
+        }
+        chord.points[chord.count++] = p;
+    };
+    WalkPlanePoints(
+        g, f, corners,
+        [&](Vector_3D* r) {
+            put({*r, r});
+        },
+        [&](const Vector_3D& p) {
+            put({p, nullptr});
+        });
 }
 
 void RemoveNearDuplicates(CPlaneArea& face) {
@@ -447,4 +493,403 @@ int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer, ChordSearch 
         }
     }
     return dropped;
+}
+
+namespace {
+
+bool IsFinite(const Vector_3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool NearAt(const Vector_3D& a, const Vector_3D& b) {
+    return Near(&a, &b);
+}
+
+// A chain of chord points with the ring rules of AddVertexAtTail and AddVertexAtHead:
+// a point that is an object the chain holds, or near a point it holds, is not put in.
+// The finite points are kept sorted by their coordinate along one axis: a point near p
+// has that coordinate within 2 * VEC_EPSILON of p's (the float difference of the two, as
+// Near's first test), and such points lie together in the sorted order, so only they are
+// compared. A point that is not finite is near no point at all (Near's float arithmetic
+// gives NaN or infinity), so it stays out only when the chain holds that very object.
+class LightChain {
+  public:
+    void Reset(int lead) {
+        m_Lead = lead;
+        m_Head.clear();
+        m_Tail.clear();
+        m_Sorted.clear();
+        m_NotFinite.clear();
+    }
+    bool Empty() const { return m_Head.empty() && m_Tail.empty(); }
+    std::size_t Size() const { return m_Head.size() + m_Tail.size(); }
+    const ChordPoint& Front() const { return m_Head.empty() ? m_Tail.front() : m_Head.back(); }
+    const ChordPoint& Back() const { return m_Tail.empty() ? m_Head.front() : m_Tail.back(); }
+
+    void AddAtTail(const ChordPoint& p) {
+        if (Takes(p)) {
+            m_Tail.push_back(p);
+        }
+    }
+    void AddAtHead(const ChordPoint& p) {
+        if (Takes(p)) {
+            m_Head.push_back(p);
+        }
+    }
+    // The chain's points from head to tail.
+    void AppendTo(std::vector<ChordPoint>& out) const {
+        out.insert(out.end(), m_Head.rbegin(), m_Head.rend());
+        out.insert(out.end(), m_Tail.begin(), m_Tail.end());
+    }
+
+  private:
+    struct Keyed {
+        float key;
+        Vector_3D at;
+    };
+    static constexpr float kFar = 2.0f * VEC_EPSILON;
+
+    float KeyOf(const Vector_3D& p) const { return m_Lead == 0 ? p.x : m_Lead == 1 ? p.y : p.z; }
+
+    // Whether the ring takes p, and if so p is remembered for the next tests.
+    bool Takes(const ChordPoint& p) {
+        if (!IsFinite(p.at)) {
+            // A finite point that is the same object as a held one lies at distance 0 from
+            // it, so only here does the object itself decide.
+            if (p.vertex != nullptr) {
+                if (std::find(m_NotFinite.begin(), m_NotFinite.end(), p.vertex) !=
+                    m_NotFinite.end()) {
+                    return false;
+                }
+                m_NotFinite.push_back(p.vertex);
+            }
+            return true;
+        }
+        const float key = KeyOf(p.at);
+        auto it = std::lower_bound(m_Sorted.begin(), m_Sorted.end(), key,
+                                   [](const Keyed& e, float k) { return e.key - k < -kFar; });
+        for (auto e = it; e != m_Sorted.end() && e->key - key <= kFar; ++e) {
+            if (NearAt(p.at, e->at)) {
+                return false;
+            }
+        }
+        m_Sorted.insert(std::upper_bound(it, m_Sorted.end(), key,
+                                         [](float k, const Keyed& e) { return k < e.key; }),
+                        Keyed{key, p.at});
+        return true;
+    }
+
+    int m_Lead = 0;
+    std::vector<ChordPoint> m_Head; // reversed: the ring's first point is the last here
+    std::vector<ChordPoint> m_Tail;
+    std::vector<Keyed> m_Sorted;
+    std::vector<const Vector_3D*> m_NotFinite;
+};
+
+// JoinOf for a light chord.
+int LightJoinOf(const LightChord& chord, const Vector_3D& head, const Vector_3D& tail) {
+    if (chord.count == 0) {
+        return 0;
+    }
+    const Vector_3D& c1 = chord.points[0].at;
+    const Vector_3D& c2 = chord.points[chord.count - 1].at;
+    if (NearAt(tail, c1)) {
+        return 1;
+    }
+    if (NearAt(tail, c2)) {
+        return 2;
+    }
+    if (NearAt(head, c1)) {
+        return 3;
+    }
+    if (NearAt(head, c2)) {
+        return 4;
+    }
+    return 0;
+}
+
+// The chords not yet joined, chords[1] on, in list order, with the searches of ChordCells:
+// a walk in list order or cells of chord ends, the first chord in list order that joins
+// winning either way. Taken chords leave the walk through links, so it never reads them.
+class LightChords {
+  public:
+    // The chords to search: chords[1] on (chords[0] is the chain), none taken yet.
+    void Reset(std::vector<LightChord>& chords) {
+        m_Chords = &chords;
+        const std::size_t n = chords.size();
+        m_Next.resize(n);
+        m_Prev.resize(n);
+        // Position n stands for the end of the list.
+        for (std::size_t i = 1; i < n; ++i) {
+            m_Next[i] = i + 1;
+            m_Prev[i] = i - 1;
+        }
+        m_First = n > 1 ? 1 : n;
+        m_Size = n > 0 ? n - 1 : 0;
+        m_Taken.assign(n, 0);
+    }
+
+    bool Empty() const { return m_Size == 0; }
+    std::size_t Front() const { return m_First; }
+
+    // A search of its own, as a new ChordCells over the chords left.
+    void Begin(ChordSearch search) {
+        m_Search = search;
+        m_On = false;
+        m_Looked = 0;
+        m_WalkBudget = search == ChordSearch::Fastest ? 8 * m_Size + 64 : 0;
+        if (search == ChordSearch::Windowed) {
+            Build();
+        }
+    }
+
+    // The chord that joins and by which join (0, none, when no chord does).
+    std::pair<std::size_t, int> Find(const Vector_3D& head, const Vector_3D& tail) {
+        if (!m_On && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
+            m_Search = ChordSearch::Windowed;
+            Build();
+        }
+        Cell h{};
+        Cell t{};
+        if (!m_On || !CellOf(head, h) || !CellOf(tail, t)) {
+            const std::size_t end = m_Chords->size();
+            for (std::size_t i = m_First; i != end; i = m_Next[i]) {
+                ++m_Looked;
+                if (const int join = LightJoinOf((*m_Chords)[i], head, tail); join != 0) {
+                    return {i, join};
+                }
+            }
+            return {end, 0};
+        }
+        std::swap(h[0], h[m_Lead]);
+        std::swap(t[0], t[m_Lead]);
+        std::size_t best = m_Chords->size();
+        int bestJoin = 0;
+        for (const Cell& c : {t, h}) {
+            auto e = std::lower_bound(
+                m_Ends.begin(), m_Ends.end(), c[0] - 1,
+                [](const End& end, std::int64_t cell) { return end.cell[0] < cell; });
+            for (; e != m_Ends.end() && e->cell[0] <= c[0] + 1; ++e) {
+                if (e->ordinal >= best || m_Taken[e->ordinal] != 0 ||
+                    std::abs(e->cell[1] - c[1]) > 1 || std::abs(e->cell[2] - c[2]) > 1) {
+                    continue;
+                }
+                if (const int join = LightJoinOf((*m_Chords)[e->ordinal], head, tail); join != 0) {
+                    best = e->ordinal;
+                    bestJoin = join;
+                }
+            }
+        }
+        return {best, bestJoin};
+    }
+
+    void Take(std::size_t i) {
+        m_Taken[i] = 1;
+        const std::size_t end = m_Chords->size();
+        const std::size_t next = m_Next[i];
+        const std::size_t prev = m_Prev[i];
+        if (i == m_First) {
+            m_First = next;
+        } else {
+            m_Next[prev] = next;
+        }
+        if (next != end) {
+            m_Prev[next] = prev;
+        }
+        --m_Size;
+    }
+
+  private:
+    using Cell = std::array<std::int64_t, 3>;
+    struct End {
+        Cell cell;
+        std::size_t ordinal;
+    };
+
+    // As ChordCells::Build, over the chords left; they keep their places in chords.
+    void Build() {
+        m_On = true;
+        m_Ends.clear();
+        float lo[3] = {0.0f, 0.0f, 0.0f};
+        float hi[3] = {0.0f, 0.0f, 0.0f};
+        bool any = false;
+        const std::size_t end = m_Chords->size();
+        for (std::size_t i = m_First; m_On && i != end; i = m_Next[i]) {
+            const LightChord& chord = (*m_Chords)[i];
+            if (chord.count == 0) {
+                continue;
+            }
+            const Vector_3D& first = chord.points[0].at;
+            const Vector_3D& last = chord.points[chord.count - 1].at;
+            for (const Vector_3D* p : {&first, &last}) {
+                const float c[3] = {p->x, p->y, p->z};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = any ? std::min(lo[k], c[k]) : c[k];
+                    hi[k] = any ? std::max(hi[k], c[k]) : c[k];
+                }
+                any = true;
+            }
+            Add(first, i);
+            if (chord.count > 1) {
+                Add(last, i);
+            }
+        }
+        if (!m_On) {
+            m_Ends.clear();
+            return;
+        }
+        int lead = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (hi[k] - lo[k] > hi[lead] - lo[lead]) {
+                lead = k;
+            }
+        }
+        for (End& e : m_Ends) {
+            std::swap(e.cell[0], e.cell[lead]);
+        }
+        m_Lead = lead;
+        std::sort(m_Ends.begin(), m_Ends.end(), [](const End& a, const End& b) {
+            return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.ordinal < b.ordinal;
+        });
+    }
+
+    static bool CellNumber(float v, std::int64_t& out) {
+        constexpr double side = 2.0 * static_cast<double>(VEC_EPSILON);
+        constexpr double limit = 1e12;
+        if (!(std::fabs(v) < limit)) {
+            return false;
+        }
+        out = static_cast<std::int64_t>(std::floor(static_cast<double>(v) / side));
+        return true;
+    }
+    static bool CellOf(const Vector_3D& p, Cell& c) {
+        return CellNumber(p.x, c[0]) && CellNumber(p.y, c[1]) && CellNumber(p.z, c[2]);
+    }
+    void Add(const Vector_3D& p, std::size_t ordinal) {
+        Cell c{};
+        if (!CellOf(p, c)) {
+            m_On = false;
+            return;
+        }
+        m_Ends.push_back({c, ordinal});
+    }
+
+    std::vector<LightChord>* m_Chords = nullptr;
+    std::vector<std::size_t> m_Next;
+    std::vector<std::size_t> m_Prev;
+    std::vector<char> m_Taken;
+    std::vector<End> m_Ends;
+    std::size_t m_First = 0;
+    std::size_t m_Size = 0;
+    int m_Lead = 0;
+    bool m_On = false;
+    ChordSearch m_Search = ChordSearch::InListOrder;
+    std::size_t m_WalkBudget = 0;
+    std::size_t m_Looked = 0;
+};
+
+// GrowChain for light chords.
+bool GrowLightChain(LightChain& chain, LightChords& left, std::vector<LightChord>& chords,
+                    bool stopWhenClosed) {
+    for (;;) {
+        const Vector_3D head = chain.Front().at;
+        const Vector_3D tail = chain.Back().at;
+        const auto [i, join] = left.Find(head, tail);
+        if (join == 0) {
+            return false;
+        }
+        const LightChord& chord = chords[i];
+        const Vector_3D& farEnd =
+            join == 1 || join == 3 ? chord.points[chord.count - 1].at : chord.points[0].at;
+        const bool closes = stopWhenClosed && NearAt(farEnd, join <= 2 ? head : tail);
+        if (join == 1) {
+            for (int k = 0; k < chord.count; ++k) {
+                chain.AddAtTail(chord.points[k]);
+            }
+        } else {
+            for (int k = chord.count - 1; k >= 0; --k) {
+                if (join == 2) {
+                    chain.AddAtTail(chord.points[k]);
+                } else {
+                    chain.AddAtHead(chord.points[k]);
+                }
+            }
+        }
+        left.Take(i);
+        if (closes) {
+            return true;
+        }
+    }
+}
+
+// The chain starts with a chord's points (StartChain).
+void StartLightChain(LightChain& chain, const LightChord& chord) {
+    for (int k = 0; k < chord.count; ++k) {
+        chain.AddAtTail(chord.points[k]);
+    }
+}
+
+} // namespace
+
+void ChainLightChords(std::vector<LightChord>& chords, const Vector_3D& normal, ChordSearch search,
+                      ChainedRings& out) {
+    out.points.clear();
+    out.ends.clear();
+    out.dropped = 0;
+    if (chords.empty()) {
+        return;
+    }
+    // RemoveNearDuplicates: a chord's second point goes when it is its first or near it.
+    for (LightChord& c : chords) {
+        if (c.count == 2) {
+            const ChordPoint& a = c.points[0];
+            const ChordPoint& b = c.points[1];
+            if ((b.vertex != nullptr && a.vertex == b.vertex) || NearAt(b.at, a.at)) {
+                c.count = 1;
+            }
+        }
+    }
+    // The chain's points are looked up along the axis the plane spreads most along.
+    const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
+    const int lead = ax <= ay && ax <= az ? 0 : ay <= az ? 1 : 2;
+
+    // Kept by the thread from chaining to chaining, so that they rarely allocate.
+    thread_local LightChain chain;
+    thread_local LightChords left;
+    left.Reset(chords);
+
+    // ChainChords.
+    chain.Reset(lead);
+    StartLightChain(chain, chords[0]);
+    if (chain.Empty() && !left.Empty()) {
+        const std::size_t front = left.Front();
+        StartLightChain(chain, chords[front]);
+        left.Take(front);
+    }
+    if (!chain.Empty()) {
+        left.Begin(search);
+        GrowLightChain(chain, left, chords, false);
+    }
+    chain.AppendTo(out.points);
+    out.ends.push_back(out.points.size());
+
+    // ChainFurtherLoops.
+    left.Begin(search);
+    while (!left.Empty()) {
+        const std::size_t front = left.Front();
+        if (chords[front].count == 0) {
+            left.Take(front);
+            continue;
+        }
+        chain.Reset(lead);
+        StartLightChain(chain, chords[front]);
+        left.Take(front);
+        const bool closed = GrowLightChain(chain, left, chords, true);
+        if (closed && chain.Size() >= 3) {
+            chain.AppendTo(out.points);
+            out.ends.push_back(out.points.size());
+        } else {
+            ++out.dropped;
+        }
+    }
 }
