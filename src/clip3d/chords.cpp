@@ -40,6 +40,10 @@ bool Near(const Vector_3D* a, const Vector_3D* b) {
     return Distance(*a, *b) < VEC_EPSILON;
 }
 
+bool IsFinite(const Vector_3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // The vertex of g's solid that stands for the corner v: the first listed that is v or
 // near it (v itself when g has no solid or the solid lists none).
 const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v, const FaceIndex* corners) {
@@ -319,23 +323,57 @@ bool GrowChain(CPlaneArea& chain, ChordCells& cells, ChordList& chords, bool sto
     }
 }
 
-// The points where g meets the plane of f, in g's ring order: onVertex(r) for a ring
-// vertex r in the plane, onCrossing(p) for a new point p where an edge crosses it.
-template <typename OnVertex, typename OnCrossing>
-void WalkPlanePoints(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* corners,
-                     OnVertex&& onVertex, OnCrossing&& onCrossing) {
-    const Vector_3D& n = f.m_Normal;
-    const float d = f.m_D;
-    if (Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON) {
-        // Parallel planes meet only when they are one plane.
-        if (Distance(g.m_Normal * g.m_D, n * d) >= VEC_EPSILON) {
-            return;
+// The point where the edge from r to s crosses the plane (n, d), r and s at dr and ds
+// from it on either side.
+Vector_3D CrossingPoint(const CPlaneArea& g, const Vector_3D& n, float d, const Vector_3D* r,
+                        const Vector_3D* s, float dr, float ds, const FaceIndex* corners) {
+    // Both faces along the edge must make the same point. Each holds its own copy of
+    // the two corners (copies differ by up to about 1e-6, which an edge at a small
+    // angle to the plane magnifies past the tolerance, and the chords then do not
+    // join), so on such an edge the point is made from the solid's listed corners,
+    // from the end below the plane towards the one above. Elsewhere, and where the
+    // listed corners do not lie on both sides, from the face's own corners as ever.
+    const Vector_3D* lo = r;
+    const Vector_3D* hi = s;
+    float dlo = dr;
+    float dhi = ds;
+    if (std::fabs(ds - dr) < 0.2f * Distance(*r, *s)) {
+        const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s, corners);
+        const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r, corners);
+        const float dBelow = DotProduct(n, *below) - d;
+        const float dAbove = DotProduct(n, *above) - d;
+        if (dBelow < 0.0f && dAbove > 0.0f) {
+            lo = below;
+            hi = above;
+            dlo = dBelow;
+            dhi = dAbove;
         }
     }
+    const float k = dlo / (dhi - dlo);
+    return *lo - (*hi - *lo) * k;
+}
+
+// Parallel planes meet only when they are one plane.
+bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
+    return Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON &&
+           Distance(g.m_Normal * g.m_D, n * d) >= VEC_EPSILON;
+}
+
+} // namespace
+
+void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
+                    const FaceIndex* corners) {
+    const Vector_3D& n = f.m_Normal;
+    const float d = f.m_D;
+    if (PlanesApart(g, n, d)) {
+        return;
+    }
+    CPlaneArea* current = &section;
     for (Vector_3D* r : g.m_Vertices) {
         const float dr = DotProduct(n, *r) - d;
         if (std::fabs(dr) < VEC_EPSILON) {
-            onVertex(r);
+            current = ChordForNextPoint(current, section);
+            current->AddVertexAtTail(r);
             continue;
         }
         const Vector_3D* s = g.NextVertex(r);
@@ -350,54 +388,21 @@ void WalkPlanePoints(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* 
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
-            // Both faces along the edge must make the same point. Each holds its own copy of
-            // the two corners (copies differ by up to about 1e-6, which an edge at a small
-            // angle to the plane magnifies past the tolerance, and the chords then do not
-            // join), so on such an edge the point is made from the solid's listed corners,
-            // from the end below the plane towards the one above. Elsewhere, and where the
-            // listed corners do not lie on both sides, from the face's own corners as ever.
-            const Vector_3D* lo = r;
-            const Vector_3D* hi = s;
-            float dlo = dr;
-            float dhi = ds;
-            if (std::fabs(ds - dr) < 0.2f * Distance(*r, *s)) {
-                const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s, corners);
-                const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r, corners);
-                const float dBelow = DotProduct(n, *below) - d;
-                const float dAbove = DotProduct(n, *above) - d;
-                if (dBelow < 0.0f && dAbove > 0.0f) {
-                    lo = below;
-                    hi = above;
-                    dlo = dBelow;
-                    dhi = dAbove;
-                }
-            }
-            const float k = dlo / (dhi - dlo);
-            onCrossing(*lo - (*hi - *lo) * k);
+            current = ChordForNextPoint(current, section);
+            current->AddNewVertexAtTail(
+                std::make_unique<Vector_3D>(CrossingPoint(g, n, d, r, s, dr, ds, corners)));
         }
     }
-}
-
-} // namespace
-
-void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
-                    const FaceIndex* corners) {
-    CPlaneArea* current = &section;
-    WalkPlanePoints(
-        g, f, corners,
-        [&](Vector_3D* r) {
-            current = ChordForNextPoint(current, section);
-            current->AddVertexAtTail(r);
-        },
-        [&](const Vector_3D& p) {
-            current = ChordForNextPoint(current, section);
-            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(p));
-        });
 }
 
 void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<LightChord>& out,
                        const FaceIndex* corners) {
     out.emplace_back();
+    const Vector_3D& n = f.m_Normal;
+    const float d = f.m_D;
+    if (PlanesApart(g, n, d)) {
+        return;
+    }
     std::size_t current = out.size() - 1;
     // The chord that takes the next point, as ChordForNextPoint picks it; the point goes in
     // unless the chord already holds it or a point near it (AddVertexAtTail).
@@ -409,21 +414,50 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
         LightChord& chord = out[current];
         for (int i = 0; i < chord.count; ++i) {
             const ChordPoint& q = chord.points[i];
-            if ((p.vertex != nullptr && q.vertex == p.vertex) ||
-                Distance(p.at, q.at) < VEC_EPSILON) {
+            if ((p.vertex != nullptr && q.vertex == p.vertex) || Near(&p.at, &q.at)) {
                 return;
             }
         }
         chord.points[chord.count++] = p;
     };
-    WalkPlanePoints(
-        g, f, corners,
-        [&](Vector_3D* r) {
+    // The ring by position, each vertex's offset from the plane worked out once.
+    thread_local std::vector<Vector_3D*> ring;
+    thread_local std::vector<float> offsets;
+    ring.assign(g.m_Vertices.begin(), g.m_Vertices.end());
+    offsets.resize(ring.size());
+    bool oneObject = true;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        offsets[i] = DotProduct(n, *ring[i]) - d;
+        oneObject = oneObject && ring[i] == ring[0];
+    }
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        Vector_3D* r = ring[i];
+        const float dr = offsets[i];
+        if (std::fabs(dr) < VEC_EPSILON) {
             put({*r, r});
-        },
-        [&](const Vector_3D& p) {
-            put({p, nullptr});
-        });
+            continue;
+        }
+        // g.NextVertex(r): the vertex after the first one near r, which is r itself unless
+        // an earlier one is; none when r is near no vertex (a point not finite is near
+        // nothing, itself included) or the ring is that one object throughout.
+        if (!IsFinite(*r) || oneObject) {
+            continue;
+        }
+        std::size_t j = 0;
+        while (j < i && !Near(r, ring[j])) {
+            ++j;
+        }
+        const std::size_t next = j + 1 == ring.size() ? 0 : j + 1;
+        const Vector_3D* s = ring[next];
+        // As AddPlaneChords: an s in the plane makes no crossing point.
+        const float ds = offsets[next];
+        if (std::fabs(ds) < VEC_EPSILON) {
+            continue;
+        }
+        if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
+            put({CrossingPoint(g, n, d, r, s, dr, ds, corners), nullptr});
+        }
+    }
 }
 
 void RemoveNearDuplicates(CPlaneArea& face) {
@@ -496,10 +530,6 @@ int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer, ChordSearch 
 }
 
 namespace {
-
-bool IsFinite(const Vector_3D& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 bool NearAt(const Vector_3D& a, const Vector_3D& b) {
     return Near(&a, &b);
@@ -802,12 +832,20 @@ bool GrowLightChain(LightChain& chain, LightChords& left, std::vector<LightChord
         const Vector_3D& farEnd =
             join == 1 || join == 3 ? chord.points[chord.count - 1].at : chord.points[0].at;
         const bool closes = stopWhenClosed && NearAt(farEnd, join <= 2 ? head : tail);
+        // The point the join found near the chain's end stays out, as the ring rules would
+        // keep it out: that end is still in the chain when the point comes to be offered.
+        const int joined = join == 1 || join == 3 ? 0 : chord.count - 1;
         if (join == 1) {
             for (int k = 0; k < chord.count; ++k) {
-                chain.AddAtTail(chord.points[k]);
+                if (k != joined) {
+                    chain.AddAtTail(chord.points[k]);
+                }
             }
         } else {
             for (int k = chord.count - 1; k >= 0; --k) {
+                if (k == joined) {
+                    continue;
+                }
                 if (join == 2) {
                     chain.AddAtTail(chord.points[k]);
                 } else {
