@@ -50,10 +50,9 @@ void Sections(benchmark::State& state, int redCode, int blueCode) {
 void RegisterAll() {
     const int curved[][2] = {{2, 2}, {2, 7}, {7, 7}};
     for (const auto& pair : curved) {
-        benchmark::RegisterBenchmark((std::string("Sections/") + ShapeName(pair[0]) + "/" +
-                                      ShapeName(pair[1]))
-                                         .c_str(),
-                                     Sections, pair[0], pair[1])
+        benchmark::RegisterBenchmark(
+            (std::string("Sections/") + ShapeName(pair[0]) + "/" + ShapeName(pair[1])).c_str(),
+            Sections, pair[0], pair[1])
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
     }

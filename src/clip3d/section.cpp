@@ -135,6 +135,8 @@ struct LightScratch {
 // A ring of the light chaining as the face ring it stands for: the cut faces' own vertices
 // referred to, the new points made and owned by the face, in ring order.
 void PutRing(CPlaneArea& target, const ChordPoint* begin, const ChordPoint* end) {
+    target.m_OwnedVertices.reserve(static_cast<std::size_t>(
+        std::count_if(begin, end, [](const ChordPoint& p) { return p.vertex == nullptr; })));
     for (const ChordPoint* p = begin; p != end; ++p) {
         if (p->vertex != nullptr) {
             target.m_Vertices.push_back(p->vertex);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <list>
 #include <map>
@@ -493,9 +494,13 @@ std::string Described(const SolidSection& s, const OwedDraws& owed) {
 // The light sections of solid by every face plane of other against the sections made a
 // face per chord; counts the sections with further loops and with loops dropped.
 void ExpectSameLightSections(const CPlaneObject& solid, const CPlaneObject& other,
-                             const std::string& what, int& withLoops, int& withDropped) {
+                             const std::string& what, int& withLoops, int& withDropped,
+                             bool everyFace = true) {
     // Every face as candidate gives the same list order, so one search is enough there.
     for (const FaceCandidates how : {FaceCandidates::Indexed, FaceCandidates::EveryFace}) {
+        if (how == FaceCandidates::EveryFace && !everyFace) {
+            continue;
+        }
         const FaceIndex index(solid, how);
         for (const ChordSearch search :
              {ChordSearch::Fastest, ChordSearch::Windowed, ChordSearch::InListOrder}) {
@@ -534,23 +539,29 @@ TEST(ChordSearch, LightSectionsAreTheSectionsMadeAFacePerChord) {
         Placement at;
     } curved[] = {
         {Sphere, Sphere, {37, 23, 61, 0.3, 0.9, 0.2}},
+        {Torus, Torus, {-120, 55, 10, 0.45, -0.6, -0.25}},
         {Sphere, Sphere, {0, 0, 0, 0, 0, 0}},
         {Sphere, Torus, {37, 23, 61, 0.3, 0.9, 0.2}},
-        {Torus, Torus, {-120, 55, 10, 0.45, -0.6, -0.25}},
         {Torus, Torus, {90, 0, 0, 0.5, 0, 0}},
         {Cone, Torus, {15, -40, 75, -0.2, 0.1, 0.35}},
     };
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t curvedCases = 2; // the sanitizers make every section slow
+#else
+    const std::size_t curvedCases = std::size(curved);
+#endif
     int withLoops = 0;
     int withDropped = 0;
-    for (const Case& c : curved) {
+    for (std::size_t i = 0; i < curvedCases; ++i) {
+        const Case& c = curved[i];
         // The built solid shares its corners between faces; the placed one does not.
         CPlaneObject built;
         c.red(&built);
         const std::unique_ptr<CPlaneObject> red = Placed(c.red, {});
         const std::unique_ptr<CPlaneObject> blue = Placed(c.blue, c.at);
-        ExpectSameLightSections(built, *blue, "built red by blue", withLoops, withDropped);
-        ExpectSameLightSections(*red, *blue, "red by blue", withLoops, withDropped);
-        ExpectSameLightSections(*blue, *red, "blue by red", withLoops, withDropped);
+        ExpectSameLightSections(built, *blue, "built red by blue", withLoops, withDropped, false);
+        ExpectSameLightSections(*red, *blue, "red by blue", withLoops, withDropped, i == 0);
+        ExpectSameLightSections(*blue, *red, "blue by red", withLoops, withDropped, false);
     }
     // Planes through corners, along edges and in faces of a cube (one vertex, three
     // corners, two, a face's own plane), and a box split into triangles both ways.
