@@ -4,7 +4,9 @@
 // and the solid's section in the face's plane, both carried into the face's frame (see
 // section.h), lifted back into space.
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -73,6 +75,18 @@ int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
 int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& clipper,
                      CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);
 
+// One pass of the call below: source's faces cut by clipper, kept in destination.
+struct FacePass {
+    const CPlaneObject& source;
+    const ClipperShape& clipper;
+    CPlaneObject& destination;
+    SharedFaces shared = SharedFaces::FirstPass;
+};
+// The passes' faces cut together (threads that are done with one pass go on with the
+// next), then kept pass after pass: the same as ClipFacesBySolid for each pass in turn.
+// Returns the chains left out in all of them.
+int ClipFacesBySolid(std::span<const FacePass> passes);
+
 // How many threads ClipFacesBySolid cuts the faces of a pass on: at most threads (0: as
 // many as the machine has, or the number in the environment variable QUILMORA_THREADS
 // when that is set), and one for passes of fewer than minFaces source faces, where
@@ -83,3 +97,8 @@ struct FaceThreads {
 };
 FaceThreads GetFaceThreads();
 void SetFaceThreads(const FaceThreads& how);
+// The threads for work on faces source faces (or vertices) at once, as above.
+int FaceThreadsFor(int faces);
+// Runs work where it may spread over threads threads (at once on the calling thread for
+// one).
+void RunOnFaceThreads(int threads, const std::function<void()>& work);
