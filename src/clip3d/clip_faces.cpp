@@ -278,7 +278,8 @@ FaceThreads& Threads() {
     return how;
 }
 
-// Several blocks per thread even out faces of unequal cost; more cost more merging.
+// Several blocks per thread even out faces of unequal cost (from 2 to 64 blocks per
+// thread the curved pairs take the same time within the noise of a shared machine).
 constexpr int kBlocksPerThread = 8;
 
 // The worker threads end before the program does (leak checkers look at what is left).

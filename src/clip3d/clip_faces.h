@@ -87,17 +87,20 @@ struct FacePass {
 // Returns the chains left out in all of them.
 int ClipFacesBySolid(std::span<const FacePass> passes);
 
-// How many threads ClipFacesBySolid cuts the faces of a pass on: at most threads (0: as
-// many as the machine has, or the number in the environment variable QUILMORA_THREADS
-// when that is set), and one for passes of fewer than minFaces source faces, where
-// threads do not pay. Set on the calling thread between runs.
+// How many threads ClipFacesBySolid cuts faces on: at most threads (0: as many as the
+// machine has, or the number in the environment variable QUILMORA_THREADS when that is
+// set), and one for fewer than minFaces source faces in all its passes, where threads do
+// not pay (measured on the every-pair benchmark: pairs of 24 faces and more, such as
+// cone or icosahedron pairs, gain from threads, the smallest pairs do not). The same
+// decides a run's other work that threads may share: the two face indexes, the vertex
+// containment tests, the bake of a pair. Set on the calling thread between runs.
 struct FaceThreads {
     int threads = 0;
-    int minFaces = 64;
+    int minFaces = 24;
 };
 FaceThreads GetFaceThreads();
 void SetFaceThreads(const FaceThreads& how);
-// The threads for work on faces source faces (or vertices) at once, as above.
+// The threads for work on faces faces (or vertices) at once, as above.
 int FaceThreadsFor(int faces);
 // Runs work where it may spread over threads threads (at once on the calling thread for
 // one).
