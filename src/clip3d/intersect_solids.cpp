@@ -61,7 +61,7 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
     if (SomeVertexOutside(inner.m_Vertices, outer.Index())) {
         return false;
     }
-    return outer.IsConvex() || !SurfacesMeet(inner, outer.Solid());
+    return outer.IsConvex() || !SurfacesMeet(inner, outer.Index());
 }
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
