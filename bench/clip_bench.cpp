@@ -66,8 +66,9 @@ void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& b
     double resultFaces = 0.0, volume = 0.0, redFaces = 0.0, blueFaces = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        std::unique_ptr<CPlaneObject> bakedRed(red.BakeToWorld());
-        std::unique_ptr<CPlaneObject> bakedBlue(blue.BakeToWorld());
+        BakedPair pair = BakePairToWorld(red, blue);
+        const std::unique_ptr<CPlaneObject> bakedRed = std::move(pair.red);
+        const std::unique_ptr<CPlaneObject> bakedBlue = std::move(pair.blue);
         const Clock::time_point baked = Clock::now();
         const SolidsIntersection run = IntersectSolids(*bakedBlue, *bakedRed);
         const Clock::time_point clipped = Clock::now();

@@ -107,8 +107,9 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     }
 
     const Clock::time_point start = Clock::now();
-    m_BakedRed.reset(m_pRed->BakeToWorld());
-    m_BakedBlue.reset(m_pBlue->BakeToWorld());
+    BakedPair pair = BakePairToWorld(*m_pRed, *m_pBlue);
+    m_BakedRed = std::move(pair.red);
+    m_BakedBlue = std::move(pair.blue);
     const Clock::time_point baked = Clock::now();
     if (options.explain) {
         const CPlaneObject& solid =

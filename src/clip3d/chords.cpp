@@ -40,6 +40,10 @@ bool Near(const Vector_3D* a, const Vector_3D* b) {
     return Distance(*a, *b) < VEC_EPSILON;
 }
 
+bool IsFinite(const Vector_3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // The vertex of g's solid that stands for the corner v: the first listed that is v or
 // near it (v itself when g has no solid or the solid lists none).
 const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v, const FaceIndex* corners) {
@@ -319,17 +323,50 @@ bool GrowChain(CPlaneArea& chain, ChordCells& cells, ChordList& chords, bool sto
     }
 }
 
+// The point where the edge from r to s crosses the plane (n, d), r and s at dr and ds
+// from it on either side.
+Vector_3D CrossingPoint(const CPlaneArea& g, const Vector_3D& n, float d, const Vector_3D* r,
+                        const Vector_3D* s, float dr, float ds, const FaceIndex* corners) {
+    // Both faces along the edge must make the same point. Each holds its own copy of
+    // the two corners (copies differ by up to about 1e-6, which an edge at a small
+    // angle to the plane magnifies past the tolerance, and the chords then do not
+    // join), so on such an edge the point is made from the solid's listed corners,
+    // from the end below the plane towards the one above. Elsewhere, and where the
+    // listed corners do not lie on both sides, from the face's own corners as ever.
+    const Vector_3D* lo = r;
+    const Vector_3D* hi = s;
+    float dlo = dr;
+    float dhi = ds;
+    if (std::fabs(ds - dr) < 0.2f * Distance(*r, *s)) {
+        const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s, corners);
+        const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r, corners);
+        const float dBelow = DotProduct(n, *below) - d;
+        const float dAbove = DotProduct(n, *above) - d;
+        if (dBelow < 0.0f && dAbove > 0.0f) {
+            lo = below;
+            hi = above;
+            dlo = dBelow;
+            dhi = dAbove;
+        }
+    }
+    const float k = dlo / (dhi - dlo);
+    return *lo - (*hi - *lo) * k;
+}
+
+// Parallel planes meet only when they are one plane.
+bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
+    return Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON &&
+           Distance(g.m_Normal * g.m_D, n * d) >= VEC_EPSILON;
+}
+
 } // namespace
 
 void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
                     const FaceIndex* corners) {
     const Vector_3D& n = f.m_Normal;
     const float d = f.m_D;
-    if (Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON) {
-        // Parallel planes meet only when they are one plane.
-        if (Distance(g.m_Normal * g.m_D, n * d) >= VEC_EPSILON) {
-            return;
-        }
+    if (PlanesApart(g, n, d)) {
+        return;
     }
     CPlaneArea* current = &section;
     for (Vector_3D* r : g.m_Vertices) {
@@ -351,31 +388,74 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
-            // Both faces along the edge must make the same point. Each holds its own copy of
-            // the two corners (copies differ by up to about 1e-6, which an edge at a small
-            // angle to the plane magnifies past the tolerance, and the chords then do not
-            // join), so on such an edge the point is made from the solid's listed corners,
-            // from the end below the plane towards the one above. Elsewhere, and where the
-            // listed corners do not lie on both sides, from the face's own corners as ever.
-            const Vector_3D* lo = r;
-            const Vector_3D* hi = s;
-            float dlo = dr;
-            float dhi = ds;
-            if (std::fabs(ds - dr) < 0.2f * Distance(*r, *s)) {
-                const Vector_3D* below = SolidCorner(g, dr < 0.0f ? r : s, corners);
-                const Vector_3D* above = SolidCorner(g, dr < 0.0f ? s : r, corners);
-                const float dBelow = DotProduct(n, *below) - d;
-                const float dAbove = DotProduct(n, *above) - d;
-                if (dBelow < 0.0f && dAbove > 0.0f) {
-                    lo = below;
-                    hi = above;
-                    dlo = dBelow;
-                    dhi = dAbove;
-                }
-            }
-            const float k = dlo / (dhi - dlo);
             current = ChordForNextPoint(current, section);
-            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(*lo - (*hi - *lo) * k));
+            current->AddNewVertexAtTail(
+                std::make_unique<Vector_3D>(CrossingPoint(g, n, d, r, s, dr, ds, corners)));
+        }
+    }
+}
+
+void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<LightChord>& out,
+                       const FaceIndex* corners) {
+    out.emplace_back();
+    const Vector_3D& n = f.m_Normal;
+    const float d = f.m_D;
+    if (PlanesApart(g, n, d)) {
+        return;
+    }
+    std::size_t current = out.size() - 1;
+    // The chord that takes the next point, as ChordForNextPoint picks it; the point goes in
+    // unless the chord already holds it or a point near it (AddVertexAtTail).
+    const auto put = [&](const ChordPoint& p) {
+        if (out[current].count >= 2) {
+            out.emplace_back();
+            current = out.size() - 1;
+        }
+        LightChord& chord = out[current];
+        for (int i = 0; i < chord.count; ++i) {
+            const ChordPoint& q = chord.points[i];
+            if ((p.vertex != nullptr && q.vertex == p.vertex) || Near(&p.at, &q.at)) {
+                return;
+            }
+        }
+        chord.points[chord.count++] = p;
+    };
+    // The ring by position, each vertex's offset from the plane worked out once.
+    thread_local std::vector<Vector_3D*> ring;
+    thread_local std::vector<float> offsets;
+    ring.assign(g.m_Vertices.begin(), g.m_Vertices.end());
+    offsets.resize(ring.size());
+    bool oneObject = true;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        offsets[i] = DotProduct(n, *ring[i]) - d;
+        oneObject = oneObject && ring[i] == ring[0];
+    }
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        Vector_3D* r = ring[i];
+        const float dr = offsets[i];
+        if (std::fabs(dr) < VEC_EPSILON) {
+            put({*r, r});
+            continue;
+        }
+        // g.NextVertex(r): the vertex after the first one near r, which is r itself unless
+        // an earlier one is; none when r is near no vertex (a point not finite is near
+        // nothing, itself included) or the ring is that one object throughout.
+        if (!IsFinite(*r) || oneObject) {
+            continue;
+        }
+        std::size_t j = 0;
+        while (j < i && !Near(r, ring[j])) {
+            ++j;
+        }
+        const std::size_t next = j + 1 == ring.size() ? 0 : j + 1;
+        const Vector_3D* s = ring[next];
+        // As AddPlaneChords: an s in the plane makes no crossing point.
+        const float ds = offsets[next];
+        if (std::fabs(ds) < VEC_EPSILON) {
+            continue;
+        }
+        if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
+            put({CrossingPoint(g, n, d, r, s, dr, ds, corners), nullptr});
         }
     }
 }
@@ -447,4 +527,407 @@ int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer, ChordSearch 
         }
     }
     return dropped;
+}
+
+namespace {
+
+bool NearAt(const Vector_3D& a, const Vector_3D& b) {
+    return Near(&a, &b);
+}
+
+// A chain of chord points with the ring rules of AddVertexAtTail and AddVertexAtHead:
+// a point that is an object the chain holds, or near a point it holds, is not put in.
+// The finite points are kept sorted by their coordinate along one axis: a point near p
+// has that coordinate within 2 * VEC_EPSILON of p's (the float difference of the two, as
+// Near's first test), and such points lie together in the sorted order, so only they are
+// compared. A point that is not finite is near no point at all (Near's float arithmetic
+// gives NaN or infinity), so it stays out only when the chain holds that very object.
+class LightChain {
+  public:
+    void Reset(int lead) {
+        m_Lead = lead;
+        m_Head.clear();
+        m_Tail.clear();
+        m_Sorted.clear();
+        m_NotFinite.clear();
+    }
+    bool Empty() const { return m_Head.empty() && m_Tail.empty(); }
+    std::size_t Size() const { return m_Head.size() + m_Tail.size(); }
+    const ChordPoint& Front() const { return m_Head.empty() ? m_Tail.front() : m_Head.back(); }
+    const ChordPoint& Back() const { return m_Tail.empty() ? m_Head.front() : m_Tail.back(); }
+
+    void AddAtTail(const ChordPoint& p) {
+        if (Takes(p)) {
+            m_Tail.push_back(p);
+        }
+    }
+    void AddAtHead(const ChordPoint& p) {
+        if (Takes(p)) {
+            m_Head.push_back(p);
+        }
+    }
+    // The chain's points from head to tail.
+    void AppendTo(std::vector<ChordPoint>& out) const {
+        out.insert(out.end(), m_Head.rbegin(), m_Head.rend());
+        out.insert(out.end(), m_Tail.begin(), m_Tail.end());
+    }
+
+  private:
+    struct Keyed {
+        float key;
+        Vector_3D at;
+    };
+    static constexpr float kFar = 2.0f * VEC_EPSILON;
+
+    float KeyOf(const Vector_3D& p) const { return m_Lead == 0 ? p.x : m_Lead == 1 ? p.y : p.z; }
+
+    // Whether the ring takes p, and if so p is remembered for the next tests.
+    bool Takes(const ChordPoint& p) {
+        if (!IsFinite(p.at)) {
+            // A finite point that is the same object as a held one lies at distance 0 from
+            // it, so only here does the object itself decide.
+            if (p.vertex != nullptr) {
+                if (std::find(m_NotFinite.begin(), m_NotFinite.end(), p.vertex) !=
+                    m_NotFinite.end()) {
+                    return false;
+                }
+                m_NotFinite.push_back(p.vertex);
+            }
+            return true;
+        }
+        const float key = KeyOf(p.at);
+        auto it = std::lower_bound(m_Sorted.begin(), m_Sorted.end(), key,
+                                   [](const Keyed& e, float k) { return e.key - k < -kFar; });
+        for (auto e = it; e != m_Sorted.end() && e->key - key <= kFar; ++e) {
+            if (NearAt(p.at, e->at)) {
+                return false;
+            }
+        }
+        m_Sorted.insert(std::upper_bound(it, m_Sorted.end(), key,
+                                         [](float k, const Keyed& e) { return k < e.key; }),
+                        Keyed{key, p.at});
+        return true;
+    }
+
+    int m_Lead = 0;
+    std::vector<ChordPoint> m_Head; // reversed: the ring's first point is the last here
+    std::vector<ChordPoint> m_Tail;
+    std::vector<Keyed> m_Sorted;
+    std::vector<const Vector_3D*> m_NotFinite;
+};
+
+// JoinOf for a light chord.
+int LightJoinOf(const LightChord& chord, const Vector_3D& head, const Vector_3D& tail) {
+    if (chord.count == 0) {
+        return 0;
+    }
+    const Vector_3D& c1 = chord.points[0].at;
+    const Vector_3D& c2 = chord.points[chord.count - 1].at;
+    if (NearAt(tail, c1)) {
+        return 1;
+    }
+    if (NearAt(tail, c2)) {
+        return 2;
+    }
+    if (NearAt(head, c1)) {
+        return 3;
+    }
+    if (NearAt(head, c2)) {
+        return 4;
+    }
+    return 0;
+}
+
+// The chords not yet joined, chords[1] on, in list order, with the searches of ChordCells:
+// a walk in list order or cells of chord ends, the first chord in list order that joins
+// winning either way. Taken chords leave the walk through links, so it never reads them.
+class LightChords {
+  public:
+    // The chords to search: chords[1] on (chords[0] is the chain), none taken yet.
+    void Reset(std::vector<LightChord>& chords) {
+        m_Chords = &chords;
+        const std::size_t n = chords.size();
+        m_Next.resize(n);
+        m_Prev.resize(n);
+        // Position n stands for the end of the list.
+        for (std::size_t i = 1; i < n; ++i) {
+            m_Next[i] = i + 1;
+            m_Prev[i] = i - 1;
+        }
+        m_First = n > 1 ? 1 : n;
+        m_Size = n > 0 ? n - 1 : 0;
+        m_Taken.assign(n, 0);
+    }
+
+    bool Empty() const { return m_Size == 0; }
+    std::size_t Front() const { return m_First; }
+
+    // A search of its own, as a new ChordCells over the chords left.
+    void Begin(ChordSearch search) {
+        m_Search = search;
+        m_On = false;
+        m_Looked = 0;
+        m_WalkBudget = search == ChordSearch::Fastest ? 8 * m_Size + 64 : 0;
+        if (search == ChordSearch::Windowed) {
+            Build();
+        }
+    }
+
+    // The chord that joins and by which join (0, none, when no chord does).
+    std::pair<std::size_t, int> Find(const Vector_3D& head, const Vector_3D& tail) {
+        if (!m_On && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
+            m_Search = ChordSearch::Windowed;
+            Build();
+        }
+        Cell h{};
+        Cell t{};
+        if (!m_On || !CellOf(head, h) || !CellOf(tail, t)) {
+            const std::size_t end = m_Chords->size();
+            for (std::size_t i = m_First; i != end; i = m_Next[i]) {
+                ++m_Looked;
+                if (const int join = LightJoinOf((*m_Chords)[i], head, tail); join != 0) {
+                    return {i, join};
+                }
+            }
+            return {end, 0};
+        }
+        std::swap(h[0], h[m_Lead]);
+        std::swap(t[0], t[m_Lead]);
+        std::size_t best = m_Chords->size();
+        int bestJoin = 0;
+        for (const Cell& c : {t, h}) {
+            auto e = std::lower_bound(
+                m_Ends.begin(), m_Ends.end(), c[0] - 1,
+                [](const End& end, std::int64_t cell) { return end.cell[0] < cell; });
+            for (; e != m_Ends.end() && e->cell[0] <= c[0] + 1; ++e) {
+                if (e->ordinal >= best || m_Taken[e->ordinal] != 0 ||
+                    std::abs(e->cell[1] - c[1]) > 1 || std::abs(e->cell[2] - c[2]) > 1) {
+                    continue;
+                }
+                if (const int join = LightJoinOf((*m_Chords)[e->ordinal], head, tail); join != 0) {
+                    best = e->ordinal;
+                    bestJoin = join;
+                }
+            }
+        }
+        return {best, bestJoin};
+    }
+
+    void Take(std::size_t i) {
+        m_Taken[i] = 1;
+        const std::size_t end = m_Chords->size();
+        const std::size_t next = m_Next[i];
+        const std::size_t prev = m_Prev[i];
+        if (i == m_First) {
+            m_First = next;
+        } else {
+            m_Next[prev] = next;
+        }
+        if (next != end) {
+            m_Prev[next] = prev;
+        }
+        --m_Size;
+    }
+
+  private:
+    using Cell = std::array<std::int64_t, 3>;
+    struct End {
+        Cell cell;
+        std::size_t ordinal;
+    };
+
+    // As ChordCells::Build, over the chords left; they keep their places in chords.
+    void Build() {
+        m_On = true;
+        m_Ends.clear();
+        float lo[3] = {0.0f, 0.0f, 0.0f};
+        float hi[3] = {0.0f, 0.0f, 0.0f};
+        bool any = false;
+        const std::size_t end = m_Chords->size();
+        for (std::size_t i = m_First; m_On && i != end; i = m_Next[i]) {
+            const LightChord& chord = (*m_Chords)[i];
+            if (chord.count == 0) {
+                continue;
+            }
+            const Vector_3D& first = chord.points[0].at;
+            const Vector_3D& last = chord.points[chord.count - 1].at;
+            for (const Vector_3D* p : {&first, &last}) {
+                const float c[3] = {p->x, p->y, p->z};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = any ? std::min(lo[k], c[k]) : c[k];
+                    hi[k] = any ? std::max(hi[k], c[k]) : c[k];
+                }
+                any = true;
+            }
+            Add(first, i);
+            if (chord.count > 1) {
+                Add(last, i);
+            }
+        }
+        if (!m_On) {
+            m_Ends.clear();
+            return;
+        }
+        int lead = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (hi[k] - lo[k] > hi[lead] - lo[lead]) {
+                lead = k;
+            }
+        }
+        for (End& e : m_Ends) {
+            std::swap(e.cell[0], e.cell[lead]);
+        }
+        m_Lead = lead;
+        std::sort(m_Ends.begin(), m_Ends.end(), [](const End& a, const End& b) {
+            return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.ordinal < b.ordinal;
+        });
+    }
+
+    static bool CellNumber(float v, std::int64_t& out) {
+        constexpr double side = 2.0 * static_cast<double>(VEC_EPSILON);
+        constexpr double limit = 1e12;
+        if (!(std::fabs(v) < limit)) {
+            return false;
+        }
+        out = static_cast<std::int64_t>(std::floor(static_cast<double>(v) / side));
+        return true;
+    }
+    static bool CellOf(const Vector_3D& p, Cell& c) {
+        return CellNumber(p.x, c[0]) && CellNumber(p.y, c[1]) && CellNumber(p.z, c[2]);
+    }
+    void Add(const Vector_3D& p, std::size_t ordinal) {
+        Cell c{};
+        if (!CellOf(p, c)) {
+            m_On = false;
+            return;
+        }
+        m_Ends.push_back({c, ordinal});
+    }
+
+    std::vector<LightChord>* m_Chords = nullptr;
+    std::vector<std::size_t> m_Next;
+    std::vector<std::size_t> m_Prev;
+    std::vector<char> m_Taken;
+    std::vector<End> m_Ends;
+    std::size_t m_First = 0;
+    std::size_t m_Size = 0;
+    int m_Lead = 0;
+    bool m_On = false;
+    ChordSearch m_Search = ChordSearch::InListOrder;
+    std::size_t m_WalkBudget = 0;
+    std::size_t m_Looked = 0;
+};
+
+// GrowChain for light chords.
+bool GrowLightChain(LightChain& chain, LightChords& left, std::vector<LightChord>& chords,
+                    bool stopWhenClosed) {
+    for (;;) {
+        const Vector_3D head = chain.Front().at;
+        const Vector_3D tail = chain.Back().at;
+        const auto [i, join] = left.Find(head, tail);
+        if (join == 0) {
+            return false;
+        }
+        const LightChord& chord = chords[i];
+        const Vector_3D& farEnd =
+            join == 1 || join == 3 ? chord.points[chord.count - 1].at : chord.points[0].at;
+        const bool closes = stopWhenClosed && NearAt(farEnd, join <= 2 ? head : tail);
+        // The point the join found near the chain's end stays out, as the ring rules would
+        // keep it out: that end is still in the chain when the point comes to be offered.
+        const int joined = join == 1 || join == 3 ? 0 : chord.count - 1;
+        if (join == 1) {
+            for (int k = 0; k < chord.count; ++k) {
+                if (k != joined) {
+                    chain.AddAtTail(chord.points[k]);
+                }
+            }
+        } else {
+            for (int k = chord.count - 1; k >= 0; --k) {
+                if (k == joined) {
+                    continue;
+                }
+                if (join == 2) {
+                    chain.AddAtTail(chord.points[k]);
+                } else {
+                    chain.AddAtHead(chord.points[k]);
+                }
+            }
+        }
+        left.Take(i);
+        if (closes) {
+            return true;
+        }
+    }
+}
+
+// The chain starts with a chord's points (StartChain).
+void StartLightChain(LightChain& chain, const LightChord& chord) {
+    for (int k = 0; k < chord.count; ++k) {
+        chain.AddAtTail(chord.points[k]);
+    }
+}
+
+} // namespace
+
+void ChainLightChords(std::vector<LightChord>& chords, const Vector_3D& normal, ChordSearch search,
+                      ChainedRings& out) {
+    out.points.clear();
+    out.ends.clear();
+    out.dropped = 0;
+    if (chords.empty()) {
+        return;
+    }
+    // RemoveNearDuplicates: a chord's second point goes when it is its first or near it.
+    for (LightChord& c : chords) {
+        if (c.count == 2) {
+            const ChordPoint& a = c.points[0];
+            const ChordPoint& b = c.points[1];
+            if ((b.vertex != nullptr && a.vertex == b.vertex) || NearAt(b.at, a.at)) {
+                c.count = 1;
+            }
+        }
+    }
+    // The chain's points are looked up along the axis the plane spreads most along.
+    const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
+    const int lead = ax <= ay && ax <= az ? 0 : ay <= az ? 1 : 2;
+
+    // Kept by the thread from chaining to chaining, so that they rarely allocate.
+    thread_local LightChain chain;
+    thread_local LightChords left;
+    left.Reset(chords);
+
+    // ChainChords.
+    chain.Reset(lead);
+    StartLightChain(chain, chords[0]);
+    if (chain.Empty() && !left.Empty()) {
+        const std::size_t front = left.Front();
+        StartLightChain(chain, chords[front]);
+        left.Take(front);
+    }
+    if (!chain.Empty()) {
+        left.Begin(search);
+        GrowLightChain(chain, left, chords, false);
+    }
+    chain.AppendTo(out.points);
+    out.ends.push_back(out.points.size());
+
+    // ChainFurtherLoops.
+    left.Begin(search);
+    while (!left.Empty()) {
+        const std::size_t front = left.Front();
+        if (chords[front].count == 0) {
+            left.Take(front);
+            continue;
+        }
+        chain.Reset(lead);
+        StartLightChain(chain, chords[front]);
+        left.Take(front);
+        const bool closed = GrowLightChain(chain, left, chords, true);
+        if (closed && chain.Size() >= 3) {
+            chain.AppendTo(out.points);
+            out.ends.push_back(out.points.size());
+        } else {
+            ++out.dropped;
+        }
+    }
 }

@@ -7,6 +7,16 @@
 // below VEC_EPSILON, referenced, never owned) and new points where an edge crosses the
 // plane (owned by the chord face that takes them). Points are near when strictly closer
 // than VEC_EPSILON.
+//
+// The section builder makes its chords as light values instead (LightChord): the same
+// points in the same order, chained by ChainLightChords into the same rings, with no face
+// made for a chord. The face-per-chord functions remain for watching the work step by
+// step (section_observer.h) and as the reference the light ones are tested against.
+
+#include <cstddef>
+#include <vector>
+
+#include "geometry/vector.h"
 
 class CPlaneArea;
 class FaceIndex;
@@ -49,3 +59,36 @@ void ChainChords(CPlaneArea& chain, SectionObserver* observer = nullptr,
 // An observer is also told which loops are kept and which dropped.
 int ChainFurtherLoops(CPlaneArea& chain, SectionObserver* observer = nullptr,
                       ChordSearch search = ChordSearch::Fastest);
+
+// A chord point as a value: where it lies, and the ring vertex of the cut face it is
+// (null for a new crossing point, which no other chord point is ever the same object as).
+struct ChordPoint {
+    Vector_3D at;
+    Vector_3D* vertex = nullptr;
+};
+// A chord as a value: at most two points, in the order a chord face would hold them.
+struct LightChord {
+    ChordPoint points[2];
+    int count = 0;
+};
+
+// AddPlaneChords as values appended to out: the chord the collecting face would hold in
+// its own ring (it may hold fewer than two points), then one per further chord, each with
+// the points that chord face would hold. Nothing is allocated but out's growth.
+void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<LightChord>& out,
+                       const FaceIndex* corners = nullptr);
+
+// The rings ChainLightChords made: the chain's, then each kept loop's, in that order.
+struct ChainedRings {
+    std::vector<ChordPoint> points;
+    std::vector<std::size_t> ends; // where each ring ends in points
+    int dropped = 0;               // what ChainFurtherLoops returns
+};
+// What RemoveNearDuplicates, ChainChords and then ChainFurtherLoops make of a chain face
+// whose ring is chords[0] and whose children are the further chords, in order: the same
+// rings, points and loops dropped, with any search. normal is the plane's, for how the
+// chain's points are looked up (any vector gives the same rings). The chords are used
+// up: a point near the other point of its chord is dropped from it, as
+// RemoveNearDuplicates does.
+void ChainLightChords(std::vector<LightChord>& chords, const Vector_3D& normal, ChordSearch search,
+                      ChainedRings& out);

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include <tbb/global_control.h>
@@ -46,6 +49,87 @@ void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneA
     kept->m_D = from.m_D;
     kept->m_Material = from.m_Material;
     CopyHoles(*kept, piece);
+}
+
+// The vertices a lifted piece and its holes own, to hand over to the solid that keeps it.
+class PiecePool {
+  public:
+    explicit PiecePool(CPlaneArea& piece) {
+        Take(piece);
+        for (CPlaneArea* hole : piece.m_Children) {
+            Take(*hole);
+        }
+        std::sort(m_Owned.begin(), m_Owned.end(), [](const auto& a, const auto& b) {
+            return std::less<const Vector_3D*>()(a.get(), b.get());
+        });
+    }
+    // v itself for the solid to list when the piece owned it (it goes to the solid), else
+    // a copy of it.
+    Vector_3D* Give(Vector_3D* v) {
+        const auto it = std::lower_bound(m_Owned.begin(), m_Owned.end(), v,
+                                         [](const auto& a, const Vector_3D* b) {
+                                             return std::less<const Vector_3D*>()(a.get(), b);
+                                         });
+        if (it != m_Owned.end() && it->get() == v) {
+            return it->release();
+        }
+        return new Vector_3D(*v);
+    }
+
+  private:
+    void Take(CPlaneArea& face) {
+        for (std::unique_ptr<Vector_3D>& v : face.m_OwnedVertices) {
+            m_Owned.push_back(std::move(v));
+        }
+        face.m_OwnedVertices.clear();
+    }
+    // Those given away are null; the rest go with the pool.
+    std::vector<std::unique_ptr<Vector_3D>> m_Owned;
+};
+
+// The ring relinked into the solid's vertex set as CopyFrom relinks a copy's: each
+// vertex the first listed one at it, else listed itself (v, or a copy of it).
+void RelinkRing(CPlaneArea& ring, CPlaneObject& solid, PiecePool& pool) {
+    for (Vector_3D*& v : ring.m_Vertices) {
+        const int i = solid.FindVertexIndex(v);
+        if (i >= 0) {
+            v = *std::next(solid.m_Vertices.begin(), i);
+        } else {
+            Vector_3D* listed = pool.Give(v);
+            solid.m_Vertices.push_back(listed);
+            v = listed;
+        }
+    }
+}
+
+// KeepPiece for a piece this pass made (lifted, without owner, drawing nothing), moved
+// into destination instead of copied: the same face, vertex for vertex, with the same
+// vertex set, without allocating the face, its rings and their vertices again. The
+// first piece's 15 draws (the colours KeepPiece's new face draws and its source face's
+// material overwrites) are stepped over at the same place.
+void KeepOwnPiece(CPlaneObject& destination, std::unique_ptr<CPlaneArea> piece,
+                  const CPlaneArea& from, bool first) {
+    if (first) {
+        SkipRandom(kDrawsPerFace);
+    }
+    CPlaneArea* kept = piece.release();
+    kept->ForgetDrawing();
+    kept->m_pOwner = &destination;
+    destination.m_Faces.push_back(kept);
+    PiecePool pool(*kept);
+    RelinkRing(*kept, destination, pool);
+    kept->m_Normal = from.m_Normal;
+    kept->m_D = from.m_D;
+    kept->m_Material = from.m_Material;
+    // Each hole as CopyHoles makes it: the solid's, with its face's plane; the material it
+    // had (CopyFrom copies it).
+    for (CPlaneArea* hole : kept->m_Children) {
+        hole->ForgetDrawing();
+        hole->m_pOwner = &destination;
+        RelinkRing(*hole, destination, pool);
+        hole->m_Normal = kept->m_Normal;
+        hole->m_D = kept->m_D;
+    }
 }
 
 // Lifts one planar piece (its own ring, then each hole) into a new face without owner.
@@ -354,15 +438,9 @@ FaceThreads& Threads() {
     return how;
 }
 
-// The threads for a pass of faces source faces.
-int ThreadsFor(int faces) {
-    const FaceThreads& how = Threads();
-    if (faces < how.minFaces) {
-        return 1;
-    }
-    const int machine = tbb::this_task_arena::max_concurrency();
-    return how.threads > 0 ? std::min(how.threads, machine) : machine;
-}
+// Several blocks per thread even out faces of unequal cost (from 2 to 64 blocks per
+// thread the curved pairs take the same time within the noise of a shared machine).
+constexpr int kBlocksPerThread = 8;
 
 // The worker threads end before the program does (leak checkers look at what is left).
 void ShutDownWorkersAtExit() {
@@ -373,7 +451,41 @@ void ShutDownWorkersAtExit() {
     static Shutdown shutdown;
 }
 
+// One arena per number of threads, made when first asked and kept until exit (before
+// the workers end): a run does not pay for making one. Several threads may use one.
+tbb::task_arena& ArenaOf(int threads) {
+    ShutDownWorkersAtExit();
+    struct Arenas {
+        std::mutex mutex;
+        std::map<int, std::unique_ptr<tbb::task_arena>> byThreads;
+    };
+    static Arenas arenas;
+    const std::lock_guard<std::mutex> lock(arenas.mutex);
+    std::unique_ptr<tbb::task_arena>& arena = arenas.byThreads[threads];
+    if (arena == nullptr) {
+        arena = std::make_unique<tbb::task_arena>(threads);
+    }
+    return *arena;
+}
+
 } // namespace
+
+int FaceThreadsFor(int faces) {
+    const FaceThreads& how = Threads();
+    if (faces < how.minFaces) {
+        return 1;
+    }
+    const int machine = tbb::this_task_arena::max_concurrency();
+    return how.threads > 0 ? std::min(how.threads, machine) : machine;
+}
+
+void RunOnFaceThreads(int threads, const std::function<void()>& work) {
+    if (threads <= 1) {
+        work();
+        return;
+    }
+    ArenaOf(threads).execute(work);
+}
 
 FaceThreads GetFaceThreads() {
     return Threads();
@@ -410,20 +522,34 @@ int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
 
 int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
                      CPlaneObject& destination, SharedFaces shared) {
+    const FacePass pass{source, shape, destination, shared};
+    return ClipFacesBySolid(std::span<const FacePass>(&pass, 1));
+}
+
+int ClipFacesBySolid(std::span<const FacePass> passes) {
+    // The faces of every pass, pass after pass; pass p's are those from start[p] on.
     std::vector<const CPlaneArea*> faces;
-    for (const CPlaneArea* f : source.m_Faces) {
-        if (f->m_Vertices.size() >= 3) {
-            faces.push_back(f);
+    std::vector<int> start;
+    for (const FacePass& pass : passes) {
+        start.push_back(static_cast<int>(faces.size()));
+        for (const CPlaneArea* f : pass.source.m_Faces) {
+            if (f->m_Vertices.size() >= 3) {
+                faces.push_back(f);
+            }
         }
     }
     const int count = static_cast<int>(faces.size());
+    start.push_back(count);
+    const std::size_t passCount = passes.size();
     std::vector<ClippedFace> cut(faces.size());
 
-    // Blocks of faces, cut anywhere; one block for a serial pass. Several blocks per
-    // thread even out faces of unequal cost.
-    const int threads = ThreadsFor(count);
-    const int blocks = threads == 1 ? 1 : std::min(count, 8 * threads);
-    std::vector<std::uint64_t> owedFaces(static_cast<std::size_t>(blocks), 0);
+    // Blocks of faces, cut anywhere (a block may end one pass and begin the next, so no
+    // thread waits between passes); one block for a serial run. Several blocks per thread
+    // even out faces of unequal cost.
+    const int threads = FaceThreadsFor(count);
+    const int blocks = threads == 1 ? 1 : std::min(count, kBlocksPerThread * threads);
+    // The faces each block owes, per pass.
+    std::vector<std::uint64_t> owedFaces(static_cast<std::size_t>(blocks) * passCount, 0);
     const auto cutBlock = [&](int block) {
         // A face drawing here would take its values from this thread's own sequence and
         // leave the program's short of them.
@@ -431,10 +557,15 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
         OwedDraws owed;
         const auto begin = static_cast<int>(static_cast<long long>(count) * block / blocks);
         const auto end = static_cast<int>(static_cast<long long>(count) * (block + 1) / blocks);
+        std::size_t p = 0;
         for (int i = begin; i < end; ++i) {
-            cut[i] = CutFace(*faces[i], shape, owed, true, nullptr, nullptr);
+            while (i >= start[p + 1]) {
+                owedFaces[block * passCount + p] += owed.Take();
+                ++p;
+            }
+            cut[i] = CutFace(*faces[i], passes[p].clipper, owed, true, nullptr, nullptr);
         }
-        owedFaces[block] = owed.Take();
+        owedFaces[block * passCount + p] += owed.Take();
         if (!(SaveRandom() == before)) {
             std::fputs("ClipFacesBySolid: a face was made drawing on a worker\n", stderr);
             std::abort();
@@ -443,46 +574,52 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
     if (blocks == 1) {
         cutBlock(0);
     } else {
-        ShutDownWorkersAtExit();
-        tbb::task_arena arena(threads);
-        arena.execute([&] { tbb::parallel_for(0, blocks, cutBlock); });
+        RunOnFaceThreads(threads, [&] { tbb::parallel_for(0, blocks, cutBlock); });
     }
-    for (const std::uint64_t owed : owedFaces) {
-        shape.Owed().AddFaces(owed);
+    for (std::size_t p = 0; p < passCount; ++p) {
+        for (int block = 0; block < blocks; ++block) {
+            passes[p].clipper.Owed().AddFaces(owedFaces[block * passCount + p]);
+        }
     }
 
-    // Kept in face order. The draws the first pieces owe come at their place in the
-    // sequence: before the next draw of a kept face, or at the end.
-    std::uint64_t owedPieces = 0;
-    const auto keep = [&](const CPlaneArea& piece, const CPlaneArea& from, bool first) {
-        if (first && owedPieces > 0) {
-            SkipRandom(owedPieces * kDrawsPerFace);
-            owedPieces = 0;
-        }
-        KeepPiece(destination, piece, from, first);
-    };
     int droppedChains = 0;
-    for (int i = 0; i < count; ++i) {
-        const CPlaneArea* f = faces[i];
-        const ClippedFace clipped = std::move(cut[i]);
-        if (clipped.firstPieceOwed) {
-            ++owedPieces;
-        }
-        droppedChains += clipped.droppedChains;
-        if (!PassKeeps(*f, clipped, shared)) {
-            continue;
-        }
-        if (clipped.wholeFace) {
-            keep(*f, *f, true);
-        }
-        bool first = true;
-        for (const std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
-            if (piece->m_Vertices.size() >= 3) {
-                keep(*piece, *f, first);
-                first = false;
+    for (std::size_t p = 0; p < passCount; ++p) {
+        const FacePass& pass = passes[p];
+        // Kept in face order. The draws the first pieces owe come at their place in the
+        // sequence: before the next draw of a kept face, or at the end of the pass.
+        std::uint64_t owedPieces = 0;
+        const auto settle = [&] {
+            if (owedPieces > 0) {
+                SkipRandom(owedPieces * kDrawsPerFace);
+                owedPieces = 0;
+            }
+        };
+        for (int i = start[p]; i < start[p + 1]; ++i) {
+            const CPlaneArea* f = faces[i];
+            ClippedFace clipped = std::move(cut[i]);
+            if (clipped.firstPieceOwed) {
+                ++owedPieces;
+            }
+            droppedChains += clipped.droppedChains;
+            if (!PassKeeps(*f, clipped, pass.shared)) {
+                continue;
+            }
+            if (clipped.wholeFace) {
+                settle();
+                KeepPiece(pass.destination, *f, *f, true);
+            }
+            bool first = true;
+            for (std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
+                if (piece->m_Vertices.size() >= 3) {
+                    if (first) {
+                        settle();
+                    }
+                    KeepOwnPiece(pass.destination, std::move(piece), *f, first);
+                    first = false;
+                }
             }
         }
+        settle();
     }
-    SkipRandom(owedPieces * kDrawsPerFace);
     return droppedChains;
 }

@@ -4,7 +4,9 @@
 // and the solid's section in the face's plane, both carried into the face's frame (see
 // section.h), lifted back into space.
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -73,13 +75,33 @@ int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
 int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& clipper,
                      CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);
 
-// How many threads ClipFacesBySolid cuts the faces of a pass on: at most threads (0: as
-// many as the machine has, or the number in the environment variable QUILMORA_THREADS
-// when that is set), and one for passes of fewer than minFaces source faces, where
-// threads do not pay. Set on the calling thread between runs.
+// One pass of the call below: source's faces cut by clipper, kept in destination.
+struct FacePass {
+    const CPlaneObject& source;
+    const ClipperShape& clipper;
+    CPlaneObject& destination;
+    SharedFaces shared = SharedFaces::FirstPass;
+};
+// The passes' faces cut together (threads that are done with one pass go on with the
+// next), then kept pass after pass: the same as ClipFacesBySolid for each pass in turn.
+// Returns the chains left out in all of them.
+int ClipFacesBySolid(std::span<const FacePass> passes);
+
+// How many threads ClipFacesBySolid cuts faces on: at most threads (0: as many as the
+// machine has, or the number in the environment variable QUILMORA_THREADS when that is
+// set), and one for fewer than minFaces source faces in all its passes, where threads do
+// not pay (measured on the every-pair benchmark: pairs of 24 faces and more, such as
+// cone or icosahedron pairs, gain from threads, the smallest pairs do not). The same
+// decides a run's other work that threads may share: the two face indexes, the vertex
+// containment tests, the bake of a pair. Set on the calling thread between runs.
 struct FaceThreads {
     int threads = 0;
-    int minFaces = 64;
+    int minFaces = 24;
 };
 FaceThreads GetFaceThreads();
 void SetFaceThreads(const FaceThreads& how);
+// The threads for work on faces faces (or vertices) at once, as above.
+int FaceThreadsFor(int faces);
+// Runs work where it may spread over threads threads (at once on the calling thread for
+// one).
+void RunOnFaceThreads(int threads, const std::function<void()>& work);

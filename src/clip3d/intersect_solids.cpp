@@ -1,5 +1,12 @@
 #include "clip3d/intersect_solids.h"
 
+#include <atomic>
+#include <optional>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
 #include "clip3d/classify.h"
 #include "clip3d/clip_faces.h"
 #include "clip3d/convexity.h"
@@ -8,15 +15,51 @@
 
 namespace {
 
-// True when every vertex of inner lies inside outer (so also when inner has none) and,
-// unless outer is convex, the two surfaces do not meet.
+// Vertices a thread tests before it looks whether another found one outside.
+constexpr std::size_t kVerticesPerRange = 16;
+
+// Some vertex of vertices lies outside the solid. The tests draw nothing and share no
+// answer (each thread remembers its own), so any order gives the same answer; the
+// first vertex alone comes first, since where the solids are cut it is often outside.
+bool SomeVertexOutside(const CVertexSet& vertices, const FaceIndex& solid) {
+    if (vertices.empty()) {
+        return false;
+    }
+    if (!IsPointInSolid(solid, *vertices[0])) {
+        return true;
+    }
+    const int threads = FaceThreadsFor(static_cast<int>(vertices.size()));
+    if (threads == 1) {
+        for (std::size_t i = 1; i < vertices.size(); ++i) {
+            if (!IsPointInSolid(solid, *vertices[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::atomic<bool> outside{false};
+    RunOnFaceThreads(threads, [&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(1, vertices.size(), kVerticesPerRange),
+                          [&](const tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                  if (outside.load(std::memory_order_relaxed)) {
+                                      return;
+                                  }
+                                  if (!IsPointInSolid(solid, *vertices[i])) {
+                                      outside.store(true, std::memory_order_relaxed);
+                                      return;
+                                  }
+                              }
+                          });
+    });
+    return outside.load();
+}
+
 } // namespace
 
 bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
-    for (const Vector_3D* v : inner.m_Vertices) {
-        if (!IsPointInSolid(outer.Index(), *v)) {
-            return false;
-        }
+    if (SomeVertexOutside(inner.m_Vertices, outer.Index())) {
+        return false;
     }
     return outer.IsConvex() || !SurfacesMeet(inner, outer.Index());
 }
@@ -24,24 +67,35 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                    FaceCandidates candidates) {
     SolidsIntersection run;
-    const ClipperShape blueShape(blue, candidates);
-    const ClipperShape redShape(red, candidates);
-    if (AllVerticesInside(red, blueShape)) {
+    // The two indexes are built side by side where the run is large enough for threads.
+    std::optional<ClipperShape> blueShape, redShape;
+    const int threads = FaceThreadsFor(static_cast<int>(blue.m_Faces.size() + red.m_Faces.size()));
+    if (threads == 1) {
+        blueShape.emplace(blue, candidates);
+        redShape.emplace(red, candidates);
+    } else {
+        RunOnFaceThreads(threads, [&] {
+            tbb::parallel_invoke([&] { blueShape.emplace(blue, candidates); },
+                                 [&] { redShape.emplace(red, candidates); });
+        });
+    }
+    if (AllVerticesInside(red, *blueShape)) {
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(red);
         return run;
     }
-    if (AllVerticesInside(blue, redShape)) {
+    if (AllVerticesInside(blue, *redShape)) {
         run.outcome = ClipOutcome::BlueInsideRed;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(blue);
         return run;
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
-    run.droppedChains = ClipFacesBySolid(blue, redShape, *run.bluePieces);
     run.redPieces = std::make_unique<CPlaneObject>();
-    run.droppedChains += ClipFacesBySolid(red, blueShape, *run.redPieces, SharedFaces::SecondPass);
+    const FacePass passes[] = {{blue, *redShape, *run.bluePieces, SharedFaces::FirstPass},
+                               {red, *blueShape, *run.redPieces, SharedFaces::SecondPass}};
+    run.droppedChains = ClipFacesBySolid(passes);
     run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
                                                  : ClipOutcome::CutWithRedPieces;
     return run;

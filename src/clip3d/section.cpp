@@ -123,6 +123,75 @@ void OrientLoops(CPlaneArea& section) {
     }
 }
 
+// What a thread reuses from section to section, so that counting chords allocates nothing
+// once the vectors have grown.
+struct LightScratch {
+    std::vector<int> candidates;
+    std::vector<LightChord> chords;
+    ChainedRings rings;
+    bool busy = false;
+};
+
+// A ring of the light chaining as the face ring it stands for: the cut faces' own vertices
+// referred to, the new points made and owned by the face, in ring order.
+void PutRing(CPlaneArea& target, const ChordPoint* begin, const ChordPoint* end) {
+    target.m_OwnedVertices.reserve(static_cast<std::size_t>(
+        std::count_if(begin, end, [](const ChordPoint& p) { return p.vertex == nullptr; })));
+    for (const ChordPoint* p = begin; p != end; ++p) {
+        if (p->vertex != nullptr) {
+            target.m_Vertices.push_back(p->vertex);
+        } else {
+            auto made = std::make_unique<Vector_3D>(p->at);
+            target.m_Vertices.push_back(made.get());
+            target.m_OwnedVertices.push_back(std::move(made));
+        }
+    }
+}
+
+SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
+                          ChordSearch search, LightScratch& scratch) {
+    std::vector<int>& candidates = scratch.candidates;
+    std::vector<LightChord>& chords = scratch.chords;
+    chords.clear();
+    solid.FacesPlaneMayCut(face, candidates);
+    for (const int position : candidates) {
+        const CPlaneArea* g = &solid.Face(position);
+        if (g->m_Vertices.size() < 3) {
+            continue;
+        }
+        if (face.IsSamePlane(*g)) {
+            return SolidSection(g);
+        }
+        const std::size_t start = chords.size();
+        AppendPlaneChords(*g, face, chords, &solid);
+        // A chord face for each chord beyond the collector's own, and one for that when
+        // it is kept (SectionOfSolidByChordFaces).
+        owed.AddFaces(chords.size() - start - 1);
+        if (chords[start].count < 2) {
+            chords.resize(start);
+            continue;
+        }
+        owed.AddFaces(1);
+    }
+    if (chords.empty()) {
+        return SolidSection();
+    }
+    ChainedRings& rings = scratch.rings;
+    ChainLightChords(chords, face.m_Normal, search, rings);
+    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    GivePlane(*section, face);
+    const ChordPoint* points = rings.points.data();
+    PutRing(*section, points, points + rings.ends[0]);
+    for (std::size_t i = 1; i < rings.ends.size(); ++i) {
+        auto* loop = new CPlaneArea(CPlaneArea::Scratch{});
+        section->m_Children.push_back(loop);
+        GivePlane(*loop, face);
+        PutRing(*loop, points + rings.ends[i - 1], points + rings.ends[i]);
+    }
+    OrientLoops(*section);
+    return SolidSection(std::move(section), rings.dropped);
+}
+
 } // namespace
 
 const CPlaneArea* SolidSection::Face() const {
@@ -141,8 +210,9 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
     return SectionOfSolid(FaceIndex(solid, FaceCandidates::EveryFace), face, owed, observer);
 }
 
-SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
-                            SectionObserver* observer, ChordSearch search) {
+SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea& face,
+                                        OwedDraws& owed, SectionObserver* observer,
+                                        ChordSearch search) {
     std::unique_ptr<CPlaneArea> section;
     CPlaneArea collector{CPlaneArea::Scratch{}};
     std::vector<int> candidates;
@@ -205,4 +275,20 @@ SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, Owed
         observer->SectionDone(*section);
     }
     return SolidSection(std::move(section), dropped);
+}
+
+SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
+                            SectionObserver* observer, ChordSearch search) {
+    if (observer != nullptr) {
+        return SectionOfSolidByChordFaces(solid, face, owed, observer, search);
+    }
+    thread_local LightScratch kept;
+    if (kept.busy) {
+        LightScratch own;
+        return LightSection(solid, face, owed, search, own);
+    }
+    kept.busy = true;
+    SolidSection section = LightSection(solid, face, owed, search, kept);
+    kept.busy = false;
+    return section;
 }

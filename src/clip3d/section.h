@@ -60,3 +60,9 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
 SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
                             SectionObserver* observer = nullptr,
                             ChordSearch search = ChordSearch::Fastest);
+// The same section made the long way, a face for every chord (chords.h), which an observer
+// watches; SectionOfSolid above goes this way only for an observer, and makes its chords as
+// values otherwise.
+SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea& face,
+                                        OwedDraws& owed, SectionObserver* observer = nullptr,
+                                        ChordSearch search = ChordSearch::Fastest);

@@ -1,5 +1,10 @@
 #include <vector>
 
+#include <tbb/parallel_invoke.h>
+
+#include "clip3d/clip_faces.h"
+#include "clip3d/draws.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/matrix.h"
 #include "model/solid.h"
@@ -54,20 +59,28 @@ void CGLObject::GetWorldRotation(float* r) const {
     }
 }
 
-CPlaneObject* CGLObject::BakeToWorld() const {
-    if (m_pSolid == nullptr) {
+namespace {
+
+// BakeToWorld without its draws: its faces are made as the model makes them but for
+// the 15 draws of each one's random colours, which the unit's material overwrites at
+// once. Counts the faces made in faces.
+CPlaneObject* BakeQuietly(const CGLObject& unit, std::uint64_t& faces) {
+    if (unit.m_pSolid == nullptr) {
         return nullptr;
     }
     auto* world = new CPlaneObject;
-    world->m_pUnit = const_cast<CGLObject*>(this);
+    world->m_pUnit = const_cast<CGLObject*>(&unit);
     float rotation[16];
-    GetWorldRotation(rotation);
-    const WorldPlacement placement(*this);
-    for (const CPlaneArea* f : m_pSolid->m_Faces) {
+    unit.GetWorldRotation(rotation);
+    const WorldPlacement placement(unit);
+    for (const CPlaneArea* f : unit.m_pSolid->m_Faces) {
         if (f->m_Vertices.size() < 3) {
             continue;
         }
-        CPlaneArea* face = AppendNewFace(world);
+        auto* face = new CPlaneArea(CPlaneArea::Scratch{});
+        face->m_pOwner = world;
+        world->m_Faces.push_back(face);
+        ++faces;
         face->m_Material = f->m_Material;
         // The translation row is zero, so the normal turns like a direction; it is not
         // normalised again.
@@ -85,4 +98,33 @@ CPlaneObject* CGLObject::BakeToWorld() const {
         }
     }
     return world;
+}
+
+} // namespace
+
+CPlaneObject* CGLObject::BakeToWorld() const {
+    // Nothing else draws while a unit bakes, so the faces' draws can be made at the end.
+    std::uint64_t faces = 0;
+    CPlaneObject* world = BakeQuietly(*this, faces);
+    SkipRandom(faces * kDrawsPerFace);
+    return world;
+}
+
+BakedPair BakePairToWorld(const CGLObject& red, const CGLObject& blue) {
+    std::uint64_t redFaces = 0, blueFaces = 0;
+    BakedPair baked;
+    const auto size = [](const CGLObject& unit) {
+        return unit.m_pSolid == nullptr ? 0 : static_cast<int>(unit.m_pSolid->m_Faces.size());
+    };
+    const int threads = FaceThreadsFor(size(red) + size(blue));
+    const auto bakeRed = [&] { baked.red.reset(BakeQuietly(red, redFaces)); };
+    const auto bakeBlue = [&] { baked.blue.reset(BakeQuietly(blue, blueFaces)); };
+    if (threads == 1) {
+        bakeRed();
+        bakeBlue();
+    } else {
+        RunOnFaceThreads(threads, [&] { tbb::parallel_invoke(bakeRed, bakeBlue); });
+    }
+    SkipRandom((redFaces + blueFaces) * kDrawsPerFace);
+    return baked;
 }

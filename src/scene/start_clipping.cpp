@@ -54,8 +54,9 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
     const CutRun::Placement bluePlacement = placementOf(*g_pBlueUnit);
 
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<CPlaneObject> red(g_pRedUnit->BakeToWorld());
-    std::unique_ptr<CPlaneObject> blue(g_pBlueUnit->BakeToWorld());
+    BakedPair baked = BakePairToWorld(*g_pRedUnit, *g_pBlueUnit);
+    std::unique_ptr<CPlaneObject> red = std::move(baked.red);
+    std::unique_ptr<CPlaneObject> blue = std::move(baked.blue);
     CPlaneObject out;
     std::optional<ClipRunReport> report;
     if (red != nullptr && blue != nullptr) {

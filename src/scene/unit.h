@@ -5,6 +5,7 @@
 // The app draws units (DrawUnit in src/app/draw.h); a unit knows nothing of GL.
 
 #include <list>
+#include <memory>
 #include <string>
 
 #include "geometry/vector.h"
@@ -61,6 +62,15 @@ class CGLObject {
     Vector_3D m_Velocity{0.0f, 0.0f, 0.0f};
     Vector_3D m_Spin{0.0f, 0.0f, 0.0f};
 };
+
+// The two units baked (BakeToWorld each: the same solids, null without a solid), red's
+// draws then blue's; large pairs bake on two threads at once. The solids need
+// model/solid.h where they go.
+struct BakedPair {
+    std::unique_ptr<CPlaneObject> red;
+    std::unique_ptr<CPlaneObject> blue;
+};
+BakedPair BakePairToWorld(const CGLObject& red, const CGLObject& blue);
 
 // Fills a 4 x 4 rotation matrix (row-major, row vectors) about one axis by `degrees`
 // taken as float and converted with 3.1415926 / 180.0; cos and sin rounded to float.

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "clip3d/clip_faces.h"
+#include "clip3d/convexity.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/solid.h"
+#include "support/holed_solids.h"
 #include "support/near.h"
 #include "support/ring_solids.h"
 #include "support/solid_checks.h"
@@ -98,4 +104,188 @@ TEST(ClipFacesBySolid, WholeFacesReappearAndDegenerateOnesDoNot) {
         }
         ++piece;
     }
+}
+
+namespace {
+
+// The pass as it was kept before pieces moved into the result: each face clipped on its
+// own (its first piece drawing as it is made), every kept piece copied into a new face.
+// Returns the chains left out.
+int KeepCopies(const CPlaneObject& source, const ClipperShape& clipper, CPlaneObject& destination,
+               SharedFaces shared) {
+    int dropped = 0;
+    for (const CPlaneArea* f : source.m_Faces) {
+        if (f->m_Vertices.size() < 3) {
+            continue;
+        }
+        const ClippedFace clipped = ClipBySolid(*f, clipper);
+        dropped += clipped.droppedChains;
+        if (!PassKeeps(*f, clipped, shared)) {
+            continue;
+        }
+        const auto keep = [&](const CPlaneArea& piece, bool first) {
+            CPlaneArea* kept =
+                first ? AppendNewFace(&destination) : new CPlaneArea(CPlaneArea::Scratch{});
+            if (!first) {
+                kept->m_pOwner = &destination;
+                destination.m_Faces.push_back(kept);
+            }
+            kept->CopyFrom(piece);
+            kept->m_Normal = f->m_Normal;
+            kept->m_D = f->m_D;
+            kept->m_Material = f->m_Material;
+            CopyHoles(*kept, piece);
+        };
+        if (clipped.wholeFace) {
+            keep(*f, true);
+        }
+        bool first = true;
+        for (const std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
+            // The pass makes its pieces without drawing, so their holes take the default
+            // material where ClipBySolid's first piece passes its drawn colours on.
+            for (CPlaneArea* hole : piece->m_Children) {
+                hole->m_Material = CMaterial();
+            }
+            if (piece->m_Vertices.size() >= 3) {
+                keep(*piece, first);
+                first = false;
+            }
+        }
+    }
+    return dropped;
+}
+
+bool SameBits(const void* a, const void* b, std::size_t size) {
+    return std::memcmp(a, b, size) == 0;
+}
+
+// The ring as positions in the solid's vertex list; -1 for a vertex it does not list.
+std::vector<int> Positions(const CPlaneArea& ring, const CPlaneObject& solid) {
+    std::vector<int> at;
+    for (const Vector_3D* v : ring.m_Vertices) {
+        const auto it = std::find(solid.m_Vertices.begin(), solid.m_Vertices.end(), v);
+        at.push_back(
+            it == solid.m_Vertices.end() ? -1 : static_cast<int>(it - solid.m_Vertices.begin()));
+    }
+    return at;
+}
+
+bool SameFace(const CPlaneArea& x, const CPlaneObject& a, const CPlaneArea& y,
+              const CPlaneObject& b) {
+    return x.m_pOwner == &a && y.m_pOwner == &b && SameBits(&x.m_Normal, &y.m_Normal, 12) &&
+           SameBits(&x.m_D, &y.m_D, 4) &&
+           SameBits(&x.m_Material, &y.m_Material, sizeof(CMaterialColors)) &&
+           Positions(x, a) == Positions(y, b) && x.m_OwnedVertices.empty() &&
+           y.m_OwnedVertices.empty() && x.m_Children.size() == y.m_Children.size();
+}
+
+// The same vertex list, bit for bit, and the same faces and holes on it.
+::testing::AssertionResult SameKept(const CPlaneObject& a, const CPlaneObject& b) {
+    if (a.m_Vertices.size() != b.m_Vertices.size()) {
+        return ::testing::AssertionFailure()
+               << a.m_Vertices.size() << " vertices against " << b.m_Vertices.size();
+    }
+    for (std::size_t i = 0; i < a.m_Vertices.size(); ++i) {
+        if (!SameBits(a.m_Vertices[i], b.m_Vertices[i], sizeof(Vector_3D))) {
+            return ::testing::AssertionFailure() << "vertex " << i << " differs";
+        }
+    }
+    if (a.m_Faces.size() != b.m_Faces.size()) {
+        return ::testing::AssertionFailure()
+               << a.m_Faces.size() << " faces against " << b.m_Faces.size();
+    }
+    auto g = b.m_Faces.begin();
+    int n = 0;
+    for (const CPlaneArea* f : a.m_Faces) {
+        const CPlaneArea& y = **g++;
+        if (!SameFace(*f, a, y, b)) {
+            return ::testing::AssertionFailure() << "face " << n << " differs";
+        }
+        auto hy = y.m_Children.begin();
+        for (const CPlaneArea* hole : f->m_Children) {
+            if (!SameFace(*hole, a, **hy++, b)) {
+                return ::testing::AssertionFailure() << "a hole of face " << n << " differs";
+            }
+        }
+        ++n;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Both passes of a run cut at once and their pieces moved into the results, against each
+// pass kept by copies of its pieces: pieces with holes (a slab through the frame's hole),
+// whole faces (a frame inside a cube), shared planes (the frame and a copy of it moved
+// along a side), many pieces meeting at the same points; on four threads and on one.
+TEST(ClipFacesBySolid, MovedPiecesAreTheCopiedPieces) {
+    const auto slab = [](CPlaneObject& s) { ring_solids::AddBox(s, {-2, -2, 0.25}, {2, 2, 0.75}); };
+    const auto frame = [](CPlaneObject& s) {
+        holed_solids::Frame made;
+        s.AppendFaces(made.solid);
+    };
+    const auto movedFrame = [](CPlaneObject& s) {
+        holed_solids::Frame made(true, Vector_3D(0.5f, 0.0f, 0.0f));
+        s.AppendFaces(made.solid);
+    };
+    const auto bigCube = [](CPlaneObject& s) { ring_solids::AddCube(s, 3.0); };
+    const auto turnedCube = [](CPlaneObject& s) {
+        ring_solids::AddCube(s, 0.8, Placement{17, -33, 52, 0.4, 0.3, 0.2});
+    };
+    const auto octahedron = [](CPlaneObject& s) {
+        ring_solids::AddOctahedron(s, 1.2, Placement{5, 10, 15, 0.1, -0.1, 0.5});
+    };
+    using Build = void (*)(CPlaneObject&);
+    const struct {
+        const char* name;
+        Build blue;
+        Build red;
+    } cases[] = {
+        {"slab/frame", slab, frame},
+        {"frame/slab", frame, slab},
+        {"frame/big cube", frame, bigCube},
+        {"frame/moved frame", frame, movedFrame},
+        {"frame/turned cube", frame, turnedCube},
+        {"octahedron/frame", octahedron, frame},
+        {"turned cube/octahedron", turnedCube, octahedron},
+    };
+    const FaceThreads saved = GetFaceThreads();
+    for (const FaceThreads threads : {FaceThreads{4, 1}, FaceThreads{1, 1}}) {
+        SetFaceThreads(threads);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(threads.threads));
+            CPlaneObject blue, red;
+            c.blue(blue);
+            c.red(red);
+            CPlaneObject moved[2], copied[2];
+            SeedRandom(11);
+            int dropped = 0;
+            {
+                const ClipperShape blueShape(blue), redShape(red);
+                const FacePass passes[] = {{blue, redShape, moved[0], SharedFaces::FirstPass},
+                                           {red, blueShape, moved[1], SharedFaces::SecondPass}};
+                dropped = ClipFacesBySolid(passes);
+            }
+            const RandomState afterMoves = SaveRandom();
+            SeedRandom(11);
+            {
+                const ClipperShape blueShape(blue), redShape(red);
+                EXPECT_EQ(dropped,
+                          KeepCopies(blue, redShape, copied[0], SharedFaces::FirstPass) +
+                              KeepCopies(red, blueShape, copied[1], SharedFaces::SecondPass));
+            }
+            EXPECT_TRUE(SaveRandom() == afterMoves);
+            EXPECT_TRUE(SameKept(moved[0], copied[0]));
+            EXPECT_TRUE(SameKept(moved[1], copied[1]));
+            EXPECT_FALSE(moved[0].m_Faces.empty() && moved[1].m_Faces.empty());
+            const auto holed = [](const CPlaneObject& s) {
+                return std::any_of(s.m_Faces.begin(), s.m_Faces.end(),
+                                   [](const CPlaneArea* f) { return HasHoles(*f); });
+            };
+            if (std::string(c.name) == "slab/frame") {
+                EXPECT_TRUE(holed(moved[0])); // the slab's faces inside the frame keep its hole
+            }
+        }
+    }
+    SetFaceThreads(saved);
 }

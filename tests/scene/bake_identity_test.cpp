@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "clip3d/clip_faces.h"
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/face.h"
 #include "model/matrix.h"
 #include "model/solid.h"
@@ -154,6 +156,92 @@ TEST(BakeIdentity, ParentsAndHolesBakeAsPointByPoint) {
     Place(*sphere, kPlacements[6]);
     std::unique_ptr<CPlaneObject> fast(sphere->BakeToWorld());
     EXPECT_TRUE(SameSolid(*fast, *BakePointByPoint(*sphere)));
+}
+
+// The same faces with the same materials (the unit's, never the colours drawn).
+::testing::AssertionResult SameSolidAndMaterials(const CPlaneObject& a, const CPlaneObject& b) {
+    ::testing::AssertionResult same = SameSolid(a, b);
+    if (!same) {
+        return same;
+    }
+    auto g = b.m_Faces.begin();
+    for (const CPlaneArea* f : a.m_Faces) {
+        const CMaterialColors& x = f->m_Material;
+        const CMaterialColors& y = (*g++)->m_Material;
+        if (std::memcmp(&x, &y, sizeof(CMaterialColors)) != 0) {
+            return ::testing::AssertionFailure() << "a face's material differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A pair baked at once (on threads for large pairs, each unit's draws counted and made
+// after) against each unit baked point by point in turn, every face drawing as it is made:
+// the same solids, materials and random state after, on four threads and on one.
+TEST(BakeIdentity, PairsBakeAsEachUnitInTurn) {
+    CGLObject parent;
+    Place(parent, kPlacements[7]);
+    holed_solids::Frame frame;
+    CGLObject holed;
+    holed.m_pSolid = &frame.solid;
+    holed.m_pParent = &parent;
+    Place(holed, kPlacements[2]);
+    CGLObject empty; // no solid: baked as null, drawing nothing
+    std::unique_ptr<CGLObject> sphere(MakeUnitForCode(2));
+    std::unique_ptr<CGLObject> torus(MakeUnitForCode(7));
+    std::unique_ptr<CGLObject> box(MakeUnitForCode(1));
+    Place(*torus, kPlacements[5]);
+    Place(*box, kPlacements[9]);
+    const struct {
+        const char* name;
+        const CGLObject* red;
+        const CGLObject* blue;
+    } pairs[] = {
+        {"sphere/torus", sphere.get(), torus.get()},
+        {"torus/holed", torus.get(), &holed},
+        {"box/holed", box.get(), &holed},
+        {"holed/sphere", &holed, sphere.get()},
+        {"empty/sphere", &empty, sphere.get()},
+        {"torus/empty", torus.get(), &empty},
+    };
+    const FaceThreads saved = GetFaceThreads();
+    for (const FaceThreads threads : {FaceThreads{4, 1}, FaceThreads{1, 1}}) {
+        SetFaceThreads(threads);
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(std::string(pair.name) + " on " + std::to_string(threads.threads));
+            SeedRandom(7);
+            const BakedPair baked = BakePairToWorld(*pair.red, *pair.blue);
+            const RandomState after = SaveRandom();
+            SeedRandom(7);
+            std::unique_ptr<CPlaneObject> red, blue;
+            if (pair.red->m_pSolid != nullptr) {
+                red = BakePointByPoint(*pair.red);
+            }
+            if (pair.blue->m_pSolid != nullptr) {
+                blue = BakePointByPoint(*pair.blue);
+            }
+            EXPECT_TRUE(SaveRandom() == after);
+            for (const auto& [made, expected] :
+                 {std::pair{baked.red.get(), red.get()}, std::pair{baked.blue.get(), blue.get()}}) {
+                ASSERT_EQ(made == nullptr, expected == nullptr);
+                if (made != nullptr) {
+                    EXPECT_TRUE(SameSolidAndMaterials(*made, *expected));
+                    EXPECT_EQ(made->m_pUnit, expected->m_pUnit);
+                }
+            }
+        }
+    }
+    SetFaceThreads(saved);
+    // One unit alone, as the other callers bake.
+    for (const CGLObject* unit : {sphere.get(), &holed, box.get()}) {
+        SeedRandom(3);
+        const std::unique_ptr<CPlaneObject> fast(unit->BakeToWorld());
+        const RandomState after = SaveRandom();
+        SeedRandom(3);
+        EXPECT_TRUE(SameSolidAndMaterials(*fast, *BakePointByPoint(*unit)));
+        EXPECT_TRUE(SaveRandom() == after);
+    }
+    holed.m_pSolid = nullptr; // the frame owns it
 }
 
 TEST(VertexSetIdentity, CatalogueBakedAndClippedSolidsSearchAsTheWalk) {
