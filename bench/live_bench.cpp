@@ -1,9 +1,10 @@
 // Live ticks: seeded scenes of the curved pairs replayed tick by tick as the scene plays
 // them (each unit built, turned and set moving as a reset does, then stepped), and at
 // every tick where the two units' world boxes overlap the pair baked and clipped where it
-// stands, as the live clip's worker does it. Reported per pair: the median, the 95th
-// percentile and the largest bake-and-clip time of those ticks, and how many there were.
-// Drawing is not measured: there is no GL context without a window.
+// stands, as the live clip's worker does it. Reported per pair, once with the faces cut
+// on one thread and once on all the machine's cores (the count is in the name): the
+// median, the 95th percentile and the largest bake-and-clip time of those ticks, and how
+// many there were. Drawing is not measured: there is no GL context without a window.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <tbb/task_arena.h>
+
+#include "clip3d/clip_faces.h"
 #include "geometry/box.h"
 #include "geometry/random.h"
 #include "model/solid.h"
@@ -59,7 +63,24 @@ double Percentile(std::vector<double> sorted, double fraction) {
     return sorted[std::min(sorted.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
-void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
+// Sets the threads a run cuts its faces on for as long as it lives, then puts them back.
+class FaceThreadsFor {
+  public:
+    explicit FaceThreadsFor(int threads) : m_Saved(GetFaceThreads()) {
+        FaceThreads how = m_Saved;
+        how.threads = threads;
+        SetFaceThreads(how);
+    }
+    FaceThreadsFor(const FaceThreadsFor&) = delete;
+    FaceThreadsFor& operator=(const FaceThreadsFor&) = delete;
+    ~FaceThreadsFor() { SetFaceThreads(m_Saved); }
+
+  private:
+    FaceThreads m_Saved;
+};
+
+void LiveTicks(benchmark::State& state, int redCode, int blueCode, int threads) {
+    const FaceThreadsFor threadsForRun(threads);
     std::vector<double> ms;
     double faces = 0.0;
     for (auto _ : state) {
@@ -84,6 +105,7 @@ void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
         }
         state.SetIterationTime(seconds);
     }
+    state.counters["threads"] = threads;
     state.counters["ticks"] = static_cast<double>(std::size(kSeeds) * kTicksPerSeed);
     state.counters["overlap_ticks"] = static_cast<double>(ms.size());
     state.counters["p50_ms"] = Percentile(ms, 0.5);
@@ -94,15 +116,25 @@ void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
 
 const bool kRegistered = [] {
     const int curved[] = {2, 3, 4, 7}; // sphere, frustum, cone, torus
-    for (std::size_t i = 0; i < std::size(curved); ++i) {
-        for (std::size_t j = i; j < std::size(curved); ++j) {
-            const int red = curved[i], blue = curved[j];
-            benchmark::RegisterBenchmark(
-                (std::string("LiveTicks/") + ShapeName(red) + "/" + ShapeName(blue)).c_str(),
-                LiveTicks, red, blue)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+    // The machine's cores, as the face cutting counts them (not limited by QUILMORA_THREADS).
+    const int cores = tbb::this_task_arena::max_concurrency();
+    std::vector<int> threadCounts = {1};
+    if (cores > 1) {
+        threadCounts.push_back(cores);
+    }
+    for (const int threads : threadCounts) {
+        for (std::size_t i = 0; i < std::size(curved); ++i) {
+            for (std::size_t j = i; j < std::size(curved); ++j) {
+                const int red = curved[i], blue = curved[j];
+                benchmark::RegisterBenchmark((std::string("LiveTicks/") + ShapeName(red) + "/" +
+                                              ShapeName(blue) +
+                                              "/threads:" + std::to_string(threads))
+                                                 .c_str(),
+                                             LiveTicks, red, blue, threads)
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     return true;
