@@ -1,6 +1,7 @@
 // Benchmarks of the catalogue builders and of one clipping run (baking included) for
 // every pair of catalogue codes at one placement, and of the growth of the clipping
-// time with the face count on finer spheres and tori.
+// time with the face count on finer spheres and tori. Each clipping benchmark runs on
+// one thread (its last argument 1) and on all cores (0).
 //
 // Every pair is placed alike: red at rest at the origin, blue turned by (37, 23, 61)
 // degrees and moved by (0.3, 0.9, 0.2). Times are wall times of the bake and the clip
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "clip3d/clip_faces.h"
 #include "clip3d/intersect_solids.h"
 #include "fine_shapes.h"
 #include "geometry/random.h"
@@ -40,8 +42,26 @@ std::unique_ptr<CGLObject> UnitOf(CPlaneObject* solid, unsigned long color) {
     return unit;
 }
 
-// Bakes and clips once per iteration; reports bake and clip times and what came out.
-void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& blue) {
+// The faces of a run cut on this many threads (0: all cores) while it lives.
+class ThreadsForRun {
+  public:
+    explicit ThreadsForRun(int threads) : m_Before(GetFaceThreads()) {
+        FaceThreads how = m_Before;
+        how.threads = threads;
+        SetFaceThreads(how);
+    }
+    ~ThreadsForRun() { SetFaceThreads(m_Before); }
+    ThreadsForRun(const ThreadsForRun&) = delete;
+    ThreadsForRun& operator=(const ThreadsForRun&) = delete;
+
+  private:
+    FaceThreads m_Before;
+};
+
+// Bakes and clips once per iteration on threads threads; reports bake and clip times and
+// what came out.
+void ClipUnits(benchmark::State& state, const CGLObject& red, const CGLObject& blue, int threads) {
+    const ThreadsForRun on(threads);
     double bakeSeconds = 0.0, clipSeconds = 0.0;
     double resultFaces = 0.0, volume = 0.0, redFaces = 0.0, blueFaces = 0.0;
     for (auto _ : state) {
@@ -88,7 +108,7 @@ void ClipPair(benchmark::State& state, int redCode, int blueCode) {
     std::unique_ptr<CGLObject> blue(MakeUnitForCode(blueCode));
     blue->m_pSolid->SetColor(0xFF0000);
     PlaceBlue(*blue);
-    ClipUnits(state, *red, *blue);
+    ClipUnits(state, *red, *blue, static_cast<int>(state.range(0)));
 }
 
 void BuildCatalogue(benchmark::State& state, int code) {
@@ -113,7 +133,7 @@ void Growth(benchmark::State& state, const std::function<void(CPlaneObject*, int
     std::unique_ptr<CGLObject> red = UnitOf(redSolid, 0x0000FF);
     std::unique_ptr<CGLObject> blue = UnitOf(blueSolid, 0xFF0000);
     PlaceBlue(*blue);
-    ClipUnits(state, *red, *blue);
+    ClipUnits(state, *red, *blue, static_cast<int>(state.range(1)));
 }
 
 void RegisterAll() {
@@ -127,6 +147,8 @@ void RegisterAll() {
             benchmark::RegisterBenchmark(
                 (std::string("ClipPair/") + ShapeName(*red) + "/" + ShapeName(*blue)).c_str(),
                 ClipPair, *red, *blue)
+                ->Arg(1)
+                ->Arg(0)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.2);
@@ -136,12 +158,14 @@ void RegisterAll() {
     const auto sphere = [](CPlaneObject* s, int bands) { BuildFineSphere(s, 1.5, bands); };
     const auto torus = [](CPlaneObject* s, int steps) { BuildFineTorus(s, 1.0, 0.5, steps); };
     auto* growthSphere = benchmark::RegisterBenchmark("GrowthSphere", Growth, sphere);
-    for (int bands : {10, 14, 20, 28, 40, 56, 79}) {
-        growthSphere->Arg(bands);
-    }
     auto* growthTorus = benchmark::RegisterBenchmark("GrowthTorus", Growth, torus);
-    for (int steps : {14, 20, 28, 40, 56, 80, 112}) {
-        growthTorus->Arg(steps);
+    for (const int threads : {1, 0}) {
+        for (int bands : {10, 14, 20, 28, 40, 56, 79}) {
+            growthSphere->Args({bands, threads});
+        }
+        for (int steps : {14, 20, 28, 40, 56, 80, 112}) {
+            growthTorus->Args({steps, threads});
+        }
     }
     for (auto* growth : {growthSphere, growthTorus}) {
         growth->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.2);

@@ -52,12 +52,18 @@ if (builds.length > 0) {
   table(['shape', 'faces', 'time us'], builds.map((b) => [part(b, 1), b.faces, fixed(ms(b) * 1e3, 1)]));
 }
 
-const pairs = runs.filter((b) => part(b, 0) === 'ClipPair');
-if (pairs.length > 0) {
+// The clipping benchmarks end in a thread count: 1, or 0 for all cores.
+const cores = data.context?.num_cpus;
+const threadsName = (t) => (t === '1' ? 'one thread' : `all ${cores ?? 'the'} cores`);
+const threadCounts = (rows, i) => [...new Set(rows.map((b) => part(b, i)))];
+
+const allPairs = runs.filter((b) => part(b, 0) === 'ClipPair');
+for (const threads of threadCounts(allPairs, 3)) {
+  const pairs = allPairs.filter((b) => part(b, 3) === threads);
   const reds = [...new Set(pairs.map((b) => part(b, 1)))];
   const blues = [...new Set(pairs.map((b) => part(b, 2)))];
   const cell = new Map(pairs.map((b) => [`${part(b, 1)}/${part(b, 2)}`, b]));
-  console.log('Bake and clip, ms (rows: red at rest; columns: blue turned by 37, 23, 61 and moved by 0.3, 0.9, 0.2)');
+  console.log(`Bake and clip on ${threadsName(threads)}, ms (rows: red at rest; columns: blue turned by 37, 23, 61 and moved by 0.3, 0.9, 0.2)`);
   table(['red \\ blue', ...blues], reds.map((r) => [r, ...blues.map((bl) => {
     const b = cell.get(`${r}/${bl}`);
     return b ? fixed(ms(b), ms(b) < 10 ? 2 : 0) : '-';
@@ -65,16 +71,18 @@ if (pairs.length > 0) {
 }
 
 for (const family of ['GrowthSphere', 'GrowthTorus']) {
-  const rows = runs.filter((b) => part(b, 0) === family);
-  if (rows.length === 0) continue;
-  console.log(`${family}: the pair clipped at finer steps (faces per baked solid)`);
-  table(['step count', 'faces', 'bake ms', 'clip ms', 'total ms', 'result faces'],
-    rows.map((b) => [part(b, 1), b.red_faces, fixed(b.bake_ms, 1), fixed(b.clip_ms, 1), fixed(ms(b), 1), b.result_faces]));
-  const clipExp = growthExponent(rows.map((b) => [b.red_faces, b.clip_ms]));
-  const totalExp = growthExponent(rows.map((b) => [b.red_faces, ms(b)]));
-  console.log(`${family}: fitted growth exponent, clip time ~ faces^${fixed(clipExp, 2)}` +
-    ` (bake and clip: faces^${fixed(totalExp, 2)}), ${rows.length} sizes from ${rows[0].red_faces} to ${rows[rows.length - 1].red_faces} faces`);
-  console.log('');
+  const all = runs.filter((b) => part(b, 0) === family);
+  for (const threads of threadCounts(all, 2)) {
+    const rows = all.filter((b) => part(b, 2) === threads);
+    console.log(`${family} on ${threadsName(threads)}: the pair clipped at finer steps (faces per baked solid)`);
+    table(['step count', 'faces', 'bake ms', 'clip ms', 'total ms', 'result faces'],
+      rows.map((b) => [part(b, 1), b.red_faces, fixed(b.bake_ms, 1), fixed(b.clip_ms, 1), fixed(ms(b), 1), b.result_faces]));
+    const clipExp = growthExponent(rows.map((b) => [b.red_faces, b.clip_ms]));
+    const totalExp = growthExponent(rows.map((b) => [b.red_faces, ms(b)]));
+    console.log(`${family} on ${threadsName(threads)}: fitted growth exponent, clip time ~ faces^${fixed(clipExp, 2)}` +
+      ` (bake and clip: faces^${fixed(totalExp, 2)}), ${rows.length} sizes from ${rows[0].red_faces} to ${rows[rows.length - 1].red_faces} faces`);
+    console.log('');
+  }
 }
 
 const draws = runs.filter((b) => part(b, 0) === 'Random');

@@ -3,12 +3,19 @@
 // intersects the same two inputs with manifold-3d, and prints both times and volumes.
 //
 // Usage: node compare.mjs --clip PATH/quilmora-clip --work DIR [--repeat N] [--codes 1,2,...]
+//        node compare.mjs --clip PATH/quilmora-clip --work DIR --curved N
 //        node compare.mjs --clip PATH/quilmora-clip --work DIR --random N [--seed S] [--jobs J]
 //
 // Our time is the tool's clip_ms (ClipSolids alone, baking excluded); the library's is
 // Manifold.intersection plus the volume query that makes it evaluate, after both
 // inputs were turned into Manifolds (reported apart as its build time). Each is the
 // median of N runs. The tool is started with an argument vector, never through a shell.
+//
+// --curved N: the three curved pairs (sphere/sphere, sphere/torus, torus/torus) at the
+// benchmark placement in N interleaved rounds, each round running every pair three ways:
+// the tool on all cores, the tool on one thread (QUILMORA_THREADS=1), and manifold-3d
+// building both Manifolds and intersecting them. Ours is bake_ms + clip_ms; its is the
+// build plus the intersection. Medians of the N rounds, and their ratios.
 //
 // --random N: volumes only, at seeded random placements drawn as the convex reference
 // test (tests/scene/convex_reference_test.cpp) draws them: red turned by three angles
@@ -29,6 +36,7 @@
 
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import Module from 'manifold-3d';
@@ -36,7 +44,7 @@ import Module from 'manifold-3d';
 const execFileAsync = promisify(execFile);
 
 function parseArgs(argv) {
-  const args = { repeat: 3, codes: [1, 2, 3, 4, 7, 8, 9, 10, 11, 12], random: 0, seed: 1, jobs: 5 };
+  const args = { repeat: 3, codes: [1, 2, 3, 4, 7, 8, 9, 10, 11, 12], random: 0, curved: 0, seed: 1, jobs: 5 };
   for (let i = 0; i < argv.length; i += 2) {
     const [name, value] = [argv[i], argv[i + 1]];
     if (value === undefined) throw new Error(`${name} needs a value`);
@@ -45,13 +53,15 @@ function parseArgs(argv) {
     else if (name === '--repeat') args.repeat = Number.parseInt(value, 10);
     else if (name === '--codes') args.codes = value.split(',').map((c) => Number.parseInt(c, 10));
     else if (name === '--random') args.random = Number.parseInt(value, 10);
+    else if (name === '--curved') args.curved = Number.parseInt(value, 10);
     else if (name === '--seed') args.seed = Number.parseInt(value, 10);
     else if (name === '--jobs') args.jobs = Number.parseInt(value, 10);
     else throw new Error(`unknown option ${name}`);
   }
-  if (!args.clip || !args.work || !(args.repeat >= 1) || !(args.random >= 0) ||
+  if (!args.clip || !args.work || !(args.repeat >= 1) || !(args.random >= 0) || !(args.curved >= 0) ||
       !Number.isInteger(args.seed) || !(args.jobs >= 1 && args.jobs <= 5)) {
     throw new Error('usage: node compare.mjs --clip PATH --work DIR [--repeat N] [--codes 1,2,...]\n' +
+      '       node compare.mjs --clip PATH --work DIR --curved N\n' +
       '       node compare.mjs --clip PATH --work DIR --random N [--seed S] [--jobs J (1 to 5)]');
   }
   return args;
@@ -80,10 +90,13 @@ const median = (values) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
-function runClip(args, red, blue, dir) {
+function runClip(args, red, blue, dir, threads = 0) {
   const argv = ['--red', String(red), '--blue', String(blue), '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2'];
   if (dir) argv.push('--obj', dir);
-  return JSON.parse(execFileSync(args.clip, argv, { encoding: 'utf8' }));
+  const env = { ...process.env };
+  delete env.QUILMORA_THREADS;
+  if (threads > 0) env.QUILMORA_THREADS = String(threads);
+  return JSON.parse(execFileSync(args.clip, argv, { encoding: 'utf8', env }));
 }
 
 function intersectWithManifold(wasm, dir, repeat) {
@@ -172,6 +185,45 @@ function runFixed(args, names, wasm) {
   }
   const ratios = rows.map((r) => r.ourMs / r.theirs.clipMs).filter(Number.isFinite);
   if (ratios.length) console.log(`Median time ratio ours / manifold: ${fmt(median(ratios), 1)}`);
+}
+
+// The curved pairs, round by round, so that a slow spell of the machine falls on all
+// three ways of running alike.
+function runCurved(args, names, wasm) {
+  const pairs = [[2, 2], [2, 7], [7, 7]];
+  const rows = pairs.map(([red, blue]) => {
+    const dir = join(args.work, `curved_${red}_${blue}`);
+    mkdirSync(dir, { recursive: true });
+    runClip(args, red, blue, dir);
+    return { red, blue, dir, all: [], one: [], build: [], clip: [] };
+  });
+  for (let round = 0; round < args.curved; ++round) {
+    for (const row of rows) {
+      const all = runClip(args, row.red, row.blue, null);
+      row.all.push(all.bake_ms + all.clip_ms);
+      const one = runClip(args, row.red, row.blue, null, 1);
+      row.one.push(one.bake_ms + one.clip_ms);
+      const theirs = intersectWithManifold(wasm, row.dir, 1);
+      row.build.push(theirs.buildMs);
+      row.clip.push(theirs.clipMs);
+    }
+  }
+  const fmt = (v, d) => (Number.isFinite(v) ? v.toFixed(d) : '-');
+  const cores = availableParallelism();
+  console.log(`The curved pairs against manifold-3d (${cores} cores; medians of ${args.curved} interleaved rounds; ` +
+    'ours = bake + clip, its = build of both + intersection)');
+  const cells = rows.map((r) => {
+    const all = median(r.all);
+    const one = median(r.one);
+    const build = median(r.build);
+    const clip = median(r.clip);
+    const theirs = median(r.build.map((b, i) => b + r.clip[i]));
+    return [`${names[r.red]}/${names[r.blue]}`, fmt(all, 2), fmt(one, 2), fmt(build, 2), fmt(clip, 2), fmt(theirs, 2),
+      fmt(all / theirs, 2), fmt(one / theirs, 2)];
+  });
+  printTable(['pair', `ours, ${cores} cores ms`, 'ours, 1 thread ms', 'its build ms', 'its intersection ms',
+    'its total ms', `ratio, ${cores} cores`, 'ratio, 1 thread'], cells, 1);
+  console.log('manifold-3d runs as its WebAssembly build from npm, on one thread in both columns.');
 }
 
 // A seeded generator (mulberry32): 32-bit state, its own stream per group; uniform
@@ -466,4 +518,5 @@ const names = JSON.parse(execFileSync(args.clip, ['--shapes'], { encoding: 'utf8
 const wasm = await Module();
 wasm.setup();
 if (args.random > 0) await runRandom(args, names, wasm);
+else if (args.curved > 0) runCurved(args, names, wasm);
 else runFixed(args, names, wasm);

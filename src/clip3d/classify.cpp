@@ -169,7 +169,7 @@ bool IsFaceInSolid(const CPlaneArea& face, const ClipperShape& clipper) {
     if (!IsFaceInSolid(face, clipper.Index())) {
         return false;
     }
-    return clipper.IsConvex() || !FaceMeetsSurface(face, clipper.Solid());
+    return clipper.IsConvex() || !FaceMeetsSurface(face, clipper.Index());
 }
 
 int RayCrossingParity(const CPlaneObject& solid, const Vector_3D& p, const Vector_3D& dir) {

@@ -18,7 +18,7 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
             return false;
         }
     }
-    return outer.IsConvex() || !SurfacesMeet(inner, outer.Solid());
+    return outer.IsConvex() || !SurfacesMeet(inner, outer.Index());
 }
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,

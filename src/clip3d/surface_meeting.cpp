@@ -5,6 +5,7 @@
 #include <list>
 #include <vector>
 
+#include "clip3d/face_index.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -139,16 +140,61 @@ bool EdgesMeet(const CPlaneArea& from, const CPlaneArea& to, const Bounds& toBox
     return false;
 }
 
+bool FaceMeetsFace(const CPlaneArea& face, const Bounds& box, const BoxedFace& other) {
+    return box.Near(other.box, VEC_EPSILON) &&
+           (EdgesMeet(face, *other.face, other.box) || EdgesMeet(*other.face, face, box));
+}
+
 bool FaceMeetsFaces(const CPlaneArea& face, const std::vector<BoxedFace>& faces) {
     if (face.m_Vertices.size() < 3) {
         return false;
     }
     const Bounds box = RingBounds(face);
     for (const BoxedFace& other : faces) {
-        if (!box.Near(other.box, VEC_EPSILON)) {
-            continue;
+        if (FaceMeetsFace(face, box, other)) {
+            return true;
         }
-        if (EdgesMeet(face, *other.face, other.box) || EdgesMeet(*other.face, face, box)) {
+    }
+    return false;
+}
+
+// FaceMeetsFaces against every face of the index's solid, asking only those the index
+// finds near. The answer is whether any face meets, so the order of the faces asked does
+// not matter, only that none that may meet is left out: the index's face boxes hold every
+// point of a face's rings, and the query box is the face's grown by twice the tolerance,
+// more than the rounding of Near's sums. Points too large or not finite take the plain loop.
+bool FaceMeetsIndexedFaces(const CPlaneArea& face, const FaceIndex& solid,
+                           std::vector<int>& candidates) {
+    if (face.m_Vertices.size() < 3) {
+        return false;
+    }
+    const Bounds box = RingBounds(face);
+    constexpr double kLargest = 1e9;
+    const bool plain = !(std::fabs(box.lo.x) < kLargest && std::fabs(box.lo.y) < kLargest &&
+                         std::fabs(box.lo.z) < kLargest && std::fabs(box.hi.x) < kLargest &&
+                         std::fabs(box.hi.y) < kLargest && std::fabs(box.hi.z) < kLargest);
+    if (plain) {
+        for (int i = 0; i < solid.FaceCount(); ++i) {
+            const CPlaneArea& other = solid.Face(i);
+            if (other.m_Vertices.size() >= 3 &&
+                FaceMeetsFace(face, box, {&other, RingBounds(other)})) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const double grow = 2.0 * VEC_EPSILON;
+    CBoxObject query;
+    query.m_MinX = box.lo.x - grow;
+    query.m_MinY = box.lo.y - grow;
+    query.m_MinZ = box.lo.z - grow;
+    query.m_MaxX = box.hi.x + grow;
+    query.m_MaxY = box.hi.y + grow;
+    query.m_MaxZ = box.hi.z + grow;
+    solid.FacesMeetingBox(query, candidates);
+    for (const int position : candidates) {
+        const CPlaneArea& other = solid.Face(position);
+        if (other.m_Vertices.size() >= 3 && FaceMeetsFace(face, box, {&other, RingBounds(other)})) {
             return true;
         }
     }
@@ -212,6 +258,21 @@ bool SegmentMeetsFace(const Vector_3D& a, const Vector_3D& b, const CPlaneArea& 
 
 bool FaceMeetsSurface(const CPlaneArea& face, const CPlaneObject& solid) {
     return FaceMeetsFaces(face, ProperFaces(solid));
+}
+
+bool FaceMeetsSurface(const CPlaneArea& face, const FaceIndex& solid) {
+    std::vector<int> candidates;
+    return FaceMeetsIndexedFaces(face, solid, candidates);
+}
+
+bool SurfacesMeet(const CPlaneObject& a, const FaceIndex& b) {
+    std::vector<int> candidates;
+    for (const CPlaneArea* f : a.m_Faces) {
+        if (FaceMeetsIndexedFaces(*f, b, candidates)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SurfacesMeet(const CPlaneObject& a, const CPlaneObject& b) {

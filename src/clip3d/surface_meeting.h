@@ -12,10 +12,14 @@
 
 class CPlaneArea;
 class CPlaneObject;
+class FaceIndex;
 
 bool SegmentMeetsFace(const Vector_3D& a, const Vector_3D& b, const CPlaneArea& face);
 // Some edge of the face meets a face of the solid, or some edge of a solid's face meets
 // the face; edges of holes count as edges. Faces of fewer than three points take no part.
 bool FaceMeetsSurface(const CPlaneArea& face, const CPlaneObject& solid);
+// The same answers, asking only the faces of the index's solid whose boxes come near.
+bool FaceMeetsSurface(const CPlaneArea& face, const FaceIndex& solid);
 // FaceMeetsSurface for some face of a against b: the two surfaces meet.
 bool SurfacesMeet(const CPlaneObject& a, const CPlaneObject& b);
+bool SurfacesMeet(const CPlaneObject& a, const FaceIndex& b);
