@@ -2,7 +2,7 @@
 // them (each unit built, turned and set moving as a reset does, then stepped), and at
 // every tick where the two units' world boxes overlap the pair baked and clipped where it
 // stands, as the live clip's worker does it. Reported per pair, once with the faces cut
-// on one thread and once on all the machine's cores (the count is in the name): the
+// on one thread and once on all the machine's cores (the last argument, 1 or 0): the
 // median, the 95th percentile and the largest bake-and-clip time of those ticks, and how
 // many there were. Drawing is not measured: there is no GL context without a window.
 
@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <tbb/task_arena.h>
 
 #include "clip3d/clip_faces.h"
 #include "geometry/box.h"
@@ -63,7 +61,7 @@ double Percentile(std::vector<double> sorted, double fraction) {
     return sorted[std::min(sorted.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
-// Sets the threads a run cuts its faces on for as long as it lives, then puts them back.
+// Sets the threads a run cuts its faces on (0: all cores) for as long as it lives.
 class FaceThreadsFor {
   public:
     explicit FaceThreadsFor(int threads) : m_Saved(GetFaceThreads()) {
@@ -79,8 +77,8 @@ class FaceThreadsFor {
     FaceThreads m_Saved;
 };
 
-void LiveTicks(benchmark::State& state, int redCode, int blueCode, int threads) {
-    const FaceThreadsFor threadsForRun(threads);
+void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
+    const FaceThreadsFor threadsForRun(static_cast<int>(state.range(0)));
     std::vector<double> ms;
     double faces = 0.0;
     for (auto _ : state) {
@@ -105,7 +103,6 @@ void LiveTicks(benchmark::State& state, int redCode, int blueCode, int threads) 
         }
         state.SetIterationTime(seconds);
     }
-    state.counters["threads"] = threads;
     state.counters["ticks"] = static_cast<double>(std::size(kSeeds) * kTicksPerSeed);
     state.counters["overlap_ticks"] = static_cast<double>(ms.size());
     state.counters["p50_ms"] = Percentile(ms, 0.5);
@@ -116,25 +113,18 @@ void LiveTicks(benchmark::State& state, int redCode, int blueCode, int threads) 
 
 const bool kRegistered = [] {
     const int curved[] = {2, 3, 4, 7}; // sphere, frustum, cone, torus
-    // The machine's cores, as the face cutting counts them (not limited by QUILMORA_THREADS).
-    const int cores = tbb::this_task_arena::max_concurrency();
-    std::vector<int> threadCounts = {1};
-    if (cores > 1) {
-        threadCounts.push_back(cores);
-    }
-    for (const int threads : threadCounts) {
-        for (std::size_t i = 0; i < std::size(curved); ++i) {
-            for (std::size_t j = i; j < std::size(curved); ++j) {
-                const int red = curved[i], blue = curved[j];
-                benchmark::RegisterBenchmark((std::string("LiveTicks/") + ShapeName(red) + "/" +
-                                              ShapeName(blue) +
-                                              "/threads:" + std::to_string(threads))
-                                                 .c_str(),
-                                             LiveTicks, red, blue, threads)
-                    ->Iterations(1)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond);
-            }
+    // As the clipping benchmarks: the last argument 1 for one thread, 0 for all cores.
+    for (std::size_t i = 0; i < std::size(curved); ++i) {
+        for (std::size_t j = i; j < std::size(curved); ++j) {
+            const int red = curved[i], blue = curved[j];
+            benchmark::RegisterBenchmark(
+                (std::string("LiveTicks/") + ShapeName(red) + "/" + ShapeName(blue)).c_str(),
+                LiveTicks, red, blue)
+                ->Arg(1)
+                ->Arg(0)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         }
     }
     return true;

@@ -94,12 +94,9 @@ if (draws.length > 0) {
 }
 
 const live = runs.filter((b) => part(b, 0) === 'LiveTicks');
-// One table per thread count: the faces cut on one thread, then on all cores.
-const liveThreads = [...new Set(live.map((b) => b.threads ?? 0))].sort((a, b) => a - b);
-for (const threads of liveThreads) {
-  const rows = live.filter((b) => (b.threads ?? 0) === threads);
-  const on = threads === 0 ? '' : threads === 1 ? ', on one thread' : `, on ${threads} cores`;
-  console.log(`Live ticks${on}: bake and clip of the pair where it stands, at the ticks where the boxes overlap (drawing not measured headless)`);
+for (const threads of threadCounts(live, 3)) {
+  const rows = live.filter((b) => part(b, 3) === threads);
+  console.log(`Live ticks on ${threadsName(threads)}: bake and clip of the pair where it stands, at the ticks where the boxes overlap (drawing not measured headless)`);
   table(['red', 'blue', 'ticks', 'overlapping', 'median ms', 'p95 ms', 'max ms'], rows.map((b) => [
     part(b, 1), part(b, 2), b.ticks, b.overlap_ticks, fixed(b.p50_ms, 1), fixed(b.p95_ms, 1), fixed(b.max_ms, 1)]));
 }
