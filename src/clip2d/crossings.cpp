@@ -92,9 +92,124 @@ int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, 
     return std::fabs(s1 - s0) < VEC_EPSILON_D ? 0 : 1;
 }
 
-void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
-                      Polygon_2D* out) {
-    Polygon_2D found(out->Store());
+namespace {
+
+// FindVertexAt's test: false only where Distance(a, b) < VEC_EPSILON_D is false, the
+// coordinate differences tried first.
+bool Near(const Vector_2D& a, const Vector_2D& b) {
+    constexpr double kReach = 2e-5;
+    return std::fabs(a.x - b.x) < kReach && std::fabs(a.y - b.y) < kReach &&
+           Distance(a, b) < VEC_EPSILON_D;
+}
+
+bool AnyNear(const std::vector<Vector_2D*>& points, const Vector_2D& p) {
+    for (const Vector_2D* q : points) {
+        if (Near(*q, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Moderate(const Vector_2D& p) {
+    return std::fabs(p.x) < 1e6 && std::fabs(p.y) < 1e6;
+}
+
+} // namespace
+
+RegionEdges::RegionEdges(Polygon_2D* region, const std::vector<char>* apart)
+    : m_pRegion(region), m_Min(1e11, 1e11), m_Max(-1e11, -1e11) {
+    region->GetBounds(m_Min, m_Max, Vector_2D(0.0, 0.0));
+    m_OneRing = region->m_Children.empty() && IsAreaRing(*region);
+    m_Moderate = true;
+    int count = 0;
+    ForEachRing(region, [&](Polygon_2D& polygon) {
+        Ring ring;
+        ring.polygon = &polygon;
+        ring.area = IsAreaRing(polygon);
+        ring.firstEdge = count;
+        count += static_cast<int>(polygon.m_Vertices.size());
+        if (ring.area) {
+            ring.points.assign(polygon.m_Vertices.begin(), polygon.m_Vertices.end());
+            const std::size_t index = m_Rings.size();
+            RingSuccessors(polygon, ring.next,
+                           apart != nullptr && index < apart->size() && (*apart)[index] != 0);
+            ring.edges.reserve(ring.points.size());
+            for (std::size_t i = 0; i < ring.points.size(); ++i) {
+                const Vector_2D& w = *ring.points[i];
+                const Vector_2D& w2 = *ring.next[i];
+                ring.edges.push_back(Edge{std::min(w.x, w2.x), std::max(w.x, w2.x),
+                                          std::min(w.y, w2.y), std::max(w.y, w2.y), Near(w, w2)});
+                m_Moderate = m_Moderate && Moderate(w);
+            }
+        }
+        m_Rings.push_back(std::move(ring));
+    });
+}
+
+PolygonSide RegionEdges::Side(const Vector_2D& p) const {
+    if (m_Max.x < p.x || m_Min.x > p.x || m_Max.y < p.y || m_Min.y > p.y) {
+        return PolygonSide::Outside;
+    }
+    if (m_OneRing) {
+        return CastAgainst(p, m_Rings.front());
+    }
+    bool inside = false;
+    for (const Ring& ring : m_Rings) {
+        if (!ring.area) {
+            continue;
+        }
+        const PolygonSide side = CastAgainst(p, ring);
+        if (side == PolygonSide::Boundary) {
+            return side;
+        }
+        if (side == PolygonSide::Inside) {
+            inside = !inside;
+        }
+    }
+    return inside ? PolygonSide::Inside : PolygonSide::Outside;
+}
+
+// The ray cast of ClassifyPointInPolygon against one ring (see polygon.cpp), its
+// successors taken from the ring's list.
+PolygonSide RegionEdges::CastAgainst(const Vector_2D& p, const Ring& ring) const {
+    int count = 0;
+    for (std::size_t i = 0; i < ring.points.size(); ++i) {
+        const Vector_2D* v = ring.points[i];
+        if (Near(*v, p)) {
+            return PolygonSide::Boundary;
+        }
+        const Vector_2D* n = ring.next[i];
+        if (Near(*n, p)) {
+            return PolygonSide::Boundary;
+        }
+        const bool level =
+            std::fabs(p.y - v->y) < VEC_EPSILON_D && std::fabs(p.y - n->y) < VEC_EPSILON_D;
+        if (level) {
+            if ((v->x < p.x && p.x < n->x) || (n->x < p.x && p.x <= v->x)) {
+                return PolygonSide::Boundary;
+            }
+        } else if (!((p.y < v->y && p.y < n->y) || (p.y > v->y && p.y > n->y))) {
+            const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
+            if (std::fabs(x - p.x) < VEC_EPSILON_D) {
+                return PolygonSide::Boundary;
+            }
+        }
+        if ((v->y > p.y) != (n->y > p.y)) {
+            const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
+            if (x < p.x) {
+                ++count;
+            }
+        }
+    }
+    return count % 2 == 1 ? PolygonSide::Inside : PolygonSide::Outside;
+}
+
+void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subjectEdge,
+                            PointStore& store, std::vector<Vector_2D*>& out) const {
+    out.clear();
+    // Pairwise apart, as the add rule keeps a ring.
+    std::vector<Vector_2D*>& found = out;
     // Clip edges that run along from->to, with their names: their inner ends are added
     // once every crossing edge has had its turn.
     std::vector<std::pair<const Vector_2D*, int>> alongEnds;
@@ -108,19 +223,38 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
         const Vector_2D r = *p - *from;
         return std::fabs(along.x * r.y - along.y * r.x) < VEC_EPSILON_D * alongLength;
     };
-    int clipEdge = -1;
-    ForEachRing(clip, [&](Polygon_2D& ring) {
+    // A clip edge whose box lies more than 4 tolerances from the subject edge's box on x
+    // or y gives nothing: a meeting point lies within a tolerance (and its rounding) of
+    // both boxes, and an end of an edge taken as running along is added only when it
+    // lies within the tolerance of from->to (near its line, between its ends); an edge
+    // that runs along only skips the meeting test, which finds nothing there either. The
+    // second holds up to the rounding of the cross and dot products, small against the
+    // margin for coordinates below 1e6.
+    const bool passOver = m_Moderate && Moderate(*from) && Moderate(*to);
+    const double sMinX = std::min(from->x, to->x);
+    const double sMaxX = std::max(from->x, to->x);
+    const double sMinY = std::min(from->y, to->y);
+    const double sMaxY = std::max(from->y, to->y);
+    for (const Ring& ring : m_Rings) {
         // A ring of fewer than three points bounds nothing and has no edge to cross.
-        if (!IsAreaRing(ring)) {
-            clipEdge += static_cast<int>(ring.m_Vertices.size());
-            return;
+        if (!ring.area) {
+            continue;
         }
-        for (Vector_2D* w : ring.m_Vertices) {
-            ++clipEdge;
-            Vector_2D* w2 = ring.NextVertex(w);
-            if (Distance(*w, *w2) < VEC_EPSILON_D) {
+        for (std::size_t i = 0; i < ring.points.size(); ++i) {
+            const Edge& edge = ring.edges[i];
+            if (edge.isShort) {
                 continue;
             }
+            if (passOver) {
+                const double gapX = std::max(edge.minX - sMaxX, sMinX - edge.maxX);
+                const double gapY = std::max(edge.minY - sMaxY, sMinY - edge.maxY);
+                if (gapX > 4.0 * VEC_EPSILON_D || gapY > 4.0 * VEC_EPSILON_D) {
+                    continue;
+                }
+            }
+            const int clipEdge = ring.firstEdge + static_cast<int>(i);
+            const Vector_2D* w = ring.points[i];
+            const Vector_2D* w2 = ring.next[i];
             // A clip edge along the subject edge gives no crossing; its neighbours supply
             // the crossings at the ends of the shared stretch.
             Vector_2D overlapStart;
@@ -135,12 +269,14 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
             double y = 0.0;
             if (MeetSegments(x, y, from->x, from->y, to->x, to->y, w->x, w->y, w2->x, w2->y,
                              true) == 1) {
-                Vector_2D* crossing = found.NewPoint(x, y);
+                Vector_2D* crossing = store.Make(x, y);
                 crossing->m_Edges = CrossingEdges{subjectEdge, clipEdge};
-                found.AddUniqueVertex(crossing);
+                if (!AnyNear(found, *crossing)) {
+                    found.push_back(crossing);
+                }
             }
         }
-    });
+    }
 
     const auto key = [&](const Vector_2D* p) { return Dot(*p - *from, along); };
     // A neighbouring edge misses the end of a shared stretch when it is nearly parallel to
@@ -149,7 +285,7 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
     for (const auto& [end, name] : alongEnds) {
         // OverlapSegments judges by angle: over a long subject edge an end far off its line
         // can pass; only an end on the line splits it.
-        if (found.FindVertexAt(*end) != nullptr || Distance(*end, *from) < VEC_EPSILON_D ||
+        if (AnyNear(found, *end) || Distance(*end, *from) < VEC_EPSILON_D ||
             Distance(*end, *to) < VEC_EPSILON_D || alongLength < VEC_EPSILON_D || !nearLine(end)) {
             continue;
         }
@@ -157,12 +293,12 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
         if (position <= 0.0 || position >= alongLength) {
             continue;
         }
-        Vector_2D* crossing = found.NewPoint(end->x, end->y);
+        Vector_2D* crossing = store.Make(end->x, end->y);
         crossing->m_Edges = CrossingEdges{subjectEdge, name};
-        found.AddUniqueVertex(crossing);
+        found.push_back(crossing);
     }
 
-    std::vector<Vector_2D*> sorted(found.m_Vertices.begin(), found.m_Vertices.end());
+    std::vector<Vector_2D*>& sorted = found;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         for (std::size_t j = i; j < sorted.size(); ++j) {
             if (key(sorted[j]) < key(sorted[i])) {
@@ -170,7 +306,13 @@ void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
             }
         }
     }
-    for (Vector_2D* p : sorted) {
+}
+
+void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
+                      Polygon_2D* out) {
+    std::vector<Vector_2D*> crossings;
+    RegionEdges(clip).Crossings(from, to, subjectEdge, *out->Store(), crossings);
+    for (Vector_2D* p : crossings) {
         out->AddUniqueVertex(p);
     }
 }

@@ -3,9 +3,13 @@
 // Segment tests of the planar clipper. Tolerance: VEC_EPSILON widened to double; each
 // function documents where its comparisons are strict.
 
+#include <vector>
+
+#include "clip2d/polygon.h"
 #include "geometry/vector.h"
 
 class Polygon_2D;
+class PointStore;
 
 // Cramer's rule on the two lines; the determinant is not normalised, so short segments
 // count as parallel. Range tests are exact except near each segment's first end.
@@ -25,3 +29,46 @@ int OverlapSegments(const Vector_2D* a, const Vector_2D* b, const Vector_2D* c, 
 // then each child ring's, depth first; rings without two points count their points too).
 void CollectCrossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* to, int subjectEdge,
                       Polygon_2D* out);
+
+// A region's rings made ready for many walks while none of them changes: the rings in walk
+// order, each with its points, their successors (as NextVertex gives them), the boxes of
+// its edges and the name of its first edge (as CollectCrossings counts),
+// and the region's bounds. Rings without three points and two distinct ones carry only
+// their size.
+class RegionEdges {
+  public:
+    struct Edge {
+        double minX, maxX, minY, maxY;
+        bool isShort; // Distance(start, end) < VEC_EPSILON
+    };
+    struct Ring {
+        Polygon_2D* polygon = nullptr;
+        bool area = false;
+        int firstEdge = 0;
+        std::vector<Vector_2D*> points;
+        std::vector<Vector_2D*> next;
+        std::vector<Edge> edges;
+    };
+
+    // apart, when given: per ring in walk order, whether its entries are known to lie apart.
+    explicit RegionEdges(Polygon_2D* region, const std::vector<char>* apart = nullptr);
+    Polygon_2D* Region() const { return m_pRegion; }
+    const std::vector<Ring>& Rings() const { return m_Rings; }
+    // ClassifyPointInRegion(p, region).
+    PolygonSide Side(const Vector_2D& p) const;
+    // CollectCrossings(region, from, to, subjectEdge, out) into an empty out, its points
+    // made in store: the crossings ordered from `from` towards `to`.
+    void Crossings(const Vector_2D* from, const Vector_2D* to, int subjectEdge, PointStore& store,
+                   std::vector<Vector_2D*>& out) const;
+
+  private:
+    PolygonSide CastAgainst(const Vector_2D& p, const Ring& ring) const;
+
+    Polygon_2D* m_pRegion;
+    std::vector<Ring> m_Rings;
+    Vector_2D m_Min, m_Max;
+    bool m_OneRing = false;
+    // Every point of the area rings finite and within 1e6 of the origin: edges far from a
+    // subject edge may then be passed over (see Crossings).
+    bool m_Moderate = false;
+};

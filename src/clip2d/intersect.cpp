@@ -19,10 +19,12 @@ void DiscardChild(Polygon_2D* owner, Polygon_2D* child) {
 }
 
 // The clean-up of an operand: the collinear points of every ring first, then the doubled
-// and collinear points of every ring.
-void CleanUp(Polygon_2D* operand) {
-    ForEachRing(operand, [](Polygon_2D& ring) { RemoveCollinearVertices(&ring); });
-    operand->Simplify();
+// and collinear points of every ring. Each pass touches only its own ring, so the two are
+// done ring by ring. Returns per ring in walk order whether its entries lie apart.
+std::vector<char> CleanUp(Polygon_2D* operand) {
+    std::vector<char> apart;
+    ForEachRing(operand, [&apart](Polygon_2D& ring) { apart.push_back(CleanUpRing(ring)); });
+    return apart;
 }
 
 // Appends p to the chain under the add rule, with one difference: where the chain comes
@@ -140,7 +142,7 @@ struct AlongEdge {
     Vector_2D direction;
 };
 
-AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D& b,
+AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
                         const Vector_2D& mid) {
     AlongEdge found;
     const Vector_2D dir = Normalized(b - a);
@@ -148,31 +150,31 @@ AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D&
         return found;
     }
     double nearest = 2.0 * VEC_EPSILON_D;
-    ForEachRing(region, [&](Polygon_2D& ring) {
-        if (!IsAreaRing(ring)) {
-            return;
+    for (const RegionEdges::Ring& ring : region.Rings()) {
+        if (!ring.area) {
+            continue;
         }
-        for (const Vector_2D* w : ring.m_Vertices) {
-            const Vector_2D* w2 = ring.NextVertex(w);
+        for (std::size_t i = 0; i < ring.points.size(); ++i) {
+            const RegionEdges::Edge& edge = ring.edges[i];
             // An edge whose box, widened by the reach, misses the midpoint is farther away
-            // than the reach: skipped before its direction is worked out.
+            // than the reach: skipped before its direction is looked at.
             const double reach = 2.0 * VEC_EPSILON_D;
-            if (mid.x < std::min(w->x, w2->x) - reach || mid.x > std::max(w->x, w2->x) + reach ||
-                mid.y < std::min(w->y, w2->y) - reach || mid.y > std::max(w->y, w2->y) + reach) {
+            if (mid.x < edge.minX - reach || mid.x > edge.maxX + reach ||
+                mid.y < edge.minY - reach || mid.y > edge.maxY + reach) {
                 continue;
             }
-            const Vector_2D e = Normalized(*w2 - *w);
+            const Vector_2D e = Normalized(*ring.next[i] - *ring.points[i]);
             if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
                 continue;
             }
-            const double d = SegmentDistance(mid, *w, *w2);
+            const double d = SegmentDistance(mid, *ring.points[i], *ring.next[i]);
             if (d < nearest) {
                 nearest = d;
-                found.ring = &ring;
+                found.ring = ring.polygon;
                 found.direction = e;
             }
         }
-    });
+    }
     return found;
 }
 
@@ -182,55 +184,11 @@ bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
-} // namespace
-
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    auto* result = new Polygon_2D();
-    if (section == nullptr || face == nullptr) {
-        return result;
-    }
-    // Each clean-up touches only its own operand's rings, so cleaning one operand fully
-    // before the other gives what the passes interleaved would.
-    CleanUp(face);
-    CleanUp(section);
-
-    // An operand without a ring of three points or more bounds nothing (a single point has
-    // no neighbours, and the two edges of a two-point ring run along each other).
-    if (!BoundsArea(section) || !BoundsArea(face)) {
-        return result;
-    }
-
-    // The result's ring and its fragments link the operands' own points.
-    result->KeepPointsOf(*section);
-    result->KeepPointsOf(*face);
-    CollectInsideFragments(face, section, result, SharedStretch::Keep, observer);
-    CollectInsideFragments(section, face, result, SharedStretch::Drop, observer);
-    JoinFragments(result, observer);
-
-    // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
-    // other sides were all dropped.
-    for (auto it = result->m_Children.begin(); it != result->m_Children.end();) {
-        Polygon_2D* chain = *it++;
-        if (chain->m_Vertices.size() < 3) {
-            if (observer != nullptr) {
-                observer->ChainDropped(*chain);
-            }
-            DiscardChild(result, chain);
-        }
-    }
-    if (result->m_Vertices.empty() && !result->m_Children.empty()) {
-        Polygon_2D* first = result->m_Children.front();
-        for (Vector_2D* p : first->m_Vertices) {
-            result->AddUniqueVertex(p);
-        }
-        DiscardChild(result, first);
-    }
-    return result;
-}
-
-void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared, ClipObserver* observer) {
-    if (clip == nullptr || subject->m_Vertices.empty()) {
+// CollectInsideFragments with both regions made ready.
+void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
+                Polygon_2D* result, SharedStretch shared, ClipObserver* observer) {
+    Polygon_2D* clip = clipEdges.Region();
+    if (subject->m_Vertices.empty()) {
         return;
     }
     if (observer != nullptr) {
@@ -245,12 +203,15 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
     // by the walk that keeps shared stretches), dropped when they lie on opposite sides.
     // A fragment is a run of kept stretches, so a point where the boundaries only touch
     // begins none.
-    int edge = -1;
-    ForEachRing(subject, [&](Polygon_2D& ring) {
-        if (!IsAreaRing(ring)) {
-            edge += static_cast<int>(ring.m_Vertices.size());
-            return;
+    PointStore& store = *result->Store();
+    // The fragment being grown, and the crossings of the edge being walked.
+    UniqueAppender fragment;
+    std::vector<Vector_2D*> crossings;
+    for (const RegionEdges::Ring& walked : subjectEdges.Rings()) {
+        if (!walked.area) {
+            continue;
         }
+        Polygon_2D& ring = *walked.polygon;
         Polygon_2D* cur = nullptr;
         bool open = false;
         // The start of the next stretch. A cut within the tolerance of the one before ends
@@ -258,11 +219,11 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         Vector_2D* from = nullptr;
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
-            const PolygonSide side = ClassifyPointInRegion(mid, clip);
+            const PolygonSide side = clipEdges.Side(mid);
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clip, a, b, mid);
+            const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
             if (along.ring == nullptr) {
                 return side != PolygonSide::Outside;
             }
@@ -279,12 +240,13 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                 if (!open) {
                     cur = result->NewChild();
                     open = true;
-                    cur->AddUniqueVertex(from);
+                    fragment.Reset(*cur);
+                    fragment.Add(from);
                     if (observer != nullptr) {
                         observer->FragmentBegun(*cur);
                     }
                 }
-                cur->AddUniqueVertex(to);
+                fragment.Add(to);
                 if (observer != nullptr) {
                     observer->Stretch(*from, *to, true);
                 }
@@ -299,19 +261,19 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             }
             from = to;
         };
-        for (Vector_2D* v : ring.m_Vertices) {
-            ++edge;
-            Vector_2D* n = ring.NextVertex(v);
+        for (std::size_t i = 0; i < walked.points.size(); ++i) {
+            const int edge = walked.firstEdge + static_cast<int>(i);
+            Vector_2D* v = walked.points[i];
+            Vector_2D* n = walked.next[i];
             if (from == nullptr) {
                 from = v;
             }
-            if (Distance(*v, *n) < VEC_EPSILON_D) {
+            if (walked.edges[i].isShort) {
                 continue;
             }
             // Crossing points are made in the result's store: fragments keep them.
-            Polygon_2D crossings(result->Store());
-            CollectCrossings(clip, v, n, edge, &crossings);
-            for (Vector_2D* x : crossings.m_Vertices) {
+            clipEdges.Crossings(v, n, edge, store, crossings);
+            for (Vector_2D* x : crossings) {
                 if (Distance(*x, *v) < VEC_EPSILON_D) {
                     continue;
                 }
@@ -325,7 +287,66 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         if (observer != nullptr && open) {
             observer->FragmentClosed(*cur);
         }
-    });
+    }
+}
+
+} // namespace
+
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+    auto* result = new Polygon_2D();
+    if (section == nullptr || face == nullptr) {
+        return result;
+    }
+    // Each clean-up touches only its own operand's rings, so cleaning one operand fully
+    // before the other gives what the passes interleaved would.
+    const std::vector<char> faceApart = CleanUp(face);
+    const std::vector<char> sectionApart = CleanUp(section);
+
+    // An operand without a ring of three points or more bounds nothing (a single point has
+    // no neighbours, and the two edges of a two-point ring run along each other).
+    if (!BoundsArea(section) || !BoundsArea(face)) {
+        return result;
+    }
+
+    // The result's ring and its fragments link the operands' own points.
+    result->KeepPointsOf(*section);
+    result->KeepPointsOf(*face);
+    // Neither operand changes from here on (unlinking keeps entries apart, so the flags of
+    // a clean-up hold also where both operands are one polygon).
+    const RegionEdges faceEdges(face, &faceApart);
+    const RegionEdges sectionEdges(section, &sectionApart);
+    WalkInside(face, faceEdges, sectionEdges, result, SharedStretch::Keep, observer);
+    WalkInside(section, sectionEdges, faceEdges, result, SharedStretch::Drop, observer);
+    JoinFragments(result, observer);
+
+    // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
+    // other sides were all dropped.
+    for (auto it = result->m_Children.begin(); it != result->m_Children.end();) {
+        Polygon_2D* chain = *it++;
+        if (chain->m_Vertices.size() < 3) {
+            if (observer != nullptr) {
+                observer->ChainDropped(*chain);
+            }
+            DiscardChild(result, chain);
+        }
+    }
+    if (result->m_Vertices.empty() && !result->m_Children.empty()) {
+        Polygon_2D* first = result->m_Children.front();
+        UniqueAppender ring(*result);
+        for (Vector_2D* p : first->m_Vertices) {
+            ring.Add(p);
+        }
+        DiscardChild(result, first);
+    }
+    return result;
+}
+
+void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
+                            SharedStretch shared, ClipObserver* observer) {
+    if (clip == nullptr || subject->m_Vertices.empty()) {
+        return;
+    }
+    WalkInside(subject, RegionEdges(subject), RegionEdges(clip), result, shared, observer);
 }
 
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver* observer) {

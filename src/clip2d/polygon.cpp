@@ -77,10 +77,12 @@ bool EntriesApart(const Ring& ring) {
 // While the ring has three or more points: scans it from the head for the first point V
 // whose successor N1 is superfluous(V, N1, N2), N2 being N1's successor, unlinks that N1
 // and scans again. A scan that unlinks nothing ends it.
+// Returns true when it worked by position: the entries lie apart then, before and after.
+// knownApart: the caller knows the entries lie apart (spares the check).
 template <typename Superfluous>
-void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
+bool UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous, bool knownApart = false) {
     Ring& ring = polygon.m_Vertices;
-    if (ring.size() > 2 && EntriesApart(ring)) {
+    if (ring.size() > 2 && (knownApart || EntriesApart(ring))) {
         // The same unlinks by position (unlinking keeps the entries apart). A new scan would
         // pass again over the points before V's predecessor, whose triples did not change
         // and were not superfluous, so the scan resumes at that predecessor.
@@ -101,7 +103,7 @@ void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
                 ++v;
             }
         }
-        return;
+        return true;
     }
     bool changed = true;
     while (changed && polygon.m_Vertices.size() > 2) {
@@ -116,13 +118,22 @@ void UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous) {
             }
         }
     }
+    return false;
 }
 
 } // namespace
 
 Vector_2D* PointStore::Make(double x, double y) {
-    m_Points.push_back(std::make_unique<Vector_2D>(x, y));
-    return m_Points.back().get();
+    if (m_BlockUsed == m_BlockSize) {
+        m_BlockSize = m_BlockSize == 0 ? 8 : std::min<std::size_t>(m_BlockSize * 2, 256);
+        m_Blocks.push_back(std::make_unique<Vector_2D[]>(m_BlockSize));
+        m_BlockUsed = 0;
+    }
+    Vector_2D* p = &m_Blocks.back()[m_BlockUsed++];
+    p->x = x;
+    p->y = y;
+    ++m_Size;
+    return p;
 }
 
 void PointStore::Keep(std::shared_ptr<PointStore> other) {
@@ -245,11 +256,22 @@ void Polygon_2D::GetBounds(Vector_2D& min, Vector_2D& max, Vector_2D shift) cons
     }
 }
 
+namespace {
+
+bool Doubled(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
+    return Distance(v, n1) < VEC_EPSILON_D || Distance(n1, n2) < VEC_EPSILON_D ||
+           Collinear(v, n1, n2);
+}
+
+} // namespace
+
+bool CleanUpRing(Polygon_2D& ring) {
+    const bool apart = UnlinkSuperfluous(ring, Collinear);
+    return UnlinkSuperfluous(ring, Doubled, apart) || apart;
+}
+
 void Polygon_2D::Simplify() {
-    UnlinkSuperfluous(*this, [](const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
-        return Distance(v, n1) < VEC_EPSILON_D || Distance(n1, n2) < VEC_EPSILON_D ||
-               Collinear(v, n1, n2);
-    });
+    UnlinkSuperfluous(*this, Doubled);
     for (Polygon_2D* child : m_Children) {
         child->Simplify();
     }
@@ -263,6 +285,84 @@ void Polygon_2D::Clear() {
         delete child;
     }
     m_Vertices.clear();
+}
+
+namespace {
+
+bool Finite(const Vector_2D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next, bool knownApart) {
+    next.clear();
+    const Ring& points = ring.m_Vertices;
+    if (points.size() > 1 && (knownApart || EntriesApart(points))) {
+        for (auto it = std::next(points.begin()); it != points.end(); ++it) {
+            next.push_back(*it);
+        }
+        next.push_back(points.front());
+        return;
+    }
+    for (const Vector_2D* p : points) {
+        next.push_back(ring.NextVertex(p));
+    }
+}
+
+void UniqueAppender::Reset(Polygon_2D& ring) {
+    m_pRing = &ring;
+    m_ByX.clear();
+    m_NotFinite.clear();
+    for (const Vector_2D* p : ring.m_Vertices) {
+        (Finite(*p) ? m_ByX : m_NotFinite).push_back(p);
+    }
+    std::sort(m_ByX.begin(), m_ByX.end(),
+              [](const Vector_2D* a, const Vector_2D* b) { return a->x < b->x; });
+}
+
+bool UniqueAppender::HasNear(const Vector_2D& point) const {
+    if (!Finite(point)) {
+        return false;
+    }
+    // The rounded |x - p.x| grows with the distance of p.x from x on either side, so the
+    // points MayBeNear can pass on x form one run of the x order: from the first point
+    // not too far below x up to the first one too far above.
+    const double x = point.x;
+    auto it = std::partition_point(m_ByX.begin(), m_ByX.end(), [x](const Vector_2D* p) {
+        return p->x < x && !(std::fabs(p->x - x) < 2e-5);
+    });
+    for (; it != m_ByX.end(); ++it) {
+        const Vector_2D* p = *it;
+        if (p->x >= x && !(std::fabs(p->x - x) < 2e-5)) {
+            break;
+        }
+        if (MayBeNear(*p, point) && Distance(*p, point) < VEC_EPSILON_D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UniqueAppender::Add(Vector_2D* v) {
+    // A finite point listed already is near itself.
+    if (Finite(*v) ? HasNear(*v)
+                   : std::find(m_NotFinite.begin(), m_NotFinite.end(), v) != m_NotFinite.end()) {
+        return;
+    }
+    AddNew(v);
+}
+
+void UniqueAppender::AddNew(Vector_2D* v) {
+    if (Finite(*v)) {
+        m_ByX.insert(
+            std::upper_bound(m_ByX.begin(), m_ByX.end(), v,
+                             [](const Vector_2D* a, const Vector_2D* b) { return a->x < b->x; }),
+            v);
+    } else {
+        m_NotFinite.push_back(v);
+    }
+    m_pRing->m_Vertices.push_back(v);
 }
 
 int InPolygon(const Vector_2D& p, const Polygon_2D* polygon) {

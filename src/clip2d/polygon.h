@@ -27,10 +27,15 @@ class PointStore {
   public:
     Vector_2D* Make(double x, double y);
     void Keep(std::shared_ptr<PointStore> other);
-    std::size_t size() const { return m_Points.size(); }
+    std::size_t size() const { return m_Size; }
 
   private:
-    std::vector<std::unique_ptr<Vector_2D>> m_Points;
+    // Points in blocks of growing size, so a point is one allocation only now and then;
+    // a point never moves once made.
+    std::vector<std::unique_ptr<Vector_2D[]>> m_Blocks;
+    std::size_t m_BlockUsed = 0;
+    std::size_t m_BlockSize = 0;
+    std::size_t m_Size = 0;
     std::vector<std::shared_ptr<PointStore>> m_Kept;
 };
 
@@ -75,6 +80,38 @@ class Polygon_2D {
 
   private:
     mutable std::shared_ptr<PointStore> m_pStore;
+};
+
+// NextVertex of every ring point in ring order, into next: by position when the ring's
+// entries lie apart (every point finite, no two near; knownApart when the caller knows it),
+// else by NextVertex itself.
+void RingSuccessors(const Polygon_2D& ring, std::vector<Vector_2D*>& next, bool knownApart = false);
+// The clean-up of the clipper for one ring (children untouched): RemoveCollinearVertices,
+// then Simplify's removal for the ring itself. True when its entries are known to lie
+// apart afterwards.
+bool CleanUpRing(Polygon_2D& ring);
+
+// Grows a ring exactly as AddUniqueVertex does, with the search for a near point narrowed
+// to an x-window of the ring's finite points (a point that is not finite is near nothing).
+// Valid while the ring changes only through it; Reset takes a ring's current points.
+class UniqueAppender {
+  public:
+    UniqueAppender() = default;
+    explicit UniqueAppender(Polygon_2D& ring) { Reset(ring); }
+    void Reset(Polygon_2D& ring);
+    // Whether ring.FindVertexAt(point) finds a point.
+    bool HasNear(const Vector_2D& point) const;
+    // ring.AddUniqueVertex(v).
+    void Add(Vector_2D* v);
+    // Appends v, a point the ring does not list and near none of its points (HasNear
+    // said so for v's position): what Add would do, without asking again.
+    void AddNew(Vector_2D* v);
+    void Reserve(std::size_t count) { m_ByX.reserve(count); }
+
+  private:
+    Polygon_2D* m_pRing = nullptr;
+    std::vector<const Vector_2D*> m_ByX;       // the finite points, by x
+    std::vector<const Vector_2D*> m_NotFinite; // the others, for the test by identity
 };
 
 // Where a point lies against a polygon's ring: Boundary when the point is within

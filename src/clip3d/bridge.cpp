@@ -7,13 +7,15 @@
 // float dot products of p - O with the axes, stored as doubles.
 void LoadFromFace(Polygon_2D& polygon, const CPlaneArea& face, Vector_3D u, Vector_3D v) {
     const Vector_3D origin = face.m_Normal * face.m_D;
+    UniqueAppender ring(polygon);
+    ring.Reserve(polygon.m_Vertices.size() + face.m_Vertices.size());
     for (const Vector_3D* p : face.m_Vertices) {
         const Vector_3D rel = *p - origin;
         const float x = DotProduct(rel, u);
         const float y = DotProduct(rel, v);
         const Vector_2D q(x, y);
-        if (polygon.FindVertexAt(q) == nullptr) {
-            polygon.AddUniqueVertex(polygon.NewPoint(q.x, q.y));
+        if (!ring.HasNear(q)) {
+            ring.AddNew(polygon.NewPoint(q.x, q.y));
         }
     }
     for (const CPlaneArea* childFace : face.m_Children) {

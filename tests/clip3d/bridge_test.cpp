@@ -136,3 +136,48 @@ TEST(LoadFromFace, PointsOffThePlaneAreProjectedAndEmptyFacesGiveNothing) {
     LoadFromFace(none, empty, Vector_3D(1, 0, 0), Vector_3D(0, 1, 0));
     EXPECT_TRUE(none.m_Vertices.empty());
 }
+
+TEST(LoadFromFace, TakesThePointsTheSearchFromTheHeadTakes) {
+    // A long ring whose points come back near earlier ones: within the tolerance, exactly
+    // at it, at the reach of the quick test on one axis, on equal x far apart in y. The
+    // loop as written before, point by point: a point is added unless the ring holds one
+    // within the tolerance.
+    std::mt19937 gen(1214);
+    std::uniform_int_distribution<int> pick(0, 39);
+    const float steps[] = {0.0f, 9e-6f, 1e-5f, 1.1e-5f, 2e-5f, -9e-6f, -1e-5f, 0.5f};
+    std::uniform_int_distribution<int> step(0, 7);
+    for (int run = 0; run < 40; ++run) {
+        std::vector<Vector_3D> points;
+        for (int i = 0; i < 40; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 40.0f;
+            points.emplace_back(std::cos(a), std::sin(a), 0.0f);
+        }
+        for (int i = 0; i < 30; ++i) {
+            const Vector_3D& base = points[static_cast<std::size_t>(pick(gen))];
+            points.emplace_back(base.x + steps[step(gen)], base.y + steps[step(gen)], 0.0f);
+        }
+        CPlaneArea face;
+        for (Vector_3D& p : points) {
+            face.m_Vertices.push_back(&p);
+        }
+        face.m_Normal = Vector_3D(0, 0, 1);
+        face.m_D = 0;
+        const Vector_3D u(1, 0, 0), v(0, -1, 0);
+        Polygon_2D polygon;
+        LoadFromFace(polygon, face, u, v);
+        Polygon_2D reference;
+        for (const Vector_3D* p : face.m_Vertices) {
+            const Vector_3D rel = *p - face.m_Normal * face.m_D;
+            const Vector_2D q(DotProduct(rel, u), DotProduct(rel, v));
+            if (reference.FindVertexAt(q) == nullptr) {
+                reference.AddUniqueVertex(reference.NewPoint(q.x, q.y));
+            }
+        }
+        const std::vector<Vector_2D> got = Ring(polygon);
+        const std::vector<Vector_2D> want = Ring(reference);
+        ASSERT_EQ(got.size(), want.size()) << run;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(got[i].x == want[i].x && got[i].y == want[i].y) << run << " at " << i;
+        }
+    }
+}
