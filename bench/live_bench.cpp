@@ -1,9 +1,10 @@
 // Live ticks: seeded scenes of the curved pairs replayed tick by tick as the scene plays
 // them (each unit built, turned and set moving as a reset does, then stepped), and at
 // every tick where the two units' world boxes overlap the pair baked and clipped where it
-// stands, as the live clip's worker does it. Reported per pair: the median, the 95th
-// percentile and the largest bake-and-clip time of those ticks, and how many there were.
-// Drawing is not measured: there is no GL context without a window.
+// stands, as the live clip's worker does it. Reported per pair, once with the faces cut
+// on one thread and once on all the machine's cores (the last argument, 1 or 0): the
+// median, the 95th percentile and the largest bake-and-clip time of those ticks, and how
+// many there were. Drawing is not measured: there is no GL context without a window.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clip3d/clip_faces.h"
 #include "geometry/box.h"
 #include "geometry/random.h"
 #include "model/solid.h"
@@ -59,7 +61,24 @@ double Percentile(std::vector<double> sorted, double fraction) {
     return sorted[std::min(sorted.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
+// Sets the threads a run cuts its faces on (0: all cores) for as long as it lives.
+class FaceThreadsFor {
+  public:
+    explicit FaceThreadsFor(int threads) : m_Saved(GetFaceThreads()) {
+        FaceThreads how = m_Saved;
+        how.threads = threads;
+        SetFaceThreads(how);
+    }
+    FaceThreadsFor(const FaceThreadsFor&) = delete;
+    FaceThreadsFor& operator=(const FaceThreadsFor&) = delete;
+    ~FaceThreadsFor() { SetFaceThreads(m_Saved); }
+
+  private:
+    FaceThreads m_Saved;
+};
+
 void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
+    const FaceThreadsFor threadsForRun(static_cast<int>(state.range(0)));
     std::vector<double> ms;
     double faces = 0.0;
     for (auto _ : state) {
@@ -94,12 +113,15 @@ void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
 
 const bool kRegistered = [] {
     const int curved[] = {2, 3, 4, 7}; // sphere, frustum, cone, torus
+    // As the clipping benchmarks: the last argument 1 for one thread, 0 for all cores.
     for (std::size_t i = 0; i < std::size(curved); ++i) {
         for (std::size_t j = i; j < std::size(curved); ++j) {
             const int red = curved[i], blue = curved[j];
             benchmark::RegisterBenchmark(
                 (std::string("LiveTicks/") + ShapeName(red) + "/" + ShapeName(blue)).c_str(),
                 LiveTicks, red, blue)
+                ->Arg(1)
+                ->Arg(0)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

@@ -94,8 +94,9 @@ if (draws.length > 0) {
 }
 
 const live = runs.filter((b) => part(b, 0) === 'LiveTicks');
-if (live.length > 0) {
-  console.log('Live ticks: bake and clip of the pair where it stands, at the ticks where the boxes overlap (drawing not measured headless)');
-  table(['red', 'blue', 'ticks', 'overlapping', 'median ms', 'p95 ms', 'max ms'], live.map((b) => [
+for (const threads of threadCounts(live, 3)) {
+  const rows = live.filter((b) => part(b, 3) === threads);
+  console.log(`Live ticks on ${threadsName(threads)}: bake and clip of the pair where it stands, at the ticks where the boxes overlap (drawing not measured headless)`);
+  table(['red', 'blue', 'ticks', 'overlapping', 'median ms', 'p95 ms', 'max ms'], rows.map((b) => [
     part(b, 1), part(b, 2), b.ticks, b.overlap_ticks, fixed(b.p50_ms, 1), fixed(b.p95_ms, 1), fixed(b.max_ms, 1)]));
 }

@@ -109,6 +109,13 @@ int NextRandom() {
     return t_State.Next();
 }
 
+void NextRandoms(int* values, int count) {
+    RandomState& state = t_State;
+    for (int i = 0; i < count; ++i) {
+        values[i] = state.Next();
+    }
+}
+
 void SkipRandom(std::uint64_t count) {
     t_State.Skip(count);
 }

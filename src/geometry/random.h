@@ -83,6 +83,9 @@ class RandomState {
 // The calling thread's sequence: srand, rand and a step ahead by count draws.
 void SeedRandom(unsigned seed);
 int NextRandom();
+// count values of the calling thread's sequence into values, in order: count NextRandom
+// calls with the thread's state looked up once.
+void NextRandoms(int* values, int count);
 void SkipRandom(std::uint64_t count);
 
 // The calling thread's state, to be put back later with RestoreRandom.

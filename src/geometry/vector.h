@@ -8,6 +8,8 @@
 //
 // "Near" everywhere means a distance strictly below VEC_EPSILON.
 
+#include <cmath>
+
 #include "tolerance.h"
 
 struct Vector_3D {
@@ -19,18 +21,45 @@ struct Vector_3D {
     Vector_3D(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 };
 
-Vector_3D operator+(const Vector_3D& a, const Vector_3D& b);
-Vector_3D operator-(const Vector_3D& a, const Vector_3D& b);
-Vector_3D operator*(const Vector_3D& v, float s);
-Vector_3D operator/(const Vector_3D& v, float s); // no guard against s == 0
+// Defined here so that the hot loops inline them; each is the same expression in the
+// same order wherever it is compiled (no contraction, see above).
+inline Vector_3D operator+(const Vector_3D& a, const Vector_3D& b) {
+    return Vector_3D(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline Vector_3D operator-(const Vector_3D& a, const Vector_3D& b) {
+    return Vector_3D(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline Vector_3D operator*(const Vector_3D& v, float s) {
+    return Vector_3D(v.x * s, v.y * s, v.z * s);
+}
+// No guard against s == 0.
+inline Vector_3D operator/(const Vector_3D& v, float s) {
+    return Vector_3D(v.x / s, v.y / s, v.z / s);
+}
 
-float DotProduct(const Vector_3D& a, const Vector_3D& b);
-Vector_3D CrossProduct(const Vector_3D& a, const Vector_3D& b); // right-handed a x b
+inline float DotProduct(const Vector_3D& a, const Vector_3D& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+// Right-handed a x b.
+inline Vector_3D CrossProduct(const Vector_3D& a, const Vector_3D& b) {
+    return Vector_3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
 // Sum of squares rounded to float, root taken in double, rounded to float.
-float Length(const Vector_3D& v);
+inline float Length(const Vector_3D& v) {
+    const float squares = v.x * v.x + v.y * v.y + v.z * v.z;
+    return static_cast<float>(std::sqrt(static_cast<double>(squares)));
+}
 // v / Length(v) when the length is strictly greater than VEC_EPSILON, else (0, 0, 0).
-Vector_3D Normalized(const Vector_3D& v);
-float Distance(const Vector_3D& a, const Vector_3D& b);
+inline Vector_3D Normalized(const Vector_3D& v) {
+    const float len = Length(v);
+    if (len > VEC_EPSILON) {
+        return v / len;
+    }
+    return Vector_3D(0.0f, 0.0f, 0.0f);
+}
+inline float Distance(const Vector_3D& a, const Vector_3D& b) {
+    return Length(a - b);
+}
 
 // The two ring edges a crossing point made by the planar clipper lies on. An edge is named
 // by the ring position (0 at the head) of the point it starts at; it runs to the next ring
@@ -58,11 +87,30 @@ struct Vector_2D {
     }
 };
 
-Vector_2D operator+(const Vector_2D& a, const Vector_2D& b);
-Vector_2D operator-(const Vector_2D& a, const Vector_2D& b);
-Vector_2D operator*(const Vector_2D& v, double s);
-Vector_2D operator/(const Vector_2D& v, double s); // no guard against s == 0
-double Length(const Vector_2D& v);
+inline Vector_2D operator+(const Vector_2D& a, const Vector_2D& b) {
+    return Vector_2D(a.x + b.x, a.y + b.y);
+}
+inline Vector_2D operator-(const Vector_2D& a, const Vector_2D& b) {
+    return Vector_2D(a.x - b.x, a.y - b.y);
+}
+inline Vector_2D operator*(const Vector_2D& v, double s) {
+    return Vector_2D(v.x * s, v.y * s);
+}
+// No guard against s == 0.
+inline Vector_2D operator/(const Vector_2D& v, double s) {
+    return Vector_2D(v.x / s, v.y / s);
+}
+inline double Length(const Vector_2D& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 // v / Length(v) when the length is strictly greater than VEC_EPSILON (as double), else (0, 0).
-Vector_2D Normalized(const Vector_2D& v);
-double Distance(const Vector_2D& a, const Vector_2D& b);
+inline Vector_2D Normalized(const Vector_2D& v) {
+    const double len = Length(v);
+    if (len > VEC_EPSILON_D) {
+        return v / len;
+    }
+    return Vector_2D(0.0, 0.0);
+}
+inline double Distance(const Vector_2D& a, const Vector_2D& b) {
+    return Length(a - b);
+}

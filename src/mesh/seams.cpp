@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "geometry/tolerance.h"
+#include "geometry/vector3d.h"
 #include "mesh/result_mesh.h"
 #include "mesh/welding.h"
 #include "model/face.h"
@@ -20,39 +21,18 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-struct Vec {
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-Vec Sub(const Vec& a, const Vec& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double Dot(const Vec& a, const Vec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec Cross(const Vec& a, const Vec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Norm(const Vec& a) {
-    return std::sqrt(Dot(a, a));
-}
-
-bool Finite(const Vec& a) {
-    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
-}
-
-Vec PointAt(const IndexedMesh& mesh, std::uint32_t index) {
+Vector3d PointAt(const IndexedMesh& mesh, std::uint32_t index) {
     const auto& p = mesh.points[index];
     return {p[0], p[1], p[2]};
 }
 
 struct Plane {
-    Vec normal; // unit length
+    Vector3d normal; // unit length
     double d = 0.0;
-    Vec low{1e300, 1e300, 1e300}; // the box of the corners of its faces
-    Vec high{-1e300, -1e300, -1e300};
+    Vector3d low{1e300, 1e300, 1e300}; // the box of the corners of its faces
+    Vector3d high{-1e300, -1e300, -1e300};
 
-    double Offset(const Vec& p) const { return Dot(normal, p) - d; }
+    double Offset(const Vector3d& p) const { return DotProduct(normal, p) - d; }
 };
 
 // The distinct source planes of the mesh's faces (equal when their float normal and
@@ -72,8 +52,8 @@ Planes CollectPlanes(const IndexedMesh& mesh, const std::vector<const CPlaneArea
                                  source.m_D};
         std::array<std::uint32_t, 4> bits;
         std::memcpy(bits.data(), values, sizeof values);
-        const Vec normal{values[0], values[1], values[2]};
-        const double length = Norm(normal);
+        const Vector3d normal{values[0], values[1], values[2]};
+        const double length = Length(normal);
         if (!(length > 0.5)) {
             out.ofFace.push_back(kNone);
             continue;
@@ -88,7 +68,7 @@ Planes CollectPlanes(const IndexedMesh& mesh, const std::vector<const CPlaneArea
         }
         Plane& plane = out.planes[it->second];
         for (std::uint32_t index : mesh.faces[f].ring) {
-            const Vec p = PointAt(mesh, index);
+            const Vector3d p = PointAt(mesh, index);
             plane.low = {std::min(plane.low.x, p.x), std::min(plane.low.y, p.y),
                          std::min(plane.low.z, p.z)};
             plane.high = {std::max(plane.high.x, p.x), std::max(plane.high.y, p.y),
@@ -108,9 +88,9 @@ constexpr double kMaxPairing = 2e-3;
 class PlaneGrid {
   public:
     explicit PlaneGrid(const std::vector<Plane>& planes) {
-        Vec low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
+        Vector3d low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
         for (const Plane& p : planes) {
-            if (!Finite(p.low) || !Finite(p.high)) {
+            if (!IsFinite(p.low) || !IsFinite(p.high)) {
                 continue;
             }
             low = {std::min(low.x, p.low.x), std::min(low.y, p.low.y), std::min(low.z, p.low.z)};
@@ -126,7 +106,7 @@ class PlaneGrid {
             const Plane& p = planes[id];
             // No corners, or corners that are not finite: nothing to find there.
             if (!(p.low.x <= p.high.x && p.low.y <= p.high.y && p.low.z <= p.high.z) ||
-                !Finite(p.low) || !Finite(p.high)) {
+                !IsFinite(p.low) || !IsFinite(p.high)) {
                 continue;
             }
             const Key from =
@@ -144,9 +124,9 @@ class PlaneGrid {
     }
 
     // Planes whose grown box may hold p, in plane order.
-    const std::vector<std::uint32_t>& Near(const Vec& p) const {
+    const std::vector<std::uint32_t>& Near(const Vector3d& p) const {
         static const std::vector<std::uint32_t> none;
-        if (!Finite(p)) {
+        if (!IsFinite(p)) {
             return none;
         }
         const auto found = m_Cells.find(KeyOf(p));
@@ -163,7 +143,7 @@ class PlaneGrid {
             return h;
         }
     };
-    Key KeyOf(const Vec& p) const {
+    Key KeyOf(const Vector3d& p) const {
         return {static_cast<long long>(std::floor(p.x / m_Cell)),
                 static_cast<long long>(std::floor(p.y / m_Cell)),
                 static_cast<long long>(std::floor(p.z / m_Cell))};
@@ -173,7 +153,7 @@ class PlaneGrid {
     std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> m_Cells;
 };
 
-bool InGrownBox(const Plane& plane, const Vec& p) {
+bool InGrownBox(const Plane& plane, const Vector3d& p) {
     return p.x >= plane.low.x - kMaxPairing && p.x <= plane.high.x + kMaxPairing &&
            p.y >= plane.low.y - kMaxPairing && p.y <= plane.high.y + kMaxPairing &&
            p.z >= plane.low.z - kMaxPairing && p.z <= plane.high.z + kMaxPairing;
@@ -187,7 +167,7 @@ constexpr double kMinSine = 1e-4;
 // other side of the edge, the other solid's for a seam, the same solid's for a stretch
 // of a source edge.
 std::uint32_t EdgePlane(const Planes& planes, const PlaneGrid& grid, std::uint32_t own,
-                        const Vec& p, const Vec& q) {
+                        const Vector3d& p, const Vector3d& q) {
     std::uint32_t best = kNone;
     double bestOffset = VEC_EPSILON_D;
     for (std::uint32_t id : grid.Near(p)) {
@@ -200,7 +180,7 @@ std::uint32_t EdgePlane(const Planes& planes, const PlaneGrid& grid, std::uint32
         }
         const double offset = std::max(std::fabs(plane.Offset(p)), std::fabs(plane.Offset(q)));
         if (offset < bestOffset &&
-            Norm(Cross(plane.normal, planes.planes[own].normal)) >= kMinSine) {
+            Length(CrossProduct(plane.normal, planes.planes[own].normal)) >= kMinSine) {
             best = id;
             bestOffset = offset;
         }
@@ -306,7 +286,7 @@ void PairSeamCopies(IndexedMesh& mesh, const Planes& planes,
             }
             std::array<std::uint32_t, 3> key = {own, before, after};
             std::sort(key.begin(), key.end());
-            const Vec p = PointAt(mesh, ring[k]);
+            const Vector3d p = PointAt(mesh, ring[k]);
             double residual = 0.0;
             for (std::uint32_t id : key) {
                 residual = std::max(residual, std::fabs(planes.planes[id].Offset(p)));
@@ -319,10 +299,10 @@ void PairSeamCopies(IndexedMesh& mesh, const Planes& planes,
     // Per set root, the copy that lies best on its planes.
     std::unordered_map<std::uint32_t, Copy> best;
     for (const auto& [key, copies] : byKey) {
-        const Vec& a = planes.planes[key[0]].normal;
-        const Vec& b = planes.planes[key[1]].normal;
-        const Vec& c = planes.planes[key[2]].normal;
-        const double det = std::fabs(Dot(a, Cross(b, c)));
+        const Vector3d& a = planes.planes[key[0]].normal;
+        const Vector3d& b = planes.planes[key[1]].normal;
+        const Vector3d& c = planes.planes[key[2]].normal;
+        const double det = std::fabs(DotProduct(a, CrossProduct(b, c)));
         if (det < kMinSine) {
             continue;
         }
@@ -335,7 +315,7 @@ void PairSeamCopies(IndexedMesh& mesh, const Planes& planes,
                     continue;
                 }
                 const double apart =
-                    Norm(Sub(PointAt(mesh, copies[i].point), PointAt(mesh, copies[j].point)));
+                    Length(PointAt(mesh, copies[i].point) - PointAt(mesh, copies[j].point));
                 if (apart <= bound) {
                     sets.Join(copies[i].point, copies[j].point);
                 }
@@ -420,10 +400,10 @@ bool SplitOpenEdges(IndexedMesh& mesh) {
             if (!isOpen(a, b)) {
                 continue;
             }
-            const Vec pa = PointAt(mesh, a);
-            const Vec pb = PointAt(mesh, b);
-            const Vec along = Sub(pb, pa);
-            const double length2 = Dot(along, along);
+            const Vector3d pa = PointAt(mesh, a);
+            const Vector3d pb = PointAt(mesh, b);
+            const Vector3d along = pb - pa;
+            const double length2 = DotProduct(along, along);
             const double lowX = std::min(pa.x, pb.x) - tolerance;
             const double highX = std::max(pa.x, pb.x) + tolerance;
             auto it =
@@ -436,14 +416,14 @@ bool SplitOpenEdges(IndexedMesh& mesh) {
                     std::find(face.ring.begin(), face.ring.end(), v) != face.ring.end()) {
                     continue;
                 }
-                const Vec pv = PointAt(mesh, v);
-                const double t = Dot(Sub(pv, pa), along) / length2;
+                const Vector3d pv = PointAt(mesh, v);
+                const double t = DotProduct(pv - pa, along) / length2;
                 if (!(t > 0.0 && t < 1.0)) {
                     continue;
                 }
-                const Vec foot{pa.x + along.x * t, pa.y + along.y * t, pa.z + along.z * t};
-                if (Norm(Sub(pv, foot)) < tolerance && Norm(Sub(pv, pa)) >= tolerance &&
-                    Norm(Sub(pv, pb)) >= tolerance) {
+                const Vector3d foot{pa.x + along.x * t, pa.y + along.y * t, pa.z + along.z * t};
+                if (Length(pv - foot) < tolerance && Length(pv - pa) >= tolerance &&
+                    Length(pv - pb) >= tolerance) {
                     inner.emplace_back(t, v);
                 }
             }
@@ -528,13 +508,15 @@ bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
         double sine = 1.0;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             for (std::size_t j = i + 1; j < ids.size(); ++j) {
-                const Vec line = Cross(planes.planes[ids[i]].normal, planes.planes[ids[j]].normal);
-                const double length = Norm(line);
+                const Vector3d line =
+                    CrossProduct(planes.planes[ids[i]].normal, planes.planes[ids[j]].normal);
+                const double length = Length(line);
                 if (length < kMinSine) {
                     continue;
                 }
                 for (std::size_t k = 0; k < ids.size(); ++k) {
-                    const double s = std::fabs(Dot(line, planes.planes[ids[k]].normal)) / length;
+                    const double s =
+                        std::fabs(DotProduct(line, planes.planes[ids[k]].normal)) / length;
                     if (k != i && k != j && s >= kMinSine) {
                         sine = std::min(sine, s);
                     }
@@ -545,8 +527,8 @@ bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
         double apart = 0.0;
         for (std::size_t i = 0; i < corners.size(); ++i) {
             for (std::size_t j = i + 1; j < corners.size(); ++j) {
-                apart = std::max(apart,
-                                 Norm(Sub(PointAt(mesh, corners[i]), PointAt(mesh, corners[j]))));
+                apart =
+                    std::max(apart, Length(PointAt(mesh, corners[i]) - PointAt(mesh, corners[j])));
             }
         }
         if (apart > bound) {

@@ -35,16 +35,88 @@ void AppendCap(CPlaneObject* solid, const Polygon_2D& polygon, Vector_3D origin,
     face->BuildFromPolygon(&polygon, origin, xAxis, yAxis);
 }
 
-// Two triangles (p0, p1, p2) and (p0, p2, p3) of one cell; the four fresh points are
-// settled once both rings are filled.
-void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2, Vector_3D* p3) {
-    CPlaneArea* first = AppendNewFace(solid);
-    first->SetTriangle(p0, p1, p2);
-    CPlaneArea* second = AppendNewFace(solid);
-    second->SetTriangle(p0, p2, p3);
-    for (Vector_3D* p : {p0, p1, p2, p3}) {
-        CPlaneArea::SettleNewVertex(p, {first, second});
+// The four fresh points of one cell, each offered to the solid at most once, where
+// SetTriangle would first offer it. A second offer changes nothing: a point taken is
+// listed, and a point refused stays refused, since the vertex set only grows while a
+// builder runs (the listed point near it stays). No list holds a fresh point before it is
+// offered, so the first offer needs no search for the point itself.
+class CellPoints {
+  public:
+    CellPoints(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2, Vector_3D* p3)
+        : m_pSolid(solid), m_Points{p0, p1, p2, p3} {}
+
+    Vector_3D* operator[](int i) const { return m_Points[i]; }
+    void Offer(int i) {
+        if (m_State[i] == State::NotOffered) {
+            m_State[i] =
+                m_pSolid->AddFreshVertex(m_Points[i]) != 0 ? State::Listed : State::Refused;
+        }
     }
+    bool Listed(int i) const { return m_State[i] == State::Listed; }
+
+  private:
+    enum class State : unsigned char { NotOffered, Listed, Refused };
+    CPlaneObject* m_pSolid;
+    Vector_3D* m_Points[4];
+    State m_State[4] = {State::NotOffered, State::NotOffered, State::NotOffered, State::NotOffered};
+};
+
+bool Holds(const CPlaneArea& face, const Vector_3D* v) {
+    return std::find(face.m_Vertices.begin(), face.m_Vertices.end(), v) != face.m_Vertices.end();
+}
+
+// SetTriangle(points[a], points[b], points[c]) on a new face, with the offers made through
+// the cell. In a new face the ring holds a point only if it was put in by this call, and
+// thus offered already.
+void FillTriangle(CPlaneArea* face, CellPoints& points, int a, int b, int c) {
+    const Vector_3D& p0 = *points[a];
+    const Vector_3D& p1 = *points[b];
+    const Vector_3D& p2 = *points[c];
+    if (Length(p2 - p0) == 0.0f || Length(p0 - p1) == 0.0f) {
+        return;
+    }
+    for (const int i : {a, b, c}) {
+        face->AddRingVertexAtTail(points[i]);
+        points.Offer(i);
+    }
+    face->CalcPlane();
+}
+
+// Two triangles (p0, p1, p2) and (p0, p2, p3) of one cell; the four fresh points are
+// then settled as SettleNewVertex(p, {first, second}) settles them: the solid keeps those
+// it lists, the first face whose ring took one keeps it, the rest are deleted. Each face's
+// pool is sized once for what it takes.
+void AppendCell(CPlaneObject* solid, CellPoints& points) {
+    CPlaneArea* first = AppendNewFace(solid);
+    FillTriangle(first, points, 0, 1, 2);
+    CPlaneArea* second = AppendNewFace(solid);
+    FillTriangle(second, points, 0, 2, 3);
+    CPlaneArea* keeper[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::size_t taken[2] = {0, 0};
+    for (int i = 0; i < 4; ++i) {
+        if (points.Listed(i)) {
+            continue;
+        }
+        if (Holds(*first, points[i])) {
+            keeper[i] = first;
+            ++taken[0];
+        } else if (Holds(*second, points[i])) {
+            keeper[i] = second;
+            ++taken[1];
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (keeper[i] != nullptr) {
+            keeper[i]->AdoptVertex(points[i]);
+        } else if (!points.Listed(i)) {
+            delete points[i];
+        }
+    }
+}
+
+void AppendCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2, Vector_3D* p3) {
+    CellPoints points(solid, p0, p1, p2, p3);
+    AppendCell(solid, points);
 }
 
 } // namespace
@@ -61,20 +133,24 @@ void BuildSphere(CPlaneObject* solid, double radius, int bands, double step) {
         const double ringRadius = radius * std::sin(phi);
         const double ringZ = radius * std::cos(phi);
         double prevLambda = 0.0;
+        // The previous cell's cosine and sine are those of prevLambda.
+        double cp = std::cos(prevLambda), sp = std::sin(prevLambda);
         for (int k = 1; k <= 2 * bands; ++k) {
             const double lambda = prevLambda + step;
             const double c = std::cos(lambda), s = std::sin(lambda);
-            const double cp = std::cos(prevLambda), sp = std::sin(prevLambda);
             Vector_3D* v1 = NewPoint(ringRadius * c, ringRadius * s, ringZ);
             Vector_3D* v2 = NewPoint(ringRadius * cp, ringRadius * sp, ringZ);
             Vector_3D* v3 = NewPoint(prevRingRadius * cp, prevRingRadius * sp, prevRingZ);
             Vector_3D* v4 = NewPoint(prevRingRadius * c, prevRingRadius * s, prevRingZ);
             // The vertex set takes the current ring before the triangles offer their corners.
-            solid->AddVertex(v1);
-            solid->AddVertex(v2);
-            solid->AddVertex(v4);
-            AppendCell(solid, v3, v2, v1, v4);
+            CellPoints points(solid, v3, v2, v1, v4);
+            points.Offer(2);
+            points.Offer(1);
+            points.Offer(3);
+            AppendCell(solid, points);
             prevLambda = lambda;
+            cp = c;
+            sp = s;
         }
         prevRingRadius = ringRadius;
         prevRingZ = ringZ;

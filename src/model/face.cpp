@@ -88,6 +88,18 @@ bool CPlaneArea::AddVertexAtHead(Vector_3D* v) {
     return put;
 }
 
+bool CPlaneArea::AddRingVertexAtTail(Vector_3D* v) {
+    ForgetDrawing();
+    if (Holds(m_Vertices, v)) {
+        return false;
+    }
+    const bool put = FindNearVertex(v) == nullptr;
+    if (put) {
+        m_Vertices.push_back(v);
+    }
+    return put;
+}
+
 bool CPlaneArea::AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh) {
     // AddVertexAtTail and SettleNewVertex(v, {this}) without their searches for v itself:
     // no list holds a vertex just made, so the ring took it exactly when no near vertex

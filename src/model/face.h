@@ -67,6 +67,9 @@ class CPlaneArea : public CPlane {
     Vector_3D* FindNearVertex(const Vector_3D* p) const;
     bool AddVertexAtTail(Vector_3D* v);
     bool AddVertexAtHead(Vector_3D* v);
+    // AddVertexAtTail without offering v to the owner: for a builder that offers its
+    // fresh points itself, each once (a second offer of a point changes nothing).
+    bool AddRingVertexAtTail(Vector_3D* v);
     // AddVertexAtTail for a fresh vertex handed over, then ownership settled: the owner
     // keeps it when it lists it, this face when the ring took it, otherwise it is deleted.
     bool AddNewVertexAtTail(std::unique_ptr<Vector_3D> fresh);

@@ -18,22 +18,25 @@ CMaterial& CMaterial::operator=(const CMaterialColors& colors) {
 }
 
 namespace {
-float RandomShade() {
-    return static_cast<float>(NextRandom() % 100) * 0.0075f;
+float Shade(int draw) {
+    return static_cast<float>(draw % 100) * 0.0075f;
 }
 
-void RandomRgb(float* rgba) {
-    // Separate statements: the draws must happen in red, green, blue order.
-    rgba[0] = RandomShade();
-    rgba[1] = RandomShade();
-    rgba[2] = RandomShade();
+void SetRgb(float* rgba, const int* draws) {
+    rgba[0] = Shade(draws[0]);
+    rgba[1] = Shade(draws[1]);
+    rgba[2] = Shade(draws[2]);
 }
 } // namespace
 
 void CMaterial::Randomize() {
-    RandomRgb(m_Emission);
-    RandomRgb(m_Ambient);
-    RandomRgb(m_Diffuse);
-    RandomRgb(m_Specular);
-    RandomRgb(m_Emission);
+    // Drawn in one go; they are used in the order they were drawn: red, green, blue of
+    // each colour in turn.
+    int draws[15];
+    NextRandoms(draws, 15);
+    SetRgb(m_Emission, draws);
+    SetRgb(m_Ambient, draws + 3);
+    SetRgb(m_Diffuse, draws + 6);
+    SetRgb(m_Specular, draws + 9);
+    SetRgb(m_Emission, draws + 12);
 }

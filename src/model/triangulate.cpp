@@ -6,30 +6,10 @@
 #include <limits>
 
 #include "geometry/tolerance.h"
+#include "geometry/vector3d.h"
 #include "model/face.h"
 
 namespace {
-
-struct Vec3d {
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-Vec3d ToD(const Vector_3D& v) {
-    return {v.x, v.y, v.z};
-}
-Vec3d Sub(const Vec3d& a, const Vec3d& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double Dot(const Vec3d& a, const Vec3d& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3d Cross(const Vec3d& a, const Vec3d& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3d Unit(const Vec3d& a) {
-    const double n = std::sqrt(Dot(a, a));
-    return n > 0.0 ? Vec3d{a.x / n, a.y / n, a.z / n} : Vec3d{};
-}
 
 // A corner of the boundary being clipped. Bridges repeat corners, so several nodes may
 // stand for one input corner (the same index).
@@ -468,22 +448,22 @@ std::vector<FaceTriangle> Fan(const CPlaneArea& face) {
 }
 
 // The face's normal, or the own ring's (Newell) normal when the face has none.
-Vec3d FrameNormal(const CPlaneArea& face) {
-    Vec3d n = Unit(ToD(face.m_Normal));
-    if (Dot(n, n) > 0.0) {
+Vector3d FrameNormal(const CPlaneArea& face) {
+    Vector3d n = UnitOrZero(ToDouble(face.m_Normal));
+    if (DotProduct(n, n) > 0.0) {
         return n;
     }
-    Vec3d sum;
+    Vector3d sum;
     const auto& ring = face.m_Vertices;
     for (auto it = ring.begin(); it != ring.end(); ++it) {
         const auto next = std::next(it) == ring.end() ? ring.begin() : std::next(it);
-        const Vec3d a = ToD(**it);
-        const Vec3d b = ToD(**next);
+        const Vector3d a = ToDouble(**it);
+        const Vector3d b = ToDouble(**next);
         sum.x += (a.y - b.y) * (a.z + b.z);
         sum.y += (a.z - b.z) * (a.x + b.x);
         sum.z += (a.x - b.x) * (a.y + b.y);
     }
-    return Unit(sum);
+    return UnitOrZero(sum);
 }
 
 } // namespace
@@ -492,32 +472,32 @@ std::vector<FaceTriangle> TriangulateFace(const CPlaneArea& face) {
     if (face.m_Vertices.size() < 3) {
         return {};
     }
-    const Vec3d n = FrameNormal(face);
-    if (Dot(n, n) == 0.0) {
+    const Vector3d n = FrameNormal(face);
+    if (DotProduct(n, n) == 0.0) {
         return {};
     }
     // In-plane axes u, v with u x v = n, from the coordinate axis least along n.
     const double ax = std::fabs(n.x);
     const double ay = std::fabs(n.y);
     const double az = std::fabs(n.z);
-    const Vec3d axis = ax <= ay && ax <= az ? Vec3d{1, 0, 0}
-                       : ay <= az           ? Vec3d{0, 1, 0}
-                                            : Vec3d{0, 0, 1};
-    const Vec3d u = Unit(Cross(axis, n));
-    const Vec3d v = Cross(n, u);
+    const Vector3d axis = ax <= ay && ax <= az ? Vector3d{1, 0, 0}
+                          : ay <= az           ? Vector3d{0, 1, 0}
+                                               : Vector3d{0, 0, 1};
+    const Vector3d u = UnitOrZero(CrossProduct(axis, n));
+    const Vector3d v = CrossProduct(n, u);
 
     std::vector<Vector_3D*> corners;
     std::vector<double> xs;
     std::vector<double> ys;
     std::vector<std::size_t> starts; // ring k holds corners [starts[k], starts[k + 1])
-    const Vec3d origin = ToD(*face.m_Vertices.front());
+    const Vector3d origin = ToDouble(*face.m_Vertices.front());
     const auto addRing = [&](const CPlaneArea& ring) {
         starts.push_back(corners.size());
         for (Vector_3D* p : ring.m_Vertices) {
-            const Vec3d r = Sub(ToD(*p), origin);
+            const Vector3d r = ToDouble(*p) - origin;
             corners.push_back(p);
-            xs.push_back(Dot(r, u));
-            ys.push_back(Dot(r, v));
+            xs.push_back(DotProduct(r, u));
+            ys.push_back(DotProduct(r, v));
         }
     };
     addRing(face);

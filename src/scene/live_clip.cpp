@@ -66,15 +66,26 @@ std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, cons
     part->outcome = run.outcome;
     part->unit = std::make_unique<CGLObject>();
     part->unit->m_Kind = "PLANE_OBJ";
-    part->unit->m_pSolid = new CPlaneObject;
-    CPlaneObject& solid = *part->unit->m_pSolid;
-    solid.m_pUnit = part->unit.get();
-    for (CPlaneObject* pieces : {run.inner.get(), run.bluePieces.get(), run.redPieces.get()}) {
-        if (pieces != nullptr) {
-            solid.TakeOver(*pieces);
+    // The run's first solid becomes the unit's and the later one is moved onto its ends:
+    // the same faces and vertices in the same order as moving all into a new solid, with
+    // only the later one's vertices indexed again.
+    CPlaneObject* solid = nullptr;
+    for (std::unique_ptr<CPlaneObject>* pieces : {&run.inner, &run.bluePieces, &run.redPieces}) {
+        if (*pieces == nullptr) {
+            continue;
+        }
+        if (solid == nullptr) {
+            solid = pieces->release();
+        } else {
+            solid->TakeOver(**pieces);
         }
     }
-    part->faces = solid.m_Faces.size();
+    if (solid == nullptr) {
+        solid = new CPlaneObject;
+    }
+    part->unit->m_pSolid = solid;
+    solid->m_pUnit = part->unit.get();
+    part->faces = solid->m_Faces.size();
     return part;
 }
 
@@ -122,10 +133,16 @@ void LiveClipper::Work() {
             part = std::make_shared<LiveCommonPart>();
         }
         lock.lock();
+        std::shared_ptr<const LiveCommonPart> replaced = std::move(m_pLatest);
         m_pLatest = std::move(part);
         ++m_Finished;
         m_bRunning = false;
         m_Idle.notify_all();
+        // The result it replaces is released without the lock, so that the window's
+        // Latest(), Finished() and Running() never wait for a large solid to be freed.
+        lock.unlock();
+        replaced.reset();
+        lock.lock();
     }
 }
 

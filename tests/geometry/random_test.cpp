@@ -73,6 +73,27 @@ TEST(RandomSequence, StaysOnTheCLibrarySequenceOverLongRuns) {
     }
 }
 
+// Drawn in batches of uneven sizes (none, one, a material's fifteen, past the 31-word
+// window) the values run on exactly as single draws would.
+TEST(RandomSequence, BatchesContinueTheSequence) {
+    const int sizes[] = {0, 1, 15, 2, 31, 32, 0, 15, 97, 3};
+    for (const unsigned seed : {1u, 0u, 40503u, UINT_MAX}) {
+        SeedRandom(seed);
+        NextRandom();
+        std::vector<int> drawn;
+        for (const int n : sizes) {
+            std::vector<int> batch(static_cast<std::size_t>(n) + 1, -1);
+            NextRandoms(batch.data(), n);
+            EXPECT_EQ(batch.back(), -1) << "a batch of " << n << " wrote past its end";
+            batch.pop_back();
+            drawn.insert(drawn.end(), batch.begin(), batch.end());
+        }
+        drawn.push_back(NextRandom());
+        const std::vector<int> all = LibraryValues(seed, 1, static_cast<int>(drawn.size()));
+        EXPECT_EQ(drawn, all) << "seed " << seed;
+    }
+}
+
 TEST(RandomSequence, StartsAsSeedOneOnEveryThread) {
     const std::vector<int> seedOne = LibraryValues(1u, 0, 50);
     std::vector<int> fresh;

@@ -1,8 +1,10 @@
 #include "geometry/vector.h"
+#include "geometry/vector3d.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/near.h"
 
@@ -133,6 +135,56 @@ TEST(Vector2D, NormalizedComparesAgainstTheWidenedTolerance) {
     const Vector_2D above = Normalized(Vector_2D(0, 1e-5));
     EXPECT_EQ(above.x, 0.0);
     EXPECT_EQ(above.y, 1.0);
+}
+
+// The double vector keeps every value a float cannot: widening is exact and nothing is
+// rounded to float on the way.
+TEST(Vector3d, WorksInDoubleOnWidenedFloats) {
+    const Vector3d a = ToDouble(Vector_3D(0.1f, -2.5f, 3.0f));
+    EXPECT_EQ(a.x, static_cast<double>(0.1f));
+    EXPECT_EQ(a.y, -2.5);
+    const Vector3d b{1e-30, 1.0 + 1e-12, -4.0};
+    const Vector3d d = b - Vector3d{0.0, 1.0, 0.0};
+    EXPECT_EQ(d.x, 1e-30);
+    EXPECT_EQ(d.y, (1.0 + 1e-12) - 1.0);
+    EXPECT_EQ(DotProduct(Vector3d{1, 2, 3}, Vector3d{4, -5, 6}), 12.0);
+    EXPECT_EQ(DotProduct(Vector3d{1e-200, 1, 0}, Vector3d{1e-200, 1, 0}), 1.0);
+    const Vector3d x{1, 0, 0}, y{0, 1, 0};
+    const Vector3d z = CrossProduct(x, y);
+    EXPECT_EQ(z.x, 0.0);
+    EXPECT_EQ(z.y, 0.0);
+    EXPECT_EQ(z.z, 1.0);
+    EXPECT_EQ(CrossProduct(y, x).z, -1.0);
+    EXPECT_EQ(Length(Vector3d{3, 0, 4}), 5.0);
+}
+
+// Unlike Normalized, any vector longer than zero is made unit: no tolerance.
+TEST(Vector3d, UnitOrZeroTable) {
+    struct Case {
+        Vector3d in;
+        Vector3d out;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}},
+        {{0, 0, -2}, {0, 0, -1}},
+        {{1e-9, 0, 0}, {1, 0, 0}}, // far below VEC_EPSILON, still made unit
+        {{3, 0, 4}, {0.6, 0, 0.8}},
+    };
+    for (const Case& c : cases) {
+        const Vector3d u = UnitOrZero(c.in);
+        EXPECT_DOUBLE_EQ(u.x, c.out.x) << c.in.x << " " << c.in.y << " " << c.in.z;
+        EXPECT_DOUBLE_EQ(u.y, c.out.y) << c.in.x << " " << c.in.y << " " << c.in.z;
+        EXPECT_DOUBLE_EQ(u.z, c.out.z) << c.in.x << " " << c.in.y << " " << c.in.z;
+    }
+}
+
+TEST(Vector3d, IsFiniteTable) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(IsFinite(Vector3d{1e300, -1e300, 0}));
+    EXPECT_FALSE(IsFinite(Vector3d{inf, 0, 0}));
+    EXPECT_FALSE(IsFinite(Vector3d{0, -inf, 0}));
+    EXPECT_FALSE(IsFinite(Vector3d{0, 0, nan}));
 }
 
 } // namespace

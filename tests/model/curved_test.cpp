@@ -3,8 +3,11 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "geometry/random.h"
 #include "model/builders.h"
 #include "model/face.h"
 #include "model/solid.h"
@@ -108,6 +111,165 @@ TEST(CurvedSolids, CountsAndRandomDraws) {
         for (const CPlaneArea* f : solid.m_Faces) {
             EXPECT_EQ(f->m_pOwner, &solid);
         }
+    }
+}
+
+// The builders' cells offer each fresh point once and settle the four points themselves.
+// The straightforward cell, as the face rules give it: SetTriangle offering every corner,
+// SettleNewVertex for each point.
+void ReferenceCell(CPlaneObject* solid, Vector_3D* p0, Vector_3D* p1, Vector_3D* p2,
+                   Vector_3D* p3) {
+    CPlaneArea* first = AppendNewFace(solid);
+    first->SetTriangle(p0, p1, p2);
+    CPlaneArea* second = AppendNewFace(solid);
+    second->SetTriangle(p0, p2, p3);
+    for (Vector_3D* p : {p0, p1, p2, p3}) {
+        CPlaneArea::SettleNewVertex(p, {first, second});
+    }
+}
+
+Vector_3D* Fresh(double x, double y, double z) {
+    return new Vector_3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+void ReferenceSphere(CPlaneObject* solid, double radius, int bands, double step) {
+    double prevRingRadius = 0.0, prevRingZ = radius, prevPhi = 0.0;
+    for (int band = 1; band <= bands; ++band) {
+        const double phi = prevPhi + step;
+        const double ringRadius = radius * std::sin(phi);
+        const double ringZ = radius * std::cos(phi);
+        double prevLambda = 0.0;
+        for (int k = 1; k <= 2 * bands; ++k) {
+            const double lambda = prevLambda + step;
+            const double c = std::cos(lambda), s = std::sin(lambda);
+            const double cp = std::cos(prevLambda), sp = std::sin(prevLambda);
+            Vector_3D* v1 = Fresh(ringRadius * c, ringRadius * s, ringZ);
+            Vector_3D* v2 = Fresh(ringRadius * cp, ringRadius * sp, ringZ);
+            Vector_3D* v3 = Fresh(prevRingRadius * cp, prevRingRadius * sp, prevRingZ);
+            Vector_3D* v4 = Fresh(prevRingRadius * c, prevRingRadius * s, prevRingZ);
+            solid->AddVertex(v1);
+            solid->AddVertex(v2);
+            solid->AddVertex(v4);
+            ReferenceCell(solid, v3, v2, v1, v4);
+            prevLambda = lambda;
+        }
+        prevRingRadius = ringRadius;
+        prevRingZ = ringZ;
+        prevPhi = phi;
+    }
+}
+
+void ReferenceTorus(CPlaneObject* solid, double ringRadius, double tubeRadius, int steps,
+                    double step) {
+    const auto point = [=](double theta, double psi) {
+        const double rho = ringRadius + tubeRadius * std::cos(psi);
+        return Fresh(rho * std::sin(theta), rho * std::cos(theta), tubeRadius * std::sin(psi));
+    };
+    double ta = 0.0;
+    for (int j = 1; j <= steps; ++j) {
+        const double tb = ta + step;
+        double pp = 0.0;
+        for (int i = 1; i <= steps; ++i) {
+            const double pc = pp + step;
+            // Made in a fixed order: which object is which must not depend on the compiler.
+            Vector_3D* a = point(ta, pp);
+            Vector_3D* b = point(ta, pc);
+            Vector_3D* c = point(tb, pc);
+            Vector_3D* d = point(tb, pp);
+            ReferenceCell(solid, a, b, c, d);
+            pp = pc;
+        }
+        ta = tb;
+    }
+}
+
+// Everything a solid is made of, written out: its vertex list, and each face's ring with,
+// for every ring point, who owns that object (a listed position, or the face whose pool
+// holds it, and where), then each face's plane and pool, then the random state.
+std::string Anatomy(const CPlaneObject& solid) {
+    std::map<const Vector_3D*, std::string> owner;
+    int index = 0;
+    for (const Vector_3D* v : solid.m_Vertices) {
+        owner[v] += "listed " + std::to_string(index++) + ";";
+    }
+    int faceIndex = 0;
+    for (const CPlaneArea* face : solid.m_Faces) {
+        int slot = 0;
+        for (const auto& v : face->m_OwnedVertices) {
+            owner[v.get()] +=
+                "pool " + std::to_string(faceIndex) + "." + std::to_string(slot++) + ";";
+        }
+        ++faceIndex;
+    }
+    const auto at = [](const Vector_3D& v) {
+        return "(" + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) +
+               ")";
+    };
+    std::string text = "vertices";
+    for (const Vector_3D* v : solid.m_Vertices) {
+        text += " " + at(*v);
+    }
+    text += "\n";
+    for (const CPlaneArea* face : solid.m_Faces) {
+        text += "face " + at(face->m_Normal) + " " + std::to_string(face->m_D) + ":";
+        for (const Vector_3D* v : face->m_Vertices) {
+            const auto it = owner.find(v);
+            text += " " + at(*v) + "=" + (it == owner.end() ? "nobody" : it->second);
+        }
+        text += " | pool " + std::to_string(face->m_OwnedVertices.size()) + "\n";
+    }
+    const RandomState state = SaveRandom();
+    RandomState copy = state;
+    text += "next " + std::to_string(copy.Next()) + " " + std::to_string(copy.Next());
+    return text;
+}
+
+// Cells where offering once could go wrong: points that coincide (zero sizes, the poles),
+// points near each other within a cell and across cells (tiny sizes and steps), a zero
+// and a negative step, and single bands.
+TEST(CurvedSolids, CellsMatchTheStraightforwardCells) {
+    struct Case {
+        std::function<void(CPlaneObject*)> build;
+        std::function<void(CPlaneObject*)> reference;
+    };
+    const auto sphere = [](double radius, int bands, double step) {
+        return Case{[=](CPlaneObject* s) { BuildSphere(s, radius, bands, step); },
+                    [=](CPlaneObject* s) { ReferenceSphere(s, radius, bands, step); }};
+    };
+    const auto torus = [](double ring, double tube, int steps, double step) {
+        return Case{[=](CPlaneObject* s) { BuildTorus(s, ring, tube, steps, step); },
+                    [=](CPlaneObject* s) { ReferenceTorus(s, ring, tube, steps, step); }};
+    };
+    std::vector<std::pair<const char*, Case>> cases = {
+        {"catalogue sphere", sphere(1.5, 20, kSphereStep)},
+        {"sphere of one band", sphere(1.5, 1, kSphereStep)},
+        {"sphere of two bands", sphere(1.0, 2, kPi / 2)},
+        {"sphere of radius zero", sphere(0.0, 4, kSphereStep)},
+        {"sphere of radius 4e-6", sphere(4e-6, 6, kPi / 6)},
+        {"sphere of tiny steps", sphere(1.0, 12, 2e-6)},
+        {"sphere of step zero", sphere(1.0, 3, 0.0)},
+        {"sphere of negative step", sphere(1.0, 5, -kPi / 5)},
+        {"catalogue torus", torus(1.0, 0.5, 20, kConeTorusStep)},
+        {"torus of tube zero", torus(1.0, 0.0, 6, kPi / 3)},
+        {"torus of ring zero", torus(0.0, 0.5, 6, kPi / 3)},
+        {"torus of tube 3e-6", torus(1.0, 3e-6, 8, kPi / 4)},
+        {"torus of tiny steps", torus(1.0, 0.5, 9, 3e-6)},
+        {"torus of step zero", torus(1.0, 0.5, 3, 0.0)},
+        {"torus of one step", torus(1.0, 0.5, 1, kPi)},
+    };
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        SeedRandom(77u);
+        std::string built;
+        {
+            CPlaneObject solid;
+            c.build(&solid);
+            built = Anatomy(solid);
+        }
+        SeedRandom(77u);
+        CPlaneObject reference;
+        c.reference(&reference);
+        EXPECT_EQ(built, Anatomy(reference));
     }
 }
 
