@@ -25,8 +25,10 @@ constexpr double kTinyFloor = 1e-30;
 // Every point p of the box has float DotProduct(n, p) - d at least VEC_EPSILON, or every
 // point has it at most -VEC_EPSILON. The products of float coordinates and float normal
 // components are exact in double; the sums here round far below the float bound added.
-// Anything not finite answers false.
-bool WhollyOnOneSide(const CBoxObject& box, const Vector_3D& n, float d) {
+// Anything not finite answers false. Inlined into the walk, which calls it for every node
+// and leaf face it reaches; the sums keep their order.
+[[gnu::always_inline]] inline bool WhollyOnOneSide(const CBoxObject& box, const Vector_3D& n,
+                                                   float d) {
     const double mins[3] = {box.m_MinX, box.m_MinY, box.m_MinZ};
     const double maxs[3] = {box.m_MaxX, box.m_MaxY, box.m_MaxZ};
     const double ns[3] = {n.x, n.y, n.z};
@@ -80,6 +82,10 @@ FaceIndex::FaceIndex(const CPlaneObject& solid, FaceCandidates how)
     m_Nodes.reserve(2 * m_Faces.size());
     m_Nodes.emplace_back();
     Build(0, 0, static_cast<int>(m_Order.size()));
+    m_OrderedBoxes.reserve(m_Order.size());
+    for (const int position : m_Order) {
+        m_OrderedBoxes.push_back(m_FaceBoxes[position]);
+    }
     for (std::size_t i = 0; i < m_Faces.size(); ++i) {
         const double constant = std::fabs(static_cast<double>(m_Faces[i]->m_D));
         if (std::isfinite(constant)) {
@@ -172,39 +178,52 @@ void FaceIndex::FacesPlaneMayCut(const CPlane& plane, std::vector<int>& out) con
     }
     const Vector_3D& n = plane.m_Normal;
     const float d = plane.m_D;
-    int stack[128];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const Node& node = m_Nodes[stack[--top]];
-        if (WhollyOnOneSide(node.box, n, d)) {
-            continue;
-        }
-        if (node.count > 0) {
-            for (int i = node.first; i < node.first + node.count; ++i) {
-                if (!WhollyOnOneSide(m_FaceBoxes[m_Order[i]], n, d)) {
-                    out.push_back(m_Order[i]);
+    // Nodes are tested before they are pushed, each once, so the walk reaches the same
+    // nodes and faces as testing them when popped; the leaves read their face boxes in
+    // m_Order's order from m_OrderedBoxes.
+    if (!WhollyOnOneSide(m_Nodes[0].box, n, d)) {
+        int stack[128];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node& node = m_Nodes[stack[--top]];
+            if (node.count > 0) {
+                const int end = node.first + node.count;
+                for (int i = node.first; i < end; ++i) {
+                    if (!WhollyOnOneSide(m_OrderedBoxes[i], n, d)) {
+                        out.push_back(m_Order[i]);
+                    }
+                }
+                continue;
+            }
+            for (int child = node.first; child < node.first + 2; ++child) {
+                if (!WhollyOnOneSide(m_Nodes[child].box, n, d)) {
+                    stack[top++] = child;
                 }
             }
-            continue;
         }
-        stack[top++] = node.first;
-        stack[top++] = node.first + 1;
     }
+    // Every face sits in one leaf, so the walk hands out each position once.
+    std::sort(out.begin(), out.end());
     // A face of the same plane has a constant within the tolerance of the plane's in
     // magnitude (IsSamePlane compares d or -d); the window is twice that, so rounding
-    // cannot shut one out.
+    // cannot shut one out. Positions of the window the walk did not find are merged in.
     const double constant = std::fabs(static_cast<double>(d));
     if (std::isfinite(constant)) {
         const double window = 2.0 * VEC_EPSILON_D;
         auto it = std::lower_bound(m_Constants.begin(), m_Constants.end(),
                                    std::make_pair(constant - window, -1));
+        const std::size_t found = out.size();
         for (; it != m_Constants.end() && it->first <= constant + window; ++it) {
-            out.push_back(it->second);
+            if (!std::binary_search(out.begin(), out.begin() + found, it->second)) {
+                out.push_back(it->second);
+            }
+        }
+        if (out.size() > found) {
+            std::sort(out.begin() + found, out.end());
+            std::inplace_merge(out.begin(), out.begin() + found, out.end());
         }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void FaceIndex::FacesWithConstantNear(float d, std::vector<int>& out) const {

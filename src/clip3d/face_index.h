@@ -92,6 +92,7 @@ class FaceIndex {
     // loops): m_Nodes[0] is the root; leaves hold runs of m_Order.
     std::vector<Node> m_Nodes;
     std::vector<int> m_Order;
+    std::vector<CBoxObject> m_OrderedBoxes; // m_FaceBoxes[m_Order[i]] at i
     // (|m_D|, position) of every face with a finite constant, ascending (with the hierarchy).
     std::vector<std::pair<double, int>> m_Constants;
     // The solid's vertex list; (x, position) of those with a finite x, ascending; the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -192,6 +193,120 @@ TEST(FaceIndex, BoxCandidatesAreExactlyTheFacesWhoseBoxMeetsIt) {
         ASSERT_EQ(fresh.m_MaxZ, indexed.FaceBox(i).m_MaxZ);
     }
     EXPECT_EQ(GetBoundingBox(*solid).m_MaxY, indexed.Box().m_MaxY);
+}
+
+// The plain form of the plane query: every face whose box is not provably at least the
+// tolerance on one side of the plane (the bound on float rounding included), and every face
+// whose constant lies within twice the tolerance of the plane's in magnitude.
+std::vector<int> PlainPlaneCandidates(const FaceIndex& index, const CPlane& plane) {
+    const double ns[3] = {plane.m_Normal.x, plane.m_Normal.y, plane.m_Normal.z};
+    const double dd = plane.m_D;
+    std::vector<int> out;
+    for (int i = 0; i < index.FaceCount(); ++i) {
+        const CBoxObject& box = index.FaceBox(i);
+        const double mins[3] = {box.m_MinX, box.m_MinY, box.m_MinZ};
+        const double maxs[3] = {box.m_MaxX, box.m_MaxY, box.m_MaxZ};
+        double lo = 0.0, hi = 0.0, magnitude = std::fabs(dd);
+        for (int k = 0; k < 3; ++k) {
+            const double a = ns[k] * mins[k];
+            const double b = ns[k] * maxs[k];
+            lo += std::min(a, b);
+            hi += std::max(a, b);
+            magnitude += std::max(std::fabs(a), std::fabs(b));
+        }
+        const double margin = magnitude * 0x1p-20 + 1e-30;
+        const bool oneSide =
+            lo - dd - margin >= VEC_EPSILON_D || hi - dd + margin <= -VEC_EPSILON_D;
+        const double g = std::fabs(static_cast<double>(index.Face(i).m_D));
+        const double c = std::fabs(dd);
+        const bool nearConstant = std::isfinite(c) && std::isfinite(g) &&
+                                  g >= c - 2.0 * VEC_EPSILON_D && g <= c + 2.0 * VEC_EPSILON_D;
+        if (!oneSide || nearConstant) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+// The indexed plane query hands out exactly what the plain form does, in ascending order,
+// for planes made to sit on the edge of its tests: through box corners, the tolerance away
+// from them, axis-aligned along box sides, with huge and tiny constants and normals that are
+// zero, tiny, huge or not finite. A second solid of thin faces far apart with constants set
+// near the planes' makes the constant window add faces the walk does not reach.
+TEST(FaceIndex, PlaneCandidatesMatchThePlainQueryOnEdgePlanes) {
+    const std::unique_ptr<CPlaneObject> torus = Placed(Torus, {10, 20, 30, 0.1, 0.0, -0.2});
+    CPlaneObject strips;
+    for (int k = 0; k < 40; ++k) {
+        const float x = static_cast<float>(k) * 3.0f - 60.0f;
+        CPlaneArea* g = ring_solids::AddFace(
+            strips, {Vector_3D(x, 0, 0), Vector_3D(x + 1, 0, 0), Vector_3D(x, 1, 0)});
+        g->m_Normal = Vector_3D(0.0f, 0.0f, 1.0f);
+        g->m_D = k % 3 == 0   ? 0.5f + static_cast<float>(k % 7) * 0.5f * VEC_EPSILON
+                 : k % 3 == 1 ? -(0.5f - static_cast<float>(k % 5) * 0.5f * VEC_EPSILON)
+                              : static_cast<float>(k);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    for (const CPlaneObject* solid : {static_cast<const CPlaneObject*>(torus.get()),
+                                      static_cast<const CPlaneObject*>(&strips)}) {
+        const FaceIndex index(*solid, FaceCandidates::Indexed);
+        std::vector<CPlane> planes;
+        auto add = [&planes](Vector_3D n, float d) {
+            CPlane plane;
+            plane.m_Normal = n;
+            plane.m_D = d;
+            planes.push_back(plane);
+        };
+        const Vector_3D normals[] = {
+            Vector_3D(1, 0, 0),
+            Vector_3D(0, 1, 0),
+            Vector_3D(0, 0, -1),
+            Vector_3D(0.6f, 0.0f, 0.8f),
+            Vector_3D(0.48f, -0.6f, 0.64f),
+            Vector_3D(-0.57735f, 0.57735f, 0.57735f),
+            Vector_3D(1e-30f, 0, 0),
+            Vector_3D(1e30f, 1e30f, 0),
+            Vector_3D(0, 0, 0),
+        };
+        for (int i = 0; i < index.FaceCount(); i += 7) {
+            const CBoxObject& box = index.FaceBox(i);
+            const float corners[2][3] = {
+                {static_cast<float>(box.m_MinX), static_cast<float>(box.m_MinY),
+                 static_cast<float>(box.m_MinZ)},
+                {static_cast<float>(box.m_MaxX), static_cast<float>(box.m_MaxY),
+                 static_cast<float>(box.m_MaxZ)}};
+            for (const Vector_3D& n : normals) {
+                for (int c = 0; c < 8; ++c) {
+                    const Vector_3D p(corners[c & 1][0], corners[(c >> 1) & 1][1],
+                                      corners[(c >> 2) & 1][2]);
+                    const float d = DotProduct(n, p);
+                    for (const float shift :
+                         {0.0f, VEC_EPSILON, -VEC_EPSILON, std::nextafter(VEC_EPSILON, 1.0f),
+                          std::nextafter(-VEC_EPSILON, -1.0f)}) {
+                        add(n, d + shift);
+                    }
+                }
+            }
+            add(Vector_3D(0, 0, 1), corners[0][2] - VEC_EPSILON);
+            add(Vector_3D(0, 0, 1), corners[1][2] + VEC_EPSILON);
+            add(Vector_3D(0, 0, 1), std::nextafter(corners[1][2] + VEC_EPSILON, inf));
+        }
+        for (const float d : {0.0f, 0.5f, -0.5f, 1e30f, -1e30f, 1e-30f, 1e-45f, inf, -inf, nan}) {
+            for (const Vector_3D& n : normals) {
+                add(n, d);
+            }
+            add(Vector_3D(nan, 0, 1), d);
+            add(Vector_3D(0, inf, 0), d);
+            add(Vector_3D(-inf, inf, 1), d);
+        }
+        std::vector<int> got{-1}; // whatever it held before is cleared
+        for (const CPlane& plane : planes) {
+            index.FacesPlaneMayCut(plane, got);
+            ASSERT_EQ(got, PlainPlaneCandidates(index, plane))
+                << "normal " << plane.m_Normal.x << " " << plane.m_Normal.y << " "
+                << plane.m_Normal.z << ", d " << plane.m_D;
+        }
+    }
 }
 
 // Empty solids and faces without points neither crash nor meet anything.
