@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "clip3d/clip_faces.h"
 #include "clip3d/intersect_solids.h"
 #include "fine_shapes.h"
 #include "geometry/random.h"
@@ -22,6 +21,7 @@
 #include "model/solid.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "threads_for_run.h"
 
 namespace {
 
@@ -41,22 +41,6 @@ std::unique_ptr<CGLObject> UnitOf(CPlaneObject* solid, unsigned long color) {
     solid->SetColor(color);
     return unit;
 }
-
-// The faces of a run cut on this many threads (0: all cores) while it lives.
-class ThreadsForRun {
-  public:
-    explicit ThreadsForRun(int threads) : m_Before(GetFaceThreads()) {
-        FaceThreads how = m_Before;
-        how.threads = threads;
-        SetFaceThreads(how);
-    }
-    ~ThreadsForRun() { SetFaceThreads(m_Before); }
-    ThreadsForRun(const ThreadsForRun&) = delete;
-    ThreadsForRun& operator=(const ThreadsForRun&) = delete;
-
-  private:
-    FaceThreads m_Before;
-};
 
 // Bakes and clips once per iteration on threads threads; reports bake and clip times and
 // what came out.

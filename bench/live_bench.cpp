@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "clip3d/clip_faces.h"
 #include "geometry/box.h"
 #include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/live_clip.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "threads_for_run.h"
 
 namespace {
 
@@ -61,24 +61,8 @@ double Percentile(std::vector<double> sorted, double fraction) {
     return sorted[std::min(sorted.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
-// Sets the threads a run cuts its faces on (0: all cores) for as long as it lives.
-class FaceThreadsFor {
-  public:
-    explicit FaceThreadsFor(int threads) : m_Saved(GetFaceThreads()) {
-        FaceThreads how = m_Saved;
-        how.threads = threads;
-        SetFaceThreads(how);
-    }
-    FaceThreadsFor(const FaceThreadsFor&) = delete;
-    FaceThreadsFor& operator=(const FaceThreadsFor&) = delete;
-    ~FaceThreadsFor() { SetFaceThreads(m_Saved); }
-
-  private:
-    FaceThreads m_Saved;
-};
-
 void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
-    const FaceThreadsFor threadsForRun(static_cast<int>(state.range(0)));
+    const ThreadsForRun threadsForRun(static_cast<int>(state.range(0)));
     std::vector<double> ms;
     double faces = 0.0;
     for (auto _ : state) {
