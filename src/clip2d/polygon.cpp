@@ -393,23 +393,8 @@ PolygonSide CastAgainstRing(const Vector_2D& p, const Polygon_2D* polygon) {
         if (MayBeNear(*n, p) && Distance(*n, p) < VEC_EPSILON_D) {
             return PolygonSide::Boundary;
         }
-        const bool level =
-            std::fabs(p.y - v->y) < VEC_EPSILON_D && std::fabs(p.y - n->y) < VEC_EPSILON_D;
-        if (level) {
-            if ((v->x < p.x && p.x < n->x) || (n->x < p.x && p.x <= v->x)) {
-                return PolygonSide::Boundary;
-            }
-        } else if (!((p.y < v->y && p.y < n->y) || (p.y > v->y && p.y > n->y))) {
-            const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
-            if (std::fabs(x - p.x) < VEC_EPSILON_D) {
-                return PolygonSide::Boundary;
-            }
-        }
-        if ((v->y > p.y) != (n->y > p.y)) {
-            const double x = v->x + (n->x - v->x) * (p.y - v->y) / (n->y - v->y);
-            if (x < p.x) {
-                ++count;
-            }
+        if (OnEdgeOrCount(p, *v, *n, count)) {
+            return PolygonSide::Boundary;
         }
     }
     return count % 2 == 1 ? PolygonSide::Inside : PolygonSide::Outside;

@@ -16,11 +16,13 @@
 // KeepPointsOf. So a point lives as long as any polygon that may list it, and all of
 // them are released with the last such polygon.
 
+#include <cmath>
 #include <functional>
 #include <list>
 #include <memory>
 #include <vector>
 
+#include "geometry/tolerance.h"
 #include "geometry/vector.h"
 
 class PointStore {
@@ -118,6 +120,29 @@ class UniqueAppender {
 // VEC_EPSILON of a ring point or of an edge crossed by its ray, decided before any parity
 // is counted. Children only widen the bounding box that is tested first.
 enum class PolygonSide { Outside, Inside, Boundary };
+// One edge v -> n of a ring in the even-odd inside test of p: true when p lies on it
+// (within VEC_EPSILON_D of it along a level edge or across the edge at p's height);
+// otherwise count grows by one when the edge crosses the ray from p towards -x.
+inline bool OnEdgeOrCount(const Vector_2D& p, const Vector_2D& v, const Vector_2D& n, int& count) {
+    const bool level = std::fabs(p.y - v.y) < VEC_EPSILON_D && std::fabs(p.y - n.y) < VEC_EPSILON_D;
+    if (level) {
+        if ((v.x < p.x && p.x < n.x) || (n.x < p.x && p.x <= v.x)) {
+            return true;
+        }
+    } else if (!((p.y < v.y && p.y < n.y) || (p.y > v.y && p.y > n.y))) {
+        const double x = v.x + (n.x - v.x) * (p.y - v.y) / (n.y - v.y);
+        if (std::fabs(x - p.x) < VEC_EPSILON_D) {
+            return true;
+        }
+    }
+    if ((v.y > p.y) != (n.y > p.y)) {
+        const double x = v.x + (n.x - v.x) * (p.y - v.y) / (n.y - v.y);
+        if (x < p.x) {
+            ++count;
+        }
+    }
+    return false;
+}
 PolygonSide ClassifyPointInPolygon(const Vector_2D& p, const Polygon_2D* polygon);
 // 1 when p lies inside the polygon's ring or on its boundary (Inside or Boundary above),
 // else 0.

@@ -107,16 +107,120 @@ Found FirstJoinInList(ChordList& chords, const Vector_3D* head, const Vector_3D*
     return {chords.end(), 0, 0};
 }
 
-// The same search through cells. Each chord end sits in a cell of side 2 * VEC_EPSILON;
-// a point near it (a float Distance below VEC_EPSILON, so no coordinate more than a hair
-// over VEC_EPSILON apart) lies in the same cell or a neighbouring one. The ends are sorted
-// by their cell along the axis where they spread most (a section lies in a plane, which
-// may be flat along one axis), so a search reads one slab of three cells and keeps the
-// ends whose other two cells are neighbours. Among the chords with an end near the tail
-// or the head that way, the first in list order that passes the tests (JoinOf) wins, as
-// it does in the list. Chords leave the search as the chain takes them; the list itself
-// keeps the order. Ends too large for a cell number or not finite turn the cells off and
-// every search goes through the list.
+// Chord ends in cells of side 2 * VEC_EPSILON, for the searches below. A point near an
+// end (a float Distance below VEC_EPSILON, so no coordinate more than a hair over
+// VEC_EPSILON apart) lies in the same cell or a neighbouring one. The ends are sorted by
+// their cell along the axis where they spread most (a section lies in a plane, which may
+// be flat along one axis), so a search reads one slab of three cells and keeps the ends
+// whose other two cells are neighbours. Ends too large for a cell number or not finite
+// turn the cells off.
+class EndCells {
+  public:
+    using Cell = std::array<std::int64_t, 3>;
+
+    bool On() const { return m_On; }
+    void Off() { m_On = false; }
+
+    // Cells from here on, for the ends added next.
+    void Start() {
+        m_On = true;
+        m_Any = false;
+        m_Ends.clear();
+    }
+    void Add(const Vector_3D& p, std::size_t ordinal) {
+        const float c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            m_Lo[k] = m_Any ? std::min(m_Lo[k], c[k]) : c[k];
+            m_Hi[k] = m_Any ? std::max(m_Hi[k], c[k]) : c[k];
+        }
+        m_Any = true;
+        Cell cell{};
+        if (!CellOf(p, cell)) {
+            m_On = false;
+            return;
+        }
+        m_Ends.push_back({cell, ordinal});
+    }
+    // Sorts the ends added; the axis of widest spread leads (the cells are whole numbers,
+    // so this changes only which ends one slab holds).
+    void Finish() {
+        if (!m_On) {
+            m_Ends.clear();
+            return;
+        }
+        int lead = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (m_Hi[k] - m_Lo[k] > m_Hi[lead] - m_Lo[lead]) {
+                lead = k;
+            }
+        }
+        for (End& e : m_Ends) {
+            std::swap(e.cell[0], e.cell[lead]);
+        }
+        m_Lead = lead;
+        std::sort(m_Ends.begin(), m_Ends.end(), [](const End& a, const End& b) {
+            return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.ordinal < b.ordinal;
+        });
+    }
+
+    static bool CellOf(const Vector_3D& p, Cell& c) {
+        return CellNumber(p.x, c[0]) && CellNumber(p.y, c[1]) && CellNumber(p.z, c[2]);
+    }
+
+    // The lowest ordinal below none among the ends in or beside the cells of the chain's
+    // tail t and head h whose join(ordinal) is not 0, and that join; {none, 0} when none.
+    template <typename Join>
+    std::pair<std::size_t, int> Search(Cell h, Cell t, std::size_t none, Join join) const {
+        std::swap(h[0], h[m_Lead]);
+        std::swap(t[0], t[m_Lead]);
+        std::size_t best = none;
+        int bestJoin = 0;
+        for (const Cell& c : {t, h}) {
+            auto e = std::lower_bound(
+                m_Ends.begin(), m_Ends.end(), c[0] - 1,
+                [](const End& end, std::int64_t cell) { return end.cell[0] < cell; });
+            for (; e != m_Ends.end() && e->cell[0] <= c[0] + 1; ++e) {
+                if (e->ordinal >= best || std::abs(e->cell[1] - c[1]) > 1 ||
+                    std::abs(e->cell[2] - c[2]) > 1) {
+                    continue;
+                }
+                if (const int j = join(e->ordinal); j != 0) {
+                    best = e->ordinal;
+                    bestJoin = j;
+                }
+            }
+        }
+        return {best, bestJoin};
+    }
+
+  private:
+    struct End {
+        Cell cell;
+        std::size_t ordinal;
+    };
+
+    static bool CellNumber(float v, std::int64_t& out) {
+        constexpr double side = 2.0 * static_cast<double>(VEC_EPSILON);
+        constexpr double limit = 1e12;
+        if (!(std::fabs(v) < limit)) {
+            return false;
+        }
+        out = static_cast<std::int64_t>(std::floor(static_cast<double>(v) / side));
+        return true;
+    }
+
+    std::vector<End> m_Ends;
+    float m_Lo[3] = {0.0f, 0.0f, 0.0f};
+    float m_Hi[3] = {0.0f, 0.0f, 0.0f};
+    bool m_Any = false;
+    int m_Lead = 0;
+    bool m_On = false;
+};
+
+// The same search through cells (EndCells). Among the chords with an end near the tail
+// or the head, the first in list order that passes the tests (JoinOf) wins, as it does in
+// the list. Chords leave the search as the chain takes them; the list itself keeps the
+// order. When the cells are off every search goes through the list.
 class ChordCells {
   public:
     ChordCells(ChordList& chords, ChordSearch search)
@@ -128,44 +232,28 @@ class ChordCells {
     }
 
     Found Find(const Vector_3D* head, const Vector_3D* tail) {
-        if (!m_On && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
+        if (!m_Cells.On() && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
             // The walks grow long (chords out of ring order): cells from here on.
             m_Search = ChordSearch::Windowed;
             Build();
         }
-        Cell h{};
-        Cell t{};
-        if (!m_On || !CellOf(*head, h) || !CellOf(*tail, t)) {
+        EndCells::Cell h{};
+        EndCells::Cell t{};
+        if (!m_Cells.On() || !EndCells::CellOf(*head, h) || !EndCells::CellOf(*tail, t)) {
             return FirstJoinInList(m_Chords, head, tail, m_Looked);
         }
-        std::swap(h[0], h[m_Lead]);
-        std::swap(t[0], t[m_Lead]);
-        std::size_t best = m_Order.size();
-        int bestJoin = 0;
-        for (const Cell& c : {t, h}) {
-            auto e = std::lower_bound(
-                m_Ends.begin(), m_Ends.end(), c[0] - 1,
-                [](const End& end, std::int64_t cell) { return end.cell[0] < cell; });
-            for (; e != m_Ends.end() && e->cell[0] <= c[0] + 1; ++e) {
-                if (e->ordinal >= best || m_Alive[e->ordinal] == 0 ||
-                    std::abs(e->cell[1] - c[1]) > 1 || std::abs(e->cell[2] - c[2]) > 1) {
-                    continue;
-                }
-                if (const int join = JoinOf(**m_Order[e->ordinal], head, tail); join != 0) {
-                    best = e->ordinal;
-                    bestJoin = join;
-                }
-            }
-        }
-        if (bestJoin == 0) {
+        const auto [best, join] = m_Cells.Search(h, t, m_Order.size(), [&](std::size_t ordinal) {
+            return m_Alive[ordinal] == 0 ? 0 : JoinOf(**m_Order[ordinal], head, tail);
+        });
+        if (join == 0) {
             return {m_Chords.end(), 0, 0};
         }
-        return {m_Order[best], bestJoin, best};
+        return {m_Order[best], join, best};
     }
 
     // The chord found by the last search, or the list's front, leaves the list.
     std::unique_ptr<CPlaneArea> Take(const Found& found) {
-        if (m_On) {
+        if (m_Cells.On()) {
             m_Alive[found.ordinal] = 0;
         }
         std::unique_ptr<CPlaneArea> chord(*found.it);
@@ -180,92 +268,33 @@ class ChordCells {
     }
 
   private:
-    using Cell = std::array<std::int64_t, 3>;
-    struct End {
-        Cell cell;
-        std::size_t ordinal;
-    };
-
     // Cells for the chords now in the list, numbered in list order.
     void Build() {
-        m_On = true;
+        m_Cells.Start();
         m_Order.clear();
-        m_Ends.clear();
         m_Front = 0;
         for (auto it = m_Chords.begin(); it != m_Chords.end(); ++it) {
             m_Order.push_back(it);
         }
         m_Alive.assign(m_Order.size(), 1);
-        float lo[3] = {0.0f, 0.0f, 0.0f};
-        float hi[3] = {0.0f, 0.0f, 0.0f};
-        bool any = false;
-        for (std::size_t i = 0; m_On && i < m_Order.size(); ++i) {
+        for (std::size_t i = 0; m_Cells.On() && i < m_Order.size(); ++i) {
             const std::list<Vector_3D*>& points = (*m_Order[i])->m_Vertices;
             if (points.empty()) {
                 continue;
             }
-            for (const Vector_3D* p : {points.front(), points.back()}) {
-                const float c[3] = {p->x, p->y, p->z};
-                for (int k = 0; k < 3; ++k) {
-                    lo[k] = any ? std::min(lo[k], c[k]) : c[k];
-                    hi[k] = any ? std::max(hi[k], c[k]) : c[k];
-                }
-                any = true;
-            }
-            Add(*points.front(), i);
+            m_Cells.Add(*points.front(), i);
             if (points.size() > 1) {
-                Add(*points.back(), i);
+                m_Cells.Add(*points.back(), i);
             }
         }
-        if (!m_On) {
-            m_Ends.clear();
-            return;
-        }
-        // The axis of widest spread leads; the cells are whole numbers, so this changes
-        // only which ends one slab holds.
-        int lead = 0;
-        for (int k = 1; k < 3; ++k) {
-            if (hi[k] - lo[k] > hi[lead] - lo[lead]) {
-                lead = k;
-            }
-        }
-        for (End& e : m_Ends) {
-            std::swap(e.cell[0], e.cell[lead]);
-        }
-        m_Lead = lead;
-        std::sort(m_Ends.begin(), m_Ends.end(), [](const End& a, const End& b) {
-            return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.ordinal < b.ordinal;
-        });
-    }
-
-    static bool CellNumber(float v, std::int64_t& out) {
-        constexpr double side = 2.0 * static_cast<double>(VEC_EPSILON);
-        constexpr double limit = 1e12;
-        if (!(std::fabs(v) < limit)) {
-            return false;
-        }
-        out = static_cast<std::int64_t>(std::floor(static_cast<double>(v) / side));
-        return true;
-    }
-    static bool CellOf(const Vector_3D& p, Cell& c) {
-        return CellNumber(p.x, c[0]) && CellNumber(p.y, c[1]) && CellNumber(p.z, c[2]);
-    }
-    void Add(const Vector_3D& p, std::size_t ordinal) {
-        Cell c{};
-        if (!CellOf(p, c)) {
-            m_On = false;
-            return;
-        }
-        m_Ends.push_back({c, ordinal});
+        m_Cells.Finish();
     }
 
     ChordList& m_Chords;
     std::vector<ChordList::iterator> m_Order;
     std::vector<char> m_Alive;
-    std::vector<End> m_Ends;
+    EndCells m_Cells;
     std::size_t m_Front = 0;
-    int m_Lead = 0;
-    bool m_On = false;
     ChordSearch m_Search;
     std::size_t m_WalkBudget;
     std::size_t m_Looked = 0;
@@ -665,7 +694,7 @@ class LightChords {
     // A search of its own, as a new ChordCells over the chords left.
     void Begin(ChordSearch search) {
         m_Search = search;
-        m_On = false;
+        m_Cells.Off();
         m_Looked = 0;
         m_WalkBudget = search == ChordSearch::Fastest ? 8 * m_Size + 64 : 0;
         if (search == ChordSearch::Windowed) {
@@ -675,13 +704,13 @@ class LightChords {
 
     // The chord that joins and by which join (0, none, when no chord does).
     std::pair<std::size_t, int> Find(const Vector_3D& head, const Vector_3D& tail) {
-        if (!m_On && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
+        if (!m_Cells.On() && m_Search == ChordSearch::Fastest && m_Looked > m_WalkBudget) {
             m_Search = ChordSearch::Windowed;
             Build();
         }
-        Cell h{};
-        Cell t{};
-        if (!m_On || !CellOf(head, h) || !CellOf(tail, t)) {
+        EndCells::Cell h{};
+        EndCells::Cell t{};
+        if (!m_Cells.On() || !EndCells::CellOf(head, h) || !EndCells::CellOf(tail, t)) {
             const std::size_t end = m_Chords->size();
             for (std::size_t i = m_First; i != end; i = m_Next[i]) {
                 ++m_Looked;
@@ -691,26 +720,9 @@ class LightChords {
             }
             return {end, 0};
         }
-        std::swap(h[0], h[m_Lead]);
-        std::swap(t[0], t[m_Lead]);
-        std::size_t best = m_Chords->size();
-        int bestJoin = 0;
-        for (const Cell& c : {t, h}) {
-            auto e = std::lower_bound(
-                m_Ends.begin(), m_Ends.end(), c[0] - 1,
-                [](const End& end, std::int64_t cell) { return end.cell[0] < cell; });
-            for (; e != m_Ends.end() && e->cell[0] <= c[0] + 1; ++e) {
-                if (e->ordinal >= best || m_Taken[e->ordinal] != 0 ||
-                    std::abs(e->cell[1] - c[1]) > 1 || std::abs(e->cell[2] - c[2]) > 1) {
-                    continue;
-                }
-                if (const int join = LightJoinOf((*m_Chords)[e->ordinal], head, tail); join != 0) {
-                    best = e->ordinal;
-                    bestJoin = join;
-                }
-            }
-        }
-        return {best, bestJoin};
+        return m_Cells.Search(h, t, m_Chords->size(), [&](std::size_t ordinal) {
+            return m_Taken[ordinal] != 0 ? 0 : LightJoinOf((*m_Chords)[ordinal], head, tail);
+        });
     }
 
     void Take(std::size_t i) {
@@ -730,89 +742,30 @@ class LightChords {
     }
 
   private:
-    using Cell = std::array<std::int64_t, 3>;
-    struct End {
-        Cell cell;
-        std::size_t ordinal;
-    };
-
     // As ChordCells::Build, over the chords left; they keep their places in chords.
     void Build() {
-        m_On = true;
-        m_Ends.clear();
-        float lo[3] = {0.0f, 0.0f, 0.0f};
-        float hi[3] = {0.0f, 0.0f, 0.0f};
-        bool any = false;
+        m_Cells.Start();
         const std::size_t end = m_Chords->size();
-        for (std::size_t i = m_First; m_On && i != end; i = m_Next[i]) {
+        for (std::size_t i = m_First; m_Cells.On() && i != end; i = m_Next[i]) {
             const LightChord& chord = (*m_Chords)[i];
             if (chord.count == 0) {
                 continue;
             }
-            const Vector_3D& first = chord.points[0].at;
-            const Vector_3D& last = chord.points[chord.count - 1].at;
-            for (const Vector_3D* p : {&first, &last}) {
-                const float c[3] = {p->x, p->y, p->z};
-                for (int k = 0; k < 3; ++k) {
-                    lo[k] = any ? std::min(lo[k], c[k]) : c[k];
-                    hi[k] = any ? std::max(hi[k], c[k]) : c[k];
-                }
-                any = true;
-            }
-            Add(first, i);
+            m_Cells.Add(chord.points[0].at, i);
             if (chord.count > 1) {
-                Add(last, i);
+                m_Cells.Add(chord.points[chord.count - 1].at, i);
             }
         }
-        if (!m_On) {
-            m_Ends.clear();
-            return;
-        }
-        int lead = 0;
-        for (int k = 1; k < 3; ++k) {
-            if (hi[k] - lo[k] > hi[lead] - lo[lead]) {
-                lead = k;
-            }
-        }
-        for (End& e : m_Ends) {
-            std::swap(e.cell[0], e.cell[lead]);
-        }
-        m_Lead = lead;
-        std::sort(m_Ends.begin(), m_Ends.end(), [](const End& a, const End& b) {
-            return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.ordinal < b.ordinal;
-        });
-    }
-
-    static bool CellNumber(float v, std::int64_t& out) {
-        constexpr double side = 2.0 * static_cast<double>(VEC_EPSILON);
-        constexpr double limit = 1e12;
-        if (!(std::fabs(v) < limit)) {
-            return false;
-        }
-        out = static_cast<std::int64_t>(std::floor(static_cast<double>(v) / side));
-        return true;
-    }
-    static bool CellOf(const Vector_3D& p, Cell& c) {
-        return CellNumber(p.x, c[0]) && CellNumber(p.y, c[1]) && CellNumber(p.z, c[2]);
-    }
-    void Add(const Vector_3D& p, std::size_t ordinal) {
-        Cell c{};
-        if (!CellOf(p, c)) {
-            m_On = false;
-            return;
-        }
-        m_Ends.push_back({c, ordinal});
+        m_Cells.Finish();
     }
 
     std::vector<LightChord>* m_Chords = nullptr;
     std::vector<std::size_t> m_Next;
     std::vector<std::size_t> m_Prev;
     std::vector<char> m_Taken;
-    std::vector<End> m_Ends;
+    EndCells m_Cells;
     std::size_t m_First = 0;
     std::size_t m_Size = 0;
-    int m_Lead = 0;
-    bool m_On = false;
     ChordSearch m_Search = ChordSearch::InListOrder;
     std::size_t m_WalkBudget = 0;
     std::size_t m_Looked = 0;
