@@ -1,6 +1,7 @@
 #include "step_dock.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -25,6 +27,7 @@
 #include "scene/clipping.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "step_palette.h"
 
 namespace {
 
@@ -48,12 +51,6 @@ QString SideName(FaceSide side) {
     return side == FaceSide::Red ? QStringLiteral("Red") : QStringLiteral("Blue");
 }
 
-QColor ColourOf(const CMaterialColors& material) {
-    const auto channel = [](float v) { return std::clamp(static_cast<int>(v * 255.0f), 0, 255); };
-    return QColor(channel(material.m_Diffuse[0]), channel(material.m_Diffuse[1]),
-                  channel(material.m_Diffuse[2]));
-}
-
 const CPlaneArea* FaceAt(const CPlaneObject& solid, int index) {
     if (index < 0 || index >= static_cast<int>(solid.m_Faces.size())) {
         return nullptr;
@@ -63,8 +60,24 @@ const CPlaneArea* FaceAt(const CPlaneObject& solid, int index) {
     return *it;
 }
 
-QString Point(const Vector_2D& p) {
-    return QStringLiteral("(%1, %2)").arg(p.x, 0, 'f', 3).arg(p.y, 0, 'f', 3);
+QString Coordinate(double v) {
+    return QString::number(v, 'f', 3);
+}
+
+QString FaceName(const FaceSteps& r) {
+    return QStringLiteral("%1 face %2").arg(SideName(r.side)).arg(r.face + 1);
+}
+
+// The legend of the picture and the overlay: a swatch and a name for each layer, then
+// what in / out mean.
+QString LegendHtml() {
+    QString html;
+    for (const step_palette::LegendEntry& entry : step_palette::kLegend) {
+        html += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2 &nbsp; ")
+                    .arg(StepColour(entry.colour).name(), QString::fromUtf8(entry.name));
+    }
+    return html + QStringLiteral("<br><small>%1</small>")
+                      .arg(QString::fromUtf8(step_palette::kDerivedNote).toHtmlEscaped());
 }
 
 Vector_3D Lift(const FaceSteps& r, const Vector_2D& p) {
@@ -158,8 +171,13 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
         m_pLists[i] = new QTreeWidget(lists);
         m_pLists[i]->setObjectName(i == 0 ? QStringLiteral("facePoints")
                                           : QStringLiteral("sectionPoints"));
-        m_pLists[i]->setHeaderLabel(headers[i]);
+        // A column for each coordinate, so both show at the dock's width.
+        m_pLists[i]->setColumnCount(3);
+        m_pLists[i]->setHeaderLabels({headers[i], QStringLiteral("x"), QStringLiteral("y")});
         m_pLists[i]->setRootIsDecorated(true);
+        m_pLists[i]->setIndentation(10);
+        m_pLists[i]->header()->setStretchLastSection(false);
+        m_pLists[i]->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         // The current entry stays marked while the focus is elsewhere.
         QPalette palette = m_pLists[i]->palette();
         palette.setBrush(QPalette::Inactive, QPalette::Highlight,
@@ -177,6 +195,11 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
 
     m_pLog = new QListWidget(content);
     m_pLog->setObjectName(QStringLiteral("stepLog"));
+    // Long lines wrap rather than scroll sideways.
+    m_pLog->setWordWrap(true);
+    m_pLog->setTextElideMode(Qt::ElideNone);
+    m_pLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pLog->setResizeMode(QListView::Adjust);
     QPalette palette = m_pLog->palette();
     palette.setBrush(QPalette::Inactive, QPalette::Highlight,
                      palette.brush(QPalette::Active, QPalette::Highlight));
@@ -191,6 +214,12 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 
+    m_pLegend = new QLabel(LegendHtml(), content);
+    m_pLegend->setObjectName(QStringLiteral("stepLegend"));
+    m_pLegend->setWordWrap(true);
+    m_pLegend->setTextFormat(Qt::RichText);
+    layout->addWidget(m_pLegend);
+
     auto* buttons = new QHBoxLayout;
     m_pBack = new QPushButton(QStringLiteral("Back"), content);
     m_pBack->setObjectName(QStringLiteral("stepBack"));
@@ -198,21 +227,54 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
     m_pForward->setObjectName(QStringLiteral("stepForward"));
     m_pSaveSvg = new QPushButton(QStringLiteral("Save SVG..."), content);
     m_pSaveSvg->setObjectName(QStringLiteral("stepSaveSvg"));
-    for (QPushButton* button : {m_pBack, m_pForward, m_pSaveSvg}) {
+    m_pFit = new QPushButton(QStringLiteral("Fit"), content);
+    m_pFit->setObjectName(QStringLiteral("stepFit"));
+    m_pFit->setToolTip(QStringLiteral("Fit the picture to the step again (Home)"));
+    for (QPushButton* button : {m_pBack, m_pForward, m_pSaveSvg, m_pFit}) {
         // Clicking keeps the focus where it was, so the keys go on stepping.
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
     }
     buttons->addWidget(m_pBack);
     buttons->addWidget(m_pForward);
+    buttons->addWidget(m_pFit);
     buttons->addStretch(1);
+    // A face by its number.
+    m_pJumpSide = new QComboBox(content);
+    m_pJumpSide->setObjectName(QStringLiteral("stepJumpSide"));
+    m_pJumpSide->addItems({QStringLiteral("Red face"), QStringLiteral("Blue face")});
+    m_pJumpNumber = new QSpinBox(content);
+    m_pJumpNumber->setObjectName(QStringLiteral("stepJumpNumber"));
+    m_pJumpNumber->setRange(1, 1000000);
+    m_pJumpNumber->setToolTip(QStringLiteral("Enter: show this face"));
+    auto* go = new QPushButton(QStringLiteral("Show"), content);
+    go->setObjectName(QStringLiteral("stepJumpGo"));
+    go->setAutoDefault(false);
     buttons->addWidget(m_pSaveSvg);
+    auto* jumpRow = new QHBoxLayout;
+    jumpRow->addWidget(new QLabel(QStringLiteral("Go to"), content));
+    jumpRow->addWidget(m_pJumpSide);
+    jumpRow->addWidget(m_pJumpNumber);
+    jumpRow->addWidget(go);
+    jumpRow->addStretch(1);
+    layout->addLayout(jumpRow);
+    const auto jump = [this] {
+        JumpToFace(m_pJumpSide->currentIndex() == 0 ? FaceSide::Red : FaceSide::Blue,
+                   m_pJumpNumber->value());
+    };
+    connect(go, &QPushButton::clicked, this, jump);
+    connect(m_pJumpNumber, &QSpinBox::editingFinished, this, [this, jump] {
+        if (m_pJumpNumber->hasFocus()) {
+            jump();
+        }
+    });
     layout->addLayout(buttons);
     setWidget(content);
 
     connect(m_pBack, &QPushButton::clicked, this, [this] { StepBy(-1); });
     connect(m_pForward, &QPushButton::clicked, this, [this] { StepBy(1); });
     connect(m_pSaveSvg, &QPushButton::clicked, this, &CStepDock::OnSaveSvg);
+    connect(m_pFit, &QPushButton::clicked, m_pPicture, &CStepPicture::ResetView);
     connect(m_pLog, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { GoToStep(m_pLog->row(item)); });
 
@@ -286,14 +348,27 @@ void CStepDock::SyncWithScene() {
     const bool hadRun = m_RunSerial != 0;
     m_RunSerial = serial;
     m_CutFaces.clear();
+    m_PieceFaces = 0;
     m_Picked.reset();
     m_bRunGone = serial == 0 && hadRun;
     if (run != nullptr) {
+        // The faces that keep a piece show the whole method: they come first.
+        std::vector<PickedFace> rest;
         for (FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
-            for (int face : CutFaces(*run->blue, *run->red, side)) {
-                m_CutFaces.push_back(PickedFace{side, face});
+            std::vector<int> withPiece;
+            const std::vector<int> cut = CutFaces(*run->blue, *run->red, side, &withPiece);
+            std::size_t next = 0;
+            for (int face : cut) {
+                if (next < withPiece.size() && withPiece[next] == face) {
+                    m_CutFaces.push_back(PickedFace{side, face});
+                    ++next;
+                } else {
+                    rest.push_back(PickedFace{side, face});
+                }
             }
         }
+        m_PieceFaces = static_cast<int>(m_CutFaces.size());
+        m_CutFaces.insert(m_CutFaces.end(), rest.begin(), rest.end());
     }
     DropRecord(QString());
 }
@@ -301,6 +376,9 @@ void CStepDock::SyncWithScene() {
 void CStepDock::DropRecord(const QString& message) {
     m_Record.reset();
     m_Step = -1;
+    // Nothing of the old face stays: the lists, the log and the picture go with it.
+    m_pLog->clear();
+    FillPointLists();
     if (!message.isEmpty()) {
         m_pMessage->setText(message);
     }
@@ -317,16 +395,26 @@ void CStepDock::PickFace(FaceSide side, int face) {
         return;
     }
     m_Picked = PickedFace{side, face};
+    // The palette's colours, as the overlay draws them.
+    ShowRecord(RecordFaceSteps(*run->blue, *run->red, side, face), StepPictureColours{});
+}
+
+void CStepDock::JumpToFace(FaceSide side, int number) {
+    const CutRun* run = LatestCutRun();
+    if (run == nullptr || run->serial != m_RunSerial) {
+        return;
+    }
     const CPlaneObject& own = side == FaceSide::Red ? *run->red : *run->blue;
-    const CPlaneObject& other = side == FaceSide::Red ? *run->blue : *run->red;
-    StepPictureColours colours;
-    if (const CPlaneArea* f = FaceAt(own, face)) {
-        colours.face = ColourOf(f->m_Material);
+    const int count = static_cast<int>(own.m_Faces.size());
+    if (number < 1 || number > count) {
+        m_pMessage->setText(
+            QStringLiteral("The %1 solid has faces 1 to %2: there is no face %3.")
+                .arg(side == FaceSide::Red ? QStringLiteral("red") : QStringLiteral("blue"))
+                .arg(count)
+                .arg(number));
+        return;
     }
-    if (!other.m_Faces.empty()) {
-        colours.section = ColourOf(other.m_Faces.front()->m_Material);
-    }
-    ShowRecord(RecordFaceSteps(*run->blue, *run->red, side, face), colours);
+    PickFace(side, number - 1);
 }
 
 void CStepDock::ShowRecord(FaceSteps record, const StepPictureColours& colours) {
@@ -413,17 +501,32 @@ void CStepDock::FillPointLists() {
         if (!m_Record) {
             continue;
         }
+        // The recorder's names: P1, P2, ... of the face, S1, S2, ... of the section, counted
+        // across the rings; a crossing by its number.
         const auto& rings = m_Record->pointLists[list];
+        const QString prefix = list == 0 ? QStringLiteral("P") : QStringLiteral("S");
+        const QString owner = list == 0 ? QStringLiteral("face") : QStringLiteral("section");
+        int vertex = 0;
         for (std::size_t r = 0; r < rings.size(); ++r) {
             auto* ring = new QTreeWidgetItem(tree);
             ring->setText(0, QStringLiteral("Ring %1").arg(r + 1));
-            int vertex = 0;
             for (const PointListEntry& e : rings[r]) {
                 auto* item = new QTreeWidgetItem(ring);
-                item->setText(
-                    0, e.crossing == 0
-                           ? QStringLiteral("P%1  %2").arg(++vertex).arg(Point(e.at))
-                           : QStringLiteral("\u00d7%1  %2").arg(e.crossing).arg(Point(e.at)));
+                const QString name = e.crossing == 0 ? prefix + QString::number(++vertex)
+                                                     : QStringLiteral("\u00d7%1").arg(e.crossing);
+                item->setText(0, name);
+                item->setText(1, Coordinate(e.at.x));
+                item->setText(2, Coordinate(e.at.y));
+                item->setToolTip(0,
+                                 e.crossing == 0
+                                     ? QStringLiteral("point %1 of the %2 (%3, %4)")
+                                           .arg(name, owner, Coordinate(e.at.x), Coordinate(e.at.y))
+                                     : QStringLiteral("crossing %1 (%2, %3)")
+                                           .arg(e.crossing)
+                                           .arg(Coordinate(e.at.x), Coordinate(e.at.y)));
+                for (int column = 1; column < 3; ++column) {
+                    item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+                }
             }
         }
         tree->expandAll();
@@ -473,8 +576,23 @@ void CStepDock::Refresh() {
 
     QString message;
     if (m_Record) {
-        const QString face =
-            QStringLiteral("%1 face %2").arg(SideName(m_Record->side)).arg(m_Record->face);
+        QString face = FaceName(*m_Record);
+        if (m_Picked && m_Picked->side == m_Record->side && m_Picked->face == m_Record->face) {
+            const auto at =
+                std::find_if(m_CutFaces.begin(), m_CutFaces.end(), [this](const PickedFace& f) {
+                    return f.side == m_Picked->side && f.face == m_Picked->face;
+                });
+            if (at != m_CutFaces.end()) {
+                const int i = static_cast<int>(at - m_CutFaces.begin());
+                face += i < m_PieceFaces
+                            ? QStringLiteral(" (cut face with a piece, %1 of %2)")
+                                  .arg(i + 1)
+                                  .arg(m_PieceFaces)
+                            : QStringLiteral(" (cut face without a piece, %1 of %2)")
+                                  .arg(i - m_PieceFaces + 1)
+                                  .arg(m_CutFaces.size() - static_cast<std::size_t>(m_PieceFaces));
+            }
+        }
         if (!m_Record->valid) {
             message = QString::fromStdString(m_Record->error);
         } else if (!steps) {
@@ -496,8 +614,10 @@ void CStepDock::Refresh() {
         message = QStringLiteral("Click a face in the view to see how the run cut it.");
     } else {
         message = QStringLiteral("Click a face in the view, or press Page Down / Page Up for "
-                                 "the %1 faces the run cut (red, then blue).")
-                      .arg(m_CutFaces.size());
+                                 "the %1 faces the run cut: first the %2 that keep a piece "
+                                 "(red, then blue), then the others.")
+                      .arg(m_CutFaces.size())
+                      .arg(m_PieceFaces);
     }
     m_pMessage->setText(message);
     UpdateOverlay();
@@ -637,6 +757,9 @@ bool CStepDock::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_PageUp:
         PageFace(-1);
         return !shift;
+    case Qt::Key_Home:
+        m_pPicture->ResetView();
+        return true;
     default:
         return false;
     }
@@ -646,8 +769,8 @@ bool CStepDock::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
-        const bool ours =
-            k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_PageUp || k == Qt::Key_PageDown;
+        const bool ours = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_PageUp ||
+                          k == Qt::Key_PageDown || k == Qt::Key_Home;
         const Qt::KeyboardModifiers others =
             key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if (ours && others == Qt::NoModifier) {
@@ -670,7 +793,7 @@ QString CStepDock::ChooseSvgPath() {
         name = QStringLiteral("%1_face_%2_step_%3.svg")
                    .arg(m_Record->side == FaceSide::Red ? QStringLiteral("red")
                                                         : QStringLiteral("blue"))
-                   .arg(m_Record->face)
+                   .arg(m_Record->face + 1)
                    .arg(m_Step + 1);
     }
     return QFileDialog::getSaveFileName(window(), QStringLiteral("Save SVG"),
@@ -689,11 +812,38 @@ void CStepDock::OnSaveSvg() {
     if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".svg");
     }
-    const QString problem = m_pPicture->WriteSvg(path);
+    const QString problem = m_pPicture->WriteSvg(path, SvgCaption());
     if (!problem.isEmpty()) {
         QMessageBox::warning(window(), QStringLiteral("Save SVG"),
                              QStringLiteral("The picture was not saved: %1.").arg(problem));
         return;
     }
     m_SvgFolder = QFileInfo(path).absolutePath();
+    if (m_pView != nullptr) {
+        emit m_pView->StatusMessage(QStringLiteral("Step by Step picture written to %1")
+                                        .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+QStringList CStepDock::SvgCaption() const {
+    if (!m_Record || m_Step < 0) {
+        return {};
+    }
+    // The solid by its shape while the pair is there; by its colour alone after that.
+    QString solid =
+        m_Record->side == FaceSide::Red ? QStringLiteral("red") : QStringLiteral("blue");
+    const CGLObject* unit = m_Record->side == FaceSide::Red ? g_pRedUnit : g_pBlueUnit;
+    if (unit != nullptr && unit->m_ShapeCode != 0) {
+        if (const char* name = ShapeName(unit->m_ShapeCode)) {
+            solid += QLatin1Char(' ') + QString::fromUtf8(name);
+        }
+    }
+    const RecordedStep& s = m_Record->steps[static_cast<std::size_t>(m_Step)];
+    return {QStringLiteral("%1, face %2: step %3 of %4 (%5)")
+                .arg(solid)
+                .arg(m_Record->face + 1)
+                .arg(m_Step + 1)
+                .arg(m_Record->steps.size())
+                .arg(QLatin1String(PhaseName(s.phase))),
+            QStringLiteral("%1. %2").arg(m_Step + 1).arg(QString::fromStdString(s.text))};
 }

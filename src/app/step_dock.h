@@ -9,8 +9,14 @@
 //
 // Keys while the dock has the focus: Left / Right one step back or on (never the scene's
 // Next Scene), Shift+Left / Shift+Right the start / end of the phase (again: of the phase
-// before / after). Opening pauses the scene; closing leaves it paused. The run belongs
-// to the scene: after a reset the dock drops its record and says so.
+// before / after), Home fits the picture again. Opening pauses the scene; closing leaves
+// it paused. The run belongs to the scene: after a reset the dock drops its record and
+// every list, and says so.
+//
+// Everything the student reads counts from 1: faces (index i is face i+1), the points P1,
+// P2, ... of the face and S1, S2, ... of the section, edges, chords, crossings, steps.
+// Page Down / Page Up offer first the cut faces that keep a piece, red then blue, then
+// the other cut faces; a face can also be picked by its number.
 
 #include <QDockWidget>
 
@@ -22,7 +28,9 @@
 #include "step_picture.h"
 
 class CChildView;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QListWidget;
 class QPushButton;
 class QShortcut;
@@ -46,6 +54,9 @@ class CStepDock : public QDockWidget {
     // The next (+1, Page Down) or previous (-1, Page Up) face the run cut; nothing when
     // the run reports none.
     void PageFace(int direction);
+    // Picks face number (from 1) of side; a number the solid does not have is refused
+    // with a line in the dock.
+    void JumpToFace(FaceSide side, int number);
 
     void StepBy(int delta);
     void GoToStep(int step);
@@ -57,7 +68,11 @@ class CStepDock : public QDockWidget {
     int CurrentStep() const { return m_Step; }
     QString Message() const;
     CStepPicture* Picture() const { return m_pPicture; }
+    // The cut faces in paging order: the PieceFaceCount() that keep a piece first.
     const std::vector<PickedFace>& CutFaceList() const { return m_CutFaces; }
+    int PieceFaceCount() const { return m_PieceFaces; }
+    // The caption of a saved picture: solid and face, step n of m and phase, the step's text.
+    QStringList SvgCaption() const;
     std::optional<PickedFace> Picked() const { return m_Picked; }
 
   public slots:
@@ -86,6 +101,7 @@ class CStepDock : public QDockWidget {
     unsigned m_RunSerial = 0; // the run read last; 0 for none
     bool m_bRunGone = false;
     std::vector<PickedFace> m_CutFaces;
+    int m_PieceFaces = 0;
     std::optional<PickedFace> m_Picked;
     std::optional<FaceSteps> m_Record;
     StepPictureColours m_Colours;
@@ -99,6 +115,10 @@ class CStepDock : public QDockWidget {
     QPushButton* m_pBack = nullptr;
     QPushButton* m_pForward = nullptr;
     QPushButton* m_pSaveSvg = nullptr;
+    QPushButton* m_pFit = nullptr;
+    QLabel* m_pLegend = nullptr;
+    QComboBox* m_pJumpSide = nullptr;
+    QSpinBox* m_pJumpNumber = nullptr;
     QShortcut* m_pNextFace = nullptr;
     QShortcut* m_pPreviousFace = nullptr;
 };

@@ -2,7 +2,13 @@
 
 #include <GL/gl.h>
 
+#include "step_palette.h"
+
 namespace {
+
+void Colour(const StepRgb& c, float alpha) {
+    glColor4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha);
+}
 
 void Vertex(const Vector_3D& v) {
     glVertex3f(v.x, v.y, v.z);
@@ -50,27 +56,27 @@ void DrawStepOverlay(const StepOverlay& overlay) {
     }
 
     if (overlay.hasSquare) {
-        glColor4f(0.45f, 0.45f, 0.5f, 0.18f);
+        Colour(step_palette::kPlane, 0.18f);
         glBegin(GL_QUADS);
         for (const Vector_3D& v : overlay.square) {
             Vertex(v);
         }
         glEnd();
         glLineWidth(1.0f);
-        glColor4f(0.3f, 0.3f, 0.35f, 0.6f);
+        Colour(step_palette::kPlane, 0.6f);
         Loop({overlay.square.begin(), overlay.square.end()});
     }
 
     if (!overlay.face.empty()) {
-        glColor4f(1.0f, 0.85f, 0.1f, 0.45f);
+        Colour(step_palette::kFace, 0.45f);
         Fan(overlay.face);
         glLineWidth(3.0f);
-        glColor4f(1.0f, 0.7f, 0.0f, 1.0f);
+        Colour(step_palette::kFace, 1.0f);
         Loop(overlay.face);
     }
 
     glLineWidth(1.5f);
-    glColor4f(0.1f, 0.1f, 0.1f, 0.9f);
+    Colour(step_palette::kChord, 0.9f);
     glBegin(GL_LINES);
     for (const auto& chord : overlay.chords) {
         Vertex(chord[0]);
@@ -79,16 +85,16 @@ void DrawStepOverlay(const StepOverlay& overlay) {
     glEnd();
 
     glLineWidth(2.5f);
-    glColor4f(0.0f, 0.55f, 0.25f, 1.0f);
+    Colour(step_palette::kSection, 1.0f);
     for (const auto& ring : overlay.sectionRings) {
         Loop(ring);
     }
 
     for (const auto& piece : overlay.lifted) {
-        glColor4f(0.1f, 0.75f, 0.35f, 0.55f);
+        Colour(step_palette::kPiece, 0.55f);
         Fan(piece);
         glLineWidth(2.5f);
-        glColor4f(0.0f, 0.45f, 0.15f, 1.0f);
+        Colour(step_palette::kPiece, 1.0f);
         Loop(piece);
     }
     glPopMatrix();

@@ -1,10 +1,12 @@
 #include "step_picture.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 #include <QSvgGenerator>
 #include <QWheelEvent>
 
@@ -14,14 +16,16 @@
 namespace {
 
 constexpr double kMargin = 24.0;
-constexpr double kMinZoom = 0.1;
+// Far enough out to see the whole section about a face a thousandth of its size.
+constexpr double kMinZoom = 0.001;
 constexpr double kMaxZoom = 200.0;
+constexpr double kMarkRadius = 4.5;
 
-const QColor kPieceFill(40, 170, 90, 200);
-const QColor kPieceEdge(0, 100, 40);
-const QColor kWalk(240, 130, 0);
-const QColor kEntering(0, 130, 60);
-const QColor kLeaving(200, 60, 0);
+QColor Alpha(const StepRgb& rgb, int alpha) {
+    QColor c = StepColour(rgb);
+    c.setAlpha(alpha);
+    return c;
+}
 
 QPolygonF Mapped(const std::vector<Vector_2D>& ring, const QTransform& t) {
     QPolygonF polygon;
@@ -67,7 +71,25 @@ int Clamp(int count, std::size_t size) {
     return std::clamp(count, 0, static_cast<int>(size));
 }
 
+QString CrossingLabel(const RecordedCrossing& crossing) {
+    return QStringLiteral("%1 %2")
+        .arg(crossing.number)
+        .arg(crossing.entering ? QStringLiteral("in") : QStringLiteral("out"));
+}
+
+QRectF BoxOf(const Extent& e) {
+    // A box flat in one direction (or a point) still gets a size.
+    const double size = std::max({e.maxX - e.minX, e.maxY - e.minY, 1e-9});
+    const double w = std::max(e.maxX - e.minX, size * 1e-3);
+    const double h = std::max(e.maxY - e.minY, size * 1e-3);
+    return {(e.minX + e.maxX - w) / 2, (e.minY + e.maxY - h) / 2, w, h};
+}
+
 } // namespace
+
+QColor StepColour(const StepRgb& rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
 
 QRectF StepPictureBounds(const FaceSteps& record) {
     Extent e;
@@ -88,11 +110,118 @@ QRectF StepPictureBounds(const FaceSteps& record) {
     if (!e.any) {
         return {-1.0, -1.0, 2.0, 2.0};
     }
-    // A box flat in one direction (or a point) still gets a size.
-    const double size = std::max({e.maxX - e.minX, e.maxY - e.minY, 1e-9});
-    const double w = std::max(e.maxX - e.minX, size * 1e-3);
-    const double h = std::max(e.maxY - e.minY, size * 1e-3);
-    return {(e.minX + e.maxX - w) / 2, (e.minY + e.maxY - h) / 2, w, h};
+    return BoxOf(e);
+}
+
+QRectF StepFocusBounds(const FaceSteps& record, int step) {
+    if (step < 0 || step >= static_cast<int>(record.steps.size())) {
+        return StepPictureBounds(record);
+    }
+    const RecordedStep& now = record.steps[static_cast<std::size_t>(step)];
+    Extent face;
+    for (const auto& ring : record.faceRings) {
+        for (const Vector_2D& p : ring) {
+            face.Add(p);
+        }
+    }
+    Extent e = face;
+    // The section near the face: within the face's size of its box.
+    if (face.any) {
+        const double reach = std::max(face.maxX - face.minX, face.maxY - face.minY);
+        const auto near = [&](const Vector_2D& p) {
+            return p.x >= face.minX - reach && p.x <= face.maxX + reach &&
+                   p.y >= face.minY - reach && p.y <= face.maxY + reach;
+        };
+        for (int i = 0; i < Clamp(now.sectionRings, record.sectionRings.size()); ++i) {
+            for (const Vector_2D& p : record.sectionRings[static_cast<std::size_t>(i)]) {
+                if (near(p)) {
+                    e.Add(p);
+                }
+            }
+        }
+    }
+    // The chord being added, whole.
+    if (now.phase == StepPhase::Section && now.chords > 0 &&
+        now.chords <= static_cast<int>(record.chords.size())) {
+        const RecordedChord& chord = record.chords[static_cast<std::size_t>(now.chords - 1)];
+        e.Add(chord.framed[0]);
+        e.Add(chord.framed[1]);
+    }
+    for (int i = 0; i < Clamp(now.crossings, record.crossings.size()); ++i) {
+        e.Add(record.crossings[static_cast<std::size_t>(i)].at);
+    }
+    for (int i = 0; i < Clamp(now.fragments, record.fragments.size()); ++i) {
+        for (const Vector_2D& p : record.fragments[static_cast<std::size_t>(i)]) {
+            e.Add(p);
+        }
+    }
+    for (int i = 0; i < Clamp(now.pieces, record.pieces.size()); ++i) {
+        for (const auto& ring : record.pieces[static_cast<std::size_t>(i)]) {
+            for (const Vector_2D& p : ring) {
+                e.Add(p);
+            }
+        }
+    }
+    return e.any ? BoxOf(e) : StepPictureBounds(record);
+}
+
+std::vector<QRectF> StepLabelRects(const FaceSteps& record, int step, const QTransform& t,
+                                   const QFontMetricsF& metrics) {
+    std::vector<QRectF> placed;
+    if (step < 0 || step >= static_cast<int>(record.steps.size())) {
+        return placed;
+    }
+    const int shown =
+        Clamp(record.steps[static_cast<std::size_t>(step)].crossings, record.crossings.size());
+    std::vector<QRectF> marks;
+    for (int i = 0; i < shown; ++i) {
+        const QPointF at = t.map(QPointF(record.crossings[static_cast<std::size_t>(i)].at.x,
+                                         record.crossings[static_cast<std::size_t>(i)].at.y));
+        marks.emplace_back(at - QPointF(kMarkRadius, kMarkRadius),
+                           QSizeF(2 * kMarkRadius, 2 * kMarkRadius));
+    }
+    for (int i = 0; i < shown; ++i) {
+        const QSizeF size =
+            metrics.boundingRect(CrossingLabel(record.crossings[static_cast<std::size_t>(i)]))
+                .size() +
+            QSizeF(2.0, 0.0);
+        const QPointF c = marks[static_cast<std::size_t>(i)].center();
+        const double gap = kMarkRadius + 2.0;
+        // Right above, right below, left above, left below, then straight above / below,
+        // then further out on the right and the left.
+        const QPointF corners[] = {
+            {c.x() + gap, c.y() - gap - size.height()},
+            {c.x() + gap, c.y() + gap},
+            {c.x() - gap - size.width(), c.y() - gap - size.height()},
+            {c.x() - gap - size.width(), c.y() + gap},
+            {c.x() - size.width() / 2, c.y() - gap - size.height()},
+            {c.x() - size.width() / 2, c.y() + gap},
+            {c.x() + gap, c.y() - size.height() / 2},
+            {c.x() - gap - size.width(), c.y() - size.height() / 2},
+        };
+        QRectF chosen(corners[0], size);
+        for (int ring = 0; ring < 4; ++ring) {
+            bool found = false;
+            for (const QPointF& corner : corners) {
+                // Each ring of tries moves a label's height further out.
+                const QPointF out =
+                    (corner + QPointF(size.width(), size.height()) / 2 - c) * (1.0 + ring * 1.2);
+                const QRectF box(c + out - QPointF(size.width(), size.height()) / 2, size);
+                const auto meets = [&box](const QRectF& r) { return r.intersects(box); };
+                if (std::none_of(placed.begin(), placed.end(), meets) &&
+                    std::none_of(marks.begin(), marks.end(), meets)) {
+                    chosen = box;
+                    found = true;
+                    break;
+                }
+            }
+            if (found) {
+                break;
+            }
+        }
+        placed.push_back(chosen);
+    }
+    return placed;
 }
 
 QTransform FitFrameToRect(const QRectF& bounds, const QRectF& target) {
@@ -114,12 +243,17 @@ void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    if (now.frame) {
+    // The face from the first step on, so that a chord has something to be near; filled
+    // once it is carried into the frame.
+    {
         QColor fill = colours.face;
-        fill.setAlpha(110);
-        painter.setPen(QPen(colours.face.darker(130), 1.5));
+        fill.setAlpha(now.frame ? 110 : 35);
+        painter.setPen(
+            QPen(colours.face.darker(130), 1.5, now.frame ? Qt::SolidLine : Qt::DotLine));
         painter.setBrush(fill);
         FillRings(painter, record.faceRings, t);
+    }
+    if (now.frame) {
         // The axes from the frame's origin, one tenth of the picture long.
         const QRectF box = StepPictureBounds(record);
         const double length = 0.15 * std::max(box.width(), box.height());
@@ -131,7 +265,7 @@ void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step, cons
         painter.drawText(t.map(QPointF(0.0, length)) + QPointF(-4.0, -4.0), QStringLiteral("y"));
     }
 
-    QPen chordPen(colours.section, 1.0, Qt::DashLine);
+    QPen chordPen(StepColour(step_palette::kChord), 1.0, Qt::DashLine);
     painter.setPen(chordPen);
     painter.setBrush(Qt::NoBrush);
     for (int i = 0; i < Clamp(now.chords, record.chords.size()); ++i) {
@@ -145,13 +279,14 @@ void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step, cons
         painter.drawPolygon(Mapped(record.sectionRings[static_cast<std::size_t>(i)], t));
     }
 
-    painter.setPen(QPen(kPieceEdge, 1.5));
-    painter.setBrush(kPieceFill);
+    painter.setPen(QPen(StepColour(step_palette::kPiece).darker(150), 1.5));
+    painter.setBrush(Alpha(step_palette::kPiece, 170));
     for (int i = 0; i < Clamp(now.pieces, record.pieces.size()); ++i) {
         FillRings(painter, record.pieces[static_cast<std::size_t>(i)], t);
     }
 
-    painter.setPen(QPen(kWalk, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(StepColour(step_palette::kWalk), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     const int fragments = Clamp(now.fragments, record.fragments.size());
     for (int i = 0; i < fragments; ++i) {
@@ -165,19 +300,19 @@ void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step, cons
         }
     }
 
+    const std::vector<QRectF> labels =
+        StepLabelRects(record, step, t, QFontMetricsF(painter.font()));
     for (int i = 0; i < Clamp(now.crossings, record.crossings.size()); ++i) {
         const RecordedCrossing& crossing = record.crossings[static_cast<std::size_t>(i)];
         const QPointF at = t.map(QPointF(crossing.at.x, crossing.at.y));
-        const QColor mark = crossing.entering ? kEntering : kLeaving;
+        const QColor mark =
+            StepColour(crossing.entering ? step_palette::kEntering : step_palette::kLeaving);
         painter.setPen(QPen(mark, 1.5));
         painter.setBrush(crossing.entering ? QBrush(mark) : QBrush(Qt::white));
-        painter.drawEllipse(at, 4.5, 4.5);
+        painter.drawEllipse(at, kMarkRadius, kMarkRadius);
         painter.setPen(mark.darker(120));
-        painter.drawText(
-            at + QPointF(7.0, -6.0),
-            QStringLiteral("%1 %2")
-                .arg(crossing.number)
-                .arg(crossing.entering ? QStringLiteral("in") : QStringLiteral("out")));
+        painter.drawText(labels[static_cast<std::size_t>(i)], Qt::AlignCenter,
+                         CrossingLabel(crossing));
     }
 
     if (now.list >= 0 && now.list < 2 && now.ring >= 0 && now.entry >= 0) {
@@ -186,18 +321,12 @@ void PaintStepPicture(QPainter& painter, const FaceSteps& record, int step, cons
             now.entry < static_cast<int>(rings[static_cast<std::size_t>(now.ring)].size())) {
             const PointListEntry& e =
                 rings[static_cast<std::size_t>(now.ring)][static_cast<std::size_t>(now.entry)];
-            painter.setPen(QPen(QColor(230, 180, 0), 2.0));
+            painter.setPen(QPen(StepColour(step_palette::kCurrent), 2.0));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(t.map(QPointF(e.at.x, e.at.y)), 8.0, 8.0);
         }
     }
 
-    if (now.crossings > 0) {
-        painter.setPen(QColor(90, 90, 90));
-        const QRectF device = painter.viewport();
-        painter.drawText(QPointF(device.left() + 6.0, device.bottom() - 6.0),
-                         QStringLiteral("in / out: derived from the clipper's inside test"));
-    }
     painter.restore();
 }
 
@@ -208,7 +337,8 @@ CStepPicture::CStepPicture(QWidget* parent) : QWidget(parent) {
 }
 
 void CStepPicture::Show(const FaceSteps* record, int step, const StepPictureColours& colours) {
-    if (record != m_pRecord) {
+    // Every step is shown fitted to what it is about.
+    if (record != m_pRecord || step != m_Step) {
         ResetView();
     }
     m_pRecord = record;
@@ -226,7 +356,7 @@ void CStepPicture::ResetView() {
 QTransform CStepPicture::FrameToWidget() const {
     const QRectF area(rect());
     const QTransform fit = FitFrameToRect(
-        m_pRecord != nullptr ? StepPictureBounds(*m_pRecord) : QRectF(-1, -1, 2, 2), area);
+        m_pRecord != nullptr ? StepFocusBounds(*m_pRecord, m_Step) : QRectF(-1, -1, 2, 2), area);
     const QPointF c = area.center();
     return fit * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(m_Zoom, m_Zoom) *
            QTransform::fromTranslate(c.x() + m_Pan.x(), c.y() + m_Pan.y());
@@ -256,6 +386,15 @@ void CStepPicture::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void CStepPicture::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home) {
+        ResetView();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CStepPicture::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     m_LastDrag = event->position();
@@ -271,21 +410,73 @@ void CStepPicture::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
-QString CStepPicture::WriteSvg(const QString& path) const {
+QString CStepPicture::WriteSvg(const QString& path, const QStringList& caption) const {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return file.errorString();
     }
+    constexpr int kWidth = 800;
+    constexpr int kPictureHeight = 600;
+    const QFont font;
+    const QFontMetricsF metrics(font);
+    const double line = metrics.lineSpacing();
+    // The caption's lines wrap at the picture's width.
+    const QRectF textArea(12.0, 8.0, kWidth - 24.0, 1e6);
+    double captionHeight = 0.0;
+    for (const QString& text : caption) {
+        captionHeight +=
+            metrics.boundingRect(textArea, Qt::TextWordWrap, text).height() + line * 0.25;
+    }
+    const double legendTop = 8.0 + captionHeight + kPictureHeight;
+    const double derivedHeight =
+        metrics
+            .boundingRect(textArea, Qt::TextWordWrap, QString::fromUtf8(step_palette::kDerivedNote))
+            .height();
+    const int height = static_cast<int>(std::ceil(legendTop + 2.0 * line + derivedHeight + 12.0));
+
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setSize(size());
-    svg.setViewBox(QRect(QPoint(0, 0), size()));
+    svg.setSize(QSize(kWidth, height));
+    svg.setViewBox(QRect(0, 0, kWidth, height));
     svg.setTitle(QStringLiteral("Step by Step"));
+    svg.setDescription(caption.join(QLatin1Char('\n')));
     {
         QPainter painter(&svg);
-        if (m_pRecord != nullptr) {
-            PaintStepPicture(painter, *m_pRecord, m_Step, FrameToWidget(), m_Colours);
+        painter.setFont(font);
+        painter.fillRect(QRectF(0, 0, kWidth, height), Qt::white);
+        painter.setPen(Qt::black);
+        double y = 8.0;
+        for (const QString& text : caption) {
+            const QRectF box(12.0, y, kWidth - 24.0, 1e6);
+            const QRectF used = metrics.boundingRect(box, Qt::TextWordWrap, text);
+            painter.drawText(QRectF(12.0, y, kWidth - 24.0, used.height()), Qt::TextWordWrap, text);
+            y += used.height() + line * 0.25;
         }
+        if (m_pRecord != nullptr) {
+            const QRectF area(0.0, 8.0 + captionHeight, kWidth, kPictureHeight);
+            painter.save();
+            painter.setClipRect(area);
+            PaintStepPicture(painter, *m_pRecord, m_Step,
+                             FitFrameToRect(StepPictureBounds(*m_pRecord), area), m_Colours);
+            painter.restore();
+        }
+        // The legend: a swatch and a name for each layer, then what in / out mean.
+        double x = 12.0;
+        const double swatch = line * 0.7;
+        for (const step_palette::LegendEntry& entry : step_palette::kLegend) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(StepColour(entry.colour));
+            painter.drawRect(QRectF(x, legendTop + (line - swatch) / 2, swatch, swatch));
+            x += swatch + 4.0;
+            painter.setPen(Qt::black);
+            const QString name = QString::fromUtf8(entry.name);
+            painter.drawText(QRectF(x, legendTop, metrics.horizontalAdvance(name) + 2.0, line),
+                             Qt::AlignVCenter, name);
+            x += metrics.horizontalAdvance(name) + 16.0;
+        }
+        painter.setPen(QColor(80, 80, 80));
+        painter.drawText(QRectF(12.0, legendTop + 1.5 * line, kWidth - 24.0, derivedHeight),
+                         Qt::TextWordWrap, QString::fromUtf8(step_palette::kDerivedNote));
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {

@@ -26,6 +26,10 @@ std::string Count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+const char* PointPrefix(int walk) {
+    return walk == 0 ? "P" : "S";
+}
+
 const char* WalkName(int walk) {
     return walk == 0 ? "face" : "section";
 }
@@ -53,6 +57,10 @@ bool RingInRing(const std::vector<Vector_2D>& b, const std::vector<Vector_2D>& a
 }
 
 } // namespace
+
+std::string FaceNumber(int index) {
+    return index < 0 ? std::string("?") : std::to_string(index + 1);
+}
 
 std::string Text(const Vector_2D& p) {
     return "(" + Number(p.x) + ", " + Number(p.y) + ")";
@@ -112,9 +120,9 @@ void FaceRecorder::SectionIsFace(const CPlaneArea& solidFace) {
     m_Steps.sectionRings.push_back(FramedRing(solidFace));
     const auto found = m_OtherIndex.find(&solidFace);
     const int index = found == m_OtherIndex.end() ? -1 : found->second;
-    RecordedStep& step = Add(StepPhase::Section,
-                             "The plane holds " + m_OtherName + " face " + std::to_string(index) +
-                                 ": that face is the section, no chord is made");
+    RecordedStep& step =
+        Add(StepPhase::Section, "The plane holds " + m_OtherName + " face " + FaceNumber(index) +
+                                    ": that face is the section, no chord is made");
     step.sectionRings = 1;
 }
 
@@ -136,7 +144,7 @@ void FaceRecorder::ChordMade(const CPlaneArea& from, const CPlaneArea& chord) {
     const int number = static_cast<int>(m_Steps.chords.size());
     m_ChordNumber[&chord] = number;
     std::string text = "Chord " + std::to_string(number) + " made from " + m_OtherName + " face " +
-                       std::to_string(recorded.otherFace) + ": ";
+                       FaceNumber(recorded.otherFace) + ": ";
     if (chord.m_Vertices.size() < 2) {
         text += "the face only touches the plane, at " + Text(recorded.framed[0]);
     } else {
@@ -434,8 +442,8 @@ std::string FaceRecorder::PointName(int walk, const Vector_2D* p, const Vector_2
     }
     const auto vertex = w.vertexName.find(p);
     if (vertex != w.vertexName.end()) {
-        return std::string(WalkName(walk)) + " point " + std::to_string(vertex->second) + " " +
-               Text(at);
+        return std::string(WalkName(walk)) + " point " + PointPrefix(walk) +
+               std::to_string(vertex->second + 1) + " " + Text(at);
     }
     const auto crossing = w.crossingOf.find(p);
     if (crossing != w.crossingOf.end()) {
@@ -610,11 +618,14 @@ void FaceRecorder::AddPlanarSteps() {
     WritePointLists();
     for (std::size_t i = 0; i < m_Steps.crossings.size(); ++i) {
         const RecordedCrossing& crossing = m_Steps.crossings[i];
-        RecordedStep& step = Add(StepPhase::Crossings,
-                                 "Crossing " + std::to_string(crossing.number) + ": face edge " +
-                                     std::to_string(crossing.edges.subject) +
-                                     " meets section edge " + std::to_string(crossing.edges.clip) +
-                                     " at " + Text(crossing.at) + ", " + m_CrossingMarks[i]);
+        // Edge k runs from point k to the next point of its ring.
+        const std::string faceEdge = std::to_string(crossing.edges.subject + 1);
+        const std::string sectionEdge = std::to_string(crossing.edges.clip + 1);
+        RecordedStep& step =
+            Add(StepPhase::Crossings,
+                "Crossing " + std::to_string(crossing.number) + ": face edge " + faceEdge +
+                    " (from P" + faceEdge + ") meets section edge " + sectionEdge + " (from S" +
+                    sectionEdge + ") at " + Text(crossing.at) + ", " + m_CrossingMarks[i]);
         step.crossings = crossing.number;
         // Highlighted where the face's list holds it, else the section's.
         for (int w = 0; w < 2 && step.list < 0; ++w) {

@@ -22,6 +22,12 @@
 
 class CPlaneArea;
 
+// Texts number faces, points, edges, chords, crossings, loops and pieces from 1: face
+// index i is "face i+1", the face's points are P1, P2, ... (across its rings, in walk
+// order), the section's S1, S2, ...; edge k runs from point k to the next of its ring.
+// An index of -1 (not found) is "?".
+std::string FaceNumber(int index);
+
 // "(0.31, -0.12)": three decimals at most, trailing zeros dropped.
 std::string Text(const Vector_2D& p);
 std::string Text(const Vector_3D& p);

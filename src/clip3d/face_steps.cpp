@@ -1,5 +1,6 @@
 #include "clip3d/face_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -72,7 +73,8 @@ void FramedRings(const Polygon_2D& polygon, std::vector<std::vector<Vector_2D>>&
 
 } // namespace
 
-std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side) {
+std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
+                          std::vector<int>* withPiece) {
     const QuietRandom quiet;
     std::vector<int> cut;
     const ClipperShape blueShape(blue);
@@ -93,6 +95,12 @@ std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, Fac
         const ClippedFace clipped = ClipBySolid(*f, clipper);
         if (!clipped.wholeFace && !clipped.pieces.empty() && PassKeeps(*f, clipped, PassOf(side))) {
             cut.push_back(at);
+            const bool piece = std::any_of(
+                clipped.pieces.begin(), clipped.pieces.end(),
+                [](const std::unique_ptr<CPlaneArea>& p) { return p->m_Vertices.size() >= 3; });
+            if (withPiece != nullptr && piece) {
+                withPiece->push_back(at);
+            }
         }
     }
     return cut;
@@ -107,7 +115,8 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     const CPlaneObject& other = side == FaceSide::Red ? blue : red;
     const int count = static_cast<int>(solid.m_Faces.size());
     if (face < 0 || face >= count) {
-        steps.error = std::string(SideName(side)) + " face " + std::to_string(face) +
+        steps.error = std::string(SideName(side)) + " face " +
+                      (face >= 0 ? FaceNumber(face) : std::to_string(face)) +
                       " is out of range (the " + SideName(side) + " solid has " +
                       std::to_string(count) + " faces)";
         return steps;
@@ -115,7 +124,7 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     steps.valid = true;
     const QuietRandom quiet;
     const CPlaneArea& f = **std::next(solid.m_Faces.begin(), face);
-    const std::string name = std::string(SideName(side)) + " face " + std::to_string(face);
+    const std::string name = std::string(SideName(side)) + " face " + FaceNumber(face);
     const std::string otherName = SideName(OtherSide(side));
     steps.faceRing = RingOf(f);
     steps.normal = f.m_Normal;

@@ -91,8 +91,11 @@ struct FaceSteps {
 // differ) and has a section in the other solid (SectionOfSolid), except a face whose
 // section is a face of the other solid that ClipFacesBySolid leaves out (opposed normals,
 // or same-way normals in the pass that does not keep the overlap). A cut face may leave
-// no piece. Leaves the random sequence as it was.
-std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side);
+// no piece. Leaves the random sequence as it was. With withPiece, also the cut faces that
+// keep a piece of three vertices or more (the ones whose record shows the whole method),
+// in the same order.
+std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
+                          std::vector<int>* withPiece = nullptr);
 
 // Records the cut of face index of the solid on side against the other solid, for the run
 // on the baked solids (blue, red). An index out of range gives valid false and one line in

@@ -109,6 +109,10 @@ class HelpTest : public QObject {
             {"Ctrl + E", "Export Common Part(if Clipped)"},
             {"L", "Live Common Part On / Off"},
             {"F2", "Step by Step(if Clipped)"},
+            {"Page Down / Page Up", "Step by Step: next / previous face"},
+            {"Left / Right", "Step by Step: one step back / on"},
+            {"Shift + Left / Right", "Step by Step: start / end of the phase"},
+            {"Home", "Step by Step: fit the picture again"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));

@@ -133,8 +133,9 @@ bool IsReddish(QRgb p) {
 bool IsBluish(QRgb p) {
     return qBlue(p) > qRed(p) + 60 && qBlue(p) > qGreen(p) + 60;
 }
-bool IsGreenish(QRgb p) {
-    return qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40;
+// The pieces' teal, over the face.
+bool IsPieceColour(QRgb p) {
+    return qGreen(p) > qRed(p) + 60 && qBlue(p) > qRed(p) + 60;
 }
 
 // Whether any pixel within one of where frame point p is drawn satisfies pred.
@@ -325,11 +326,11 @@ class StepDockTest : public QObject {
         // The marked entries follow the step's list: the face's X1 at a crossing, the
         // section's A on the walk.
         dock.GoToStep(5);
-        QVERIFY(StateOf(dock).marked[0].contains(QStringLiteral("\u00d71 ")));
+        QCOMPARE(StateOf(dock).marked[0], QStringLiteral("\u00d71"));
         QVERIFY(StateOf(dock).marked[1].isEmpty());
         dock.GoToStep(9);
         QVERIFY(StateOf(dock).marked[0].isEmpty());
-        QVERIFY(StateOf(dock).marked[1].startsWith(QStringLiteral("P1")));
+        QCOMPARE(StateOf(dock).marked[1], QStringLiteral("S1"));
     }
 
     // Left / Right and Shift with them, in the window's dock with the focus in it: the
@@ -397,13 +398,15 @@ class StepDockTest : public QObject {
 
         dock.GoToStep(9); // walking: the piece not finished yet
         image = dock.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        t = dock.Picture()->FrameToWidget();
         QVERIFY(Near(image, t, 0.4, 1.6, IsReddish));
-        QVERIFY(!Near(image, t, 5.0 / 3.0, 1.0, IsGreenish));
+        QVERIFY(!Near(image, t, 5.0 / 3.0, 1.0, IsPieceColour));
 
         dock.GoToStep(10); // the fragment closed into the piece
         image = dock.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        t = dock.Picture()->FrameToWidget();
         const QPoint inside = t.map(QPointF(5.0 / 3.0, 1.0)).toPoint();
-        QVERIFY(IsGreenish(image.pixel(inside)));
+        QVERIFY(IsPieceColour(image.pixel(inside)));
         QVERIFY(Near(image, t, 0.4, 1.6, IsReddish));
         QVERIFY(Near(image, t, 3.0, 1.0, IsBluish));
         // Outside everything the background stays white.
@@ -419,7 +422,7 @@ class StepDockTest : public QObject {
         t = dock.Picture()->FrameToWidget();
         QVERIFY(t.m11() > before * 1.3);
         image = dock.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QVERIFY(IsGreenish(image.pixel(t.map(QPointF(5.0 / 3.0, 1.0)).toPoint())));
+        QVERIFY(IsPieceColour(image.pixel(t.map(QPointF(5.0 / 3.0, 1.0)).toPoint())));
 
         // A left drag pans the picture by as much.
         const QPoint from = inside + QPoint(0, 10);

@@ -64,44 +64,44 @@ std::vector<std::pair<double, double>> Coordinates(const std::vector<Vector_2D>&
 TEST(FaceRecorderWorkedExample, StepsComeInTheOrderTheClipperWorks) {
     const Recorded recorded = OverlappingSquares();
     const std::vector<std::pair<StepPhase, std::string>> expected = {
-        {StepPhase::Crossings,
-         "Crossing 1: face edge 1 meets section edge 0 at (2, 1), entering (derived)"},
-        {StepPhase::Crossings,
-         "Crossing 2: face edge 2 meets section edge 3 at (1, 2), leaving (derived)"},
+        {StepPhase::Crossings, "Crossing 1: face edge 2 (from P2) meets section edge 1 (from S1) "
+                               "at (2, 1), entering (derived)"},
+        {StepPhase::Crossings, "Crossing 2: face edge 3 (from P3) meets section edge 4 (from S4) "
+                               "at (1, 2), leaving (derived)"},
         {StepPhase::Walk, "Walk along the face's boundary: its stretches inside the section are "
                           "kept"},
-        {StepPhase::Walk, "Face ring 1: face point 0 (0, 0) to face point 1 (2, 0), outside the "
+        {StepPhase::Walk, "Face ring 1: face point P1 (0, 0) to face point P2 (2, 0), outside the "
                           "section: left out"},
-        {StepPhase::Walk, "Face ring 1: face point 1 (2, 0) to crossing 1 (2, 1), outside the "
+        {StepPhase::Walk, "Face ring 1: face point P2 (2, 0) to crossing 1 (2, 1), outside the "
                           "section: left out"},
         {StepPhase::Walk, "Fragment 1 begun at crossing 1 (2, 1)"},
-        {StepPhase::Walk, "Face ring 1: crossing 1 (2, 1) to face point 2 (2, 2), inside the "
+        {StepPhase::Walk, "Face ring 1: crossing 1 (2, 1) to face point P3 (2, 2), inside the "
                           "section: kept"},
-        {StepPhase::Walk, "Face ring 1: face point 2 (2, 2) to crossing 2 (1, 2), inside the "
+        {StepPhase::Walk, "Face ring 1: face point P3 (2, 2) to crossing 2 (1, 2), inside the "
                           "section: kept"},
         {StepPhase::Walk, "Fragment 1 closed at crossing 2 (1, 2): 3 points"},
-        {StepPhase::Walk, "Face ring 1: crossing 2 (1, 2) to face point 3 (0, 2), outside the "
+        {StepPhase::Walk, "Face ring 1: crossing 2 (1, 2) to face point P4 (0, 2), outside the "
                           "section: left out"},
-        {StepPhase::Walk, "Face ring 1: face point 3 (0, 2) to face point 0 (0, 0), outside the "
+        {StepPhase::Walk, "Face ring 1: face point P4 (0, 2) to face point P1 (0, 0), outside the "
                           "section: left out"},
         {StepPhase::Walk, "Walk along the section's boundary: its stretches inside the face are "
                           "kept (those along the face's boundary were taken by the face's walk)"},
-        {StepPhase::Walk, "Fragment 2 begun at section point 0 (1, 1)"},
-        {StepPhase::Walk, "Section ring 1: section point 0 (1, 1) to crossing 1 (2, 1), inside "
+        {StepPhase::Walk, "Fragment 2 begun at section point S1 (1, 1)"},
+        {StepPhase::Walk, "Section ring 1: section point S1 (1, 1) to crossing 1 (2, 1), inside "
                           "the face: kept"},
         {StepPhase::Walk, "Fragment 2 closed at crossing 1 (2, 1): 2 points"},
-        {StepPhase::Walk, "Section ring 1: crossing 1 (2, 1) to section point 1 (3, 1), outside "
+        {StepPhase::Walk, "Section ring 1: crossing 1 (2, 1) to section point S2 (3, 1), outside "
                           "the face: left out"},
-        {StepPhase::Walk, "Section ring 1: section point 1 (3, 1) to section point 2 (3, 3), "
+        {StepPhase::Walk, "Section ring 1: section point S2 (3, 1) to section point S3 (3, 3), "
                           "outside the face: left out"},
-        {StepPhase::Walk, "Section ring 1: section point 2 (3, 3) to section point 3 (1, 3), "
+        {StepPhase::Walk, "Section ring 1: section point S3 (3, 3) to section point S4 (1, 3), "
                           "outside the face: left out"},
-        {StepPhase::Walk, "Section ring 1: section point 3 (1, 3) to crossing 2 (1, 2), outside "
+        {StepPhase::Walk, "Section ring 1: section point S4 (1, 3) to crossing 2 (1, 2), outside "
                           "the face: left out"},
         {StepPhase::Walk, "Fragment 3 begun at crossing 2 (1, 2)"},
-        {StepPhase::Walk, "Section ring 1: crossing 2 (1, 2) to section point 0 (1, 1), inside "
+        {StepPhase::Walk, "Section ring 1: crossing 2 (1, 2) to section point S1 (1, 1), inside "
                           "the face: kept"},
-        {StepPhase::Walk, "Fragment 3 closed at section point 0 (1, 1): 2 points"},
+        {StepPhase::Walk, "Fragment 3 closed at section point S1 (1, 1): 2 points"},
         // The third fragment goes onto the first, then the second.
         {StepPhase::Walk, "Fragment 3 joined onto the end of fragment 1: 4 points in the chain"},
         {StepPhase::Walk, "Fragment 2 joined onto the end of fragment 1: 4 points in the chain"},
@@ -160,7 +160,7 @@ TEST(FaceRecorderWorkedExample, StepsCarryWhatThePictureShowsAfterThem) {
         ADD_FAILURE() << "no step " << start;
         return RecordedStep{};
     };
-    const RecordedStep kept = at("Face ring 1: crossing 1 (2, 1) to face point 2");
+    const RecordedStep kept = at("Face ring 1: crossing 1 (2, 1) to face point P3");
     EXPECT_EQ(kept.crossings, 2);
     EXPECT_EQ(kept.fragments, 1);
     EXPECT_EQ(kept.fragmentPoints, 2);
