@@ -151,8 +151,15 @@ void CChildView::paintGL() {
             DrawUnit(*part->unit);
         }
     }
+    // While Step by Step shows a run, the pair as the run cut it (step_overlay.h).
+    const CutRun* run = m_bPicking ? LatestCutRun() : nullptr;
     for (CGLObject* unit : g_ObjectList) {
-        if (hidePair && (unit == g_pRedUnit || unit == g_pBlueUnit)) {
+        const bool pair = unit == g_pRedUnit || unit == g_pBlueUnit;
+        if (hidePair && pair) {
+            continue;
+        }
+        if (run != nullptr && pair) {
+            DrawRunSolid(unit == g_pRedUnit ? *run->red : *run->blue, *unit, live);
             continue;
         }
         DrawUnit(*unit, live);

@@ -195,23 +195,6 @@ Point3 Centroid(const CPlaneArea& face) {
     return {sum[0] / n, sum[1] / n, sum[2] / n};
 }
 
-// The baked index of the unit's face at position index: the bake leaves out faces of
-// fewer than three vertices.
-int BakedIndexOfUnitFace(const CPlaneObject& solid, int index) {
-    int baked = 0;
-    int position = 0;
-    for (const CPlaneArea* face : solid.m_Faces) {
-        if (position == index) {
-            return face->m_Vertices.size() < 3 ? -1 : baked;
-        }
-        if (face->m_Vertices.size() >= 3) {
-            ++baked;
-        }
-        ++position;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::optional<PickRay> RayThroughWindowPoint(const GLMatrix4& modelview,
@@ -311,7 +294,12 @@ std::optional<PickedFace> PickRunFace(const CutRun& run, const GLMatrix4& camera
         if (unit->m_pSolid == nullptr || (!pair && !result) || (pair && !pairShown)) {
             continue;
         }
-        const std::optional<GLMatrix4> toUnit = Inverse(UnitModelview(camera, *unit));
+        // The pair is shown as the run baked it, at the default placement.
+        CGLObject unplaced;
+        const CGLObject& placed = pair ? unplaced : *unit;
+        const CPlaneObject& solid =
+            !pair ? *unit->m_pSolid : (unit == g_pRedUnit ? *run.red : *run.blue);
+        const std::optional<GLMatrix4> toUnit = Inverse(UnitModelview(camera, placed));
         if (!toUnit) {
             continue;
         }
@@ -322,13 +310,13 @@ std::optional<PickedFace> PickRunFace(const CutRun& run, const GLMatrix4& camera
         }
         const PickRay ray{*from, *to};
         int index = 0;
-        for (const CPlaneArea* face : unit->m_pSolid->m_Faces) {
+        for (const CPlaneArea* face : solid.m_Faces) {
             const std::optional<double> t = HitFace(ray, *face);
             if (t && (!nearest || *t < *nearest)) {
                 PickedFace candidate;
                 if (pair) {
                     candidate.side = unit == g_pRedUnit ? FaceSide::Red : FaceSide::Blue;
-                    candidate.face = BakedIndexOfUnitFace(*unit->m_pSolid, index);
+                    candidate.face = index;
                 } else {
                     const Point3 at = {ray.from[0] + *t * (ray.to[0] - ray.from[0]),
                                        ray.from[1] + *t * (ray.to[1] - ray.from[1]),

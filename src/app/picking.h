@@ -10,13 +10,13 @@
 //
 // What can be hit: the faces of the units drawn (the pair while it is shown, the result
 // units, the merged unit), whole rings less their holes, front or back, transparent or
-// not. A pair unit's face maps to the baked face made from it (faces of fewer than three
-// vertices are not baked). A result piece maps to its source face by plane and
-// containment: a piece keeps its source face's plane and lies inside that face, so its
-// source is the first face of the baked solid on its side (blue pieces are blue faces cut
-// by red) with the same oriented plane (normals within 1e-3, constants within 1e-3) that
-// holds the hit point; failing that, the first face of that plane nearest the hit point.
-// The merged unit's faces are looked up in the blue solid, then the red.
+// not. The pair is drawn as the run baked it while faces are picked (step_overlay.h), so
+// its faces are the run's baked faces at the default placement. A result piece maps to its source
+// face by plane and containment: a piece keeps its source face's plane and lies inside that face,
+// so its source is the first face of the baked solid on its side (blue pieces are blue faces cut by
+// red) with the same oriented plane (normals within 1e-3, constants within 1e-3) that holds the hit
+// point; failing that, the first face of that plane nearest the hit point. The merged unit's faces
+// are looked up in the blue solid, then the red.
 
 #include <array>
 #include <optional>

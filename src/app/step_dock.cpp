@@ -86,62 +86,6 @@ Vector_3D Lift(const FaceSteps& r, const Vector_2D& p) {
                      static_cast<float>(r.origin.z + p.x * r.axisX.z + p.y * r.axisY.z));
 }
 
-// Takes the run's world points back into the coordinates of a unit of the pair: the
-// bake turned and scaled them by RotatePoint (linear) and moved them by the position the
-// unit had then.
-class UnitCoordinates {
-  public:
-    explicit UnitCoordinates(const CutRun::Placement* baked) {
-        if (baked == nullptr) {
-            return;
-        }
-        CGLObject unit;
-        for (int k = 0; k < 3; ++k) {
-            unit.m_Rotation[k] = baked->rotation[k];
-            unit.m_Scale[k] = baked->scale[k];
-        }
-        const Vector_3D e[3] = {unit.RotatePoint(Vector_3D(1.0f, 0.0f, 0.0f)),
-                                unit.RotatePoint(Vector_3D(0.0f, 1.0f, 0.0f)),
-                                unit.RotatePoint(Vector_3D(0.0f, 0.0f, 1.0f))};
-        // Columns of the map are the images of the axes.
-        const double m[3][3] = {
-            {e[0].x, e[1].x, e[2].x}, {e[0].y, e[1].y, e[2].y}, {e[0].z, e[1].z, e[2].z}};
-        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        if (det == 0.0) {
-            return;
-        }
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
-                m_Inverse[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
-            }
-        }
-        m_Position = baked->position;
-        m_bPlaced = true;
-    }
-    bool Placed() const { return m_bPlaced; }
-    Vector_3D operator()(const Vector_3D& world) const {
-        if (!m_bPlaced) {
-            return world;
-        }
-        const double d[3] = {double(world.x) - m_Position.x, double(world.y) - m_Position.y,
-                             double(world.z) - m_Position.z};
-        double out[3];
-        for (int r = 0; r < 3; ++r) {
-            out[r] = m_Inverse[r][0] * d[0] + m_Inverse[r][1] * d[1] + m_Inverse[r][2] * d[2];
-        }
-        return Vector_3D(static_cast<float>(out[0]), static_cast<float>(out[1]),
-                         static_cast<float>(out[2]));
-    }
-
-  private:
-    bool m_bPlaced = false;
-    Vector_3D m_Position{0.0f, 0.0f, 0.0f};
-    double m_Inverse[3][3] = {};
-};
-
 double Len(const Vector_3D& v) {
     return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
 }
@@ -704,35 +648,17 @@ void CStepDock::UpdateOverlay() {
             }
         }
     }
-    // On the face as the pair shows it, while its unit is there and shown.
-    const CGLObject* unit = m_Picked->side == FaceSide::Red ? g_pRedUnit : g_pBlueUnit;
-    const bool shown = unit != nullptr && unit->m_pSolid != nullptr && unit->m_pParent == nullptr &&
-                       (m_pView->ShowsSolids() || !m_pView->ShowSolidsApplies());
-    const UnitCoordinates toUnit(
-        !shown ? nullptr
-               : (m_Picked->side == FaceSide::Red ? &run->redPlacement : &run->bluePlacement));
-    if (toUnit.Placed()) {
+    // With the result unit that holds the face's pieces (the first holds blue's, the
+    // second red's, the merged unit both), else the first: where the run's coordinates
+    // are shown now. Without a result unit they are drawn as they are.
+    const CGLObject* unit =
+        m_Picked->side == FaceSide::Red && g_pResultBlue != nullptr ? g_pResultBlue : g_pResultRed;
+    if (unit != nullptr) {
         overlay.placed = true;
         overlay.position = unit->m_Position;
         for (int k = 0; k < 3; ++k) {
             overlay.rotation[k] = unit->m_Rotation[k];
             overlay.scale[k] = unit->m_Scale[k];
-        }
-        for (Vector_3D& v : overlay.face) {
-            v = toUnit(v);
-        }
-        for (Vector_3D& v : overlay.square) {
-            v = toUnit(v);
-        }
-        for (auto& chord : overlay.chords) {
-            chord = {toUnit(chord[0]), toUnit(chord[1])};
-        }
-        for (auto* rings : {&overlay.sectionRings, &overlay.lifted}) {
-            for (auto& ring : *rings) {
-                for (Vector_3D& v : ring) {
-                    v = toUnit(v);
-                }
-            }
         }
     }
     m_pView->SetStepOverlay(std::move(overlay));

@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include "draw.h"
+#include "model/solid.h"
+#include "scene/unit.h"
 #include "step_palette.h"
 
 namespace {
@@ -99,4 +102,16 @@ void DrawStepOverlay(const StepOverlay& overlay) {
     }
     glPopMatrix();
     glPopAttrib();
+}
+
+void DrawRunSolid(const CPlaneObject& solid, const CGLObject& unit, bool seeThrough) {
+    // A unit at the default placement that borrows the solid for one draw.
+    CGLObject look;
+    look.m_Kind = unit.m_Kind;
+    look.m_Material = unit.m_Material;
+    look.m_bTransparent = unit.m_bTransparent;
+    look.m_bDrawGeometry = unit.m_bDrawGeometry;
+    look.m_pSolid = const_cast<CPlaneObject*>(&solid);
+    DrawUnit(look, seeThrough);
+    look.m_pSolid = nullptr;
 }

@@ -2,18 +2,28 @@
 
 // What the 3D view draws over the scene for the face picked in Step by Step: the face,
 // its plane as a square, the other solid's section in that plane with its chords, and at
-// the Lift phase the lifted pieces. The points are given in the coordinates of the face's
-// unit of the pair and drawn with that unit's placement, so the overlay lies on the face
-// as shown; without the unit (merged, hidden) they are the run's world coordinates, drawn
-// as they are, where the result units start. The dock fills it; DrawStepOverlay draws it.
+// the Lift phase the lifted pieces, in the colours of step_palette.h.
+//
+// A run cuts the pair as it bakes it (RotatePoint and the position), and the drawing of a
+// unit turns about other axes, in another order, and moves by the position's components
+// permuted: the pair as drawn is not the pair the run cut, and no placement puts the
+// other solid's section on the drawn other solid. So while Step by Step shows a run, the
+// view draws the frozen pair as the run baked it (DrawRunSolid, the default placement,
+// where the result units start), and the overlay's points, in the run's coordinates, are
+// drawn with the placement of the result unit that holds the face's pieces: on the face
+// and the pieces as shown, during the drift and after the merge, with the pair shown or
+// not. The dock fills it; DrawStepOverlay draws it.
 
 #include <array>
 #include <vector>
 
 #include "geometry/vector.h"
 
+class CGLObject;
+class CPlaneObject;
+
 struct StepOverlay {
-    // The placement DrawUnit gives the face's unit, when placed.
+    // The placement DrawUnit gives the result unit, when placed.
     bool placed = false;
     Vector_3D position{0.0f, 0.0f, 0.0f};
     double rotation[3] = {0.0, 0.0, 0.0};
@@ -30,3 +40,7 @@ struct StepOverlay {
 // Draws with lighting off, blended, over the scene (no depth test), and puts back the
 // state it changed. Call with the camera's modelview.
 void DrawStepOverlay(const StepOverlay& overlay);
+
+// A solid of the run at the default placement, with the look (transparency) of the pair
+// unit it was baked from: as DrawUnit draws that unit, less its placement.
+void DrawRunSolid(const CPlaneObject& solid, const CGLObject& unit, bool seeThrough);

@@ -12,15 +12,15 @@ struct StepRgb {
 
 namespace step_palette {
 
-inline constexpr StepRgb kFace{240, 150, 0};       // the face being cut
-inline constexpr StepRgb kSection{0, 150, 70};     // the other solid's section
-inline constexpr StepRgb kChord{60, 60, 60};       // its chords, before they are joined
-inline constexpr StepRgb kEntering{30, 90, 220};   // a crossing where the face enters
-inline constexpr StepRgb kLeaving{210, 0, 150};    // a crossing where the face leaves
-inline constexpr StepRgb kWalk{130, 60, 200};      // the walk along the boundaries
-inline constexpr StepRgb kPiece{0, 170, 180};      // the pieces found and lifted
-inline constexpr StepRgb kPlane{115, 115, 128};    // the face's plane (3D only)
-inline constexpr StepRgb kCurrent{230, 180, 0};    // the current point list entry
+inline constexpr StepRgb kFace{240, 150, 0};     // the face being cut
+inline constexpr StepRgb kSection{0, 150, 70};   // the other solid's section
+inline constexpr StepRgb kChord{60, 60, 60};     // its chords, before they are joined
+inline constexpr StepRgb kEntering{30, 90, 220}; // a crossing where the face enters
+inline constexpr StepRgb kLeaving{210, 0, 150};  // a crossing where the face leaves
+inline constexpr StepRgb kWalk{130, 60, 200};    // the walk along the boundaries
+inline constexpr StepRgb kPiece{0, 170, 180};    // the pieces found and lifted
+inline constexpr StepRgb kPlane{115, 115, 128};  // the face's plane (3D only)
+inline constexpr StepRgb kCurrent{230, 180, 0};  // the current point list entry
 
 struct LegendEntry {
     const char* name;

@@ -59,16 +59,14 @@ class PickingTest : public SceneTest {
         g_pResultBlue = redResult;
     }
 
-    // The pair in front of the pieces; a face of two points comes first in red, which the
-    // bake leaves out. Blue is transparent and nearest where it is.
+    // The pair's units (their own solids are not what is picked: the pair is shown as the
+    // run baked it) and a blue face of the run in front of everything, transparent.
     void AddPair() {
         CGLObject* red = AppendUnit();
-        AddFace(*red->m_pSolid, {{0.0, 0.0, -0.5}, {0.1, 0.0, -0.5}});
-        Square(*red->m_pSolid, -1.0, 0.0, -0.5);
-        Square(*red->m_pSolid, 0.0, 1.0, -0.5);
+        Square(*red->m_pSolid, -5.0, -4.0, -0.9); // never hit: not the run's
         CGLObject* blue = AppendUnit();
-        Square(*blue->m_pSolid, 0.3, 1.0, -0.8);
         blue->m_bTransparent = 1;
+        Square(*run.blue, 0.3, 1.0, -0.8); // blue 1
         g_pRedUnit = red;
         g_pBlueUnit = blue;
         // The pair comes first in the scene.
@@ -122,10 +120,12 @@ TEST_F(PickingTest, APieceMapsToTheFaceOfItsPlaneThatHoldsIt) {
 TEST_F(PickingTest, TheNearestFaceOfThePairWinsAndTransparencyIsIgnored) {
     AddPair();
     const PickCase cases[] = {
-        // Unit face 2 is baked face 1: the two-point face is not baked.
-        {"red pair face in front of the red piece", 0.2, 0.0, true, true, FaceSide::Red, 1},
-        {"red pair face in front of the blue piece", -0.5, 0.0, true, true, FaceSide::Red, 0},
-        {"transparent blue face in front of red", 0.5, 0.0, true, true, FaceSide::Blue, 0},
+        // The run's faces at the default placement: red 1 lies level with the red piece
+        // and comes first, as the pair does in the scene.
+        {"run's red face over the red piece", 0.2, 0.0, true, true, FaceSide::Red, 1},
+        {"run's red face in front of the blue piece", -0.5, 0.0, true, true, FaceSide::Red, 0},
+        {"transparent blue face in front of red", 0.5, 0.0, true, true, FaceSide::Blue, 1},
+        {"the pair's own solid is not picked", -4.5, 0.0, true, false, FaceSide::Red, -1},
         {"pair hidden: the piece behind", 0.5, 0.0, false, true, FaceSide::Red, 1},
     };
     for (const PickCase& c : cases) {

@@ -531,11 +531,12 @@ class StepDockTest : public QObject {
         glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
         glGetIntegerv(GL_VIEWPORT, viewport.data());
         m_View->doneCurrent();
-        // The unturned red unit is drawn moved by (y, z, -x) of its position.
+        // With the dock open the pair is drawn as the run baked it: the unturned red box's
+        // points moved by its position, at the default placement.
         const Vector_3D local(-1.4f, 0.1f, 0.5f);
         const Vector_3D& at = g_pRedUnit->m_Position;
         GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
-        gluProject(local.x + at.y, local.y + at.z, local.z - at.x, modelview.data(),
+        gluProject(local.x + at.x, local.y + at.y, local.z + at.z, modelview.data(),
                    projection.data(), viewport.data(), &wx, &wy, &wz);
         const QPoint pixel(static_cast<int>(wx), viewport[3] - 1 - static_cast<int>(wy));
         QVERIFY(m_View->rect().contains(pixel));
@@ -602,18 +603,20 @@ class StepDockTest : public QObject {
             QCOMPARE(overlay.lifted.size(), c.lifted);
         }
         QCOMPARE(m_View->Overlay()->lifted.front().size(), std::size_t(3));
-        // With the pair hidden the overlay is drawn where the run's solids are.
+        // With the red face's result unit, the pair shown or not.
+        QCOMPARE(m_View->Overlay()->position.y, g_pResultBlue->m_Position.y);
         m_View->SetShowSolids(false);
-        QVERIFY(!m_View->Overlay()->placed);
+        QVERIFY(m_View->Overlay()->placed);
+        QCOMPARE(m_View->Overlay()->position.y, g_pResultBlue->m_Position.y);
         // The square lies in the face's plane.
         for (const Vector_3D& corner : m_View->Overlay()->square) {
             QVERIFY(std::abs(DotProduct(face->m_Normal, corner) - face->m_D) < 1e-3f);
         }
     }
 
-    // After a run that cut no red piece the pair moves and turns on; the overlay still
-    // lies on the picked face as the unit shows it now: the face's own points.
-    void overlayStaysOnAFaceThatMovedOn() {
+    // After a run that cut no red piece the pair moves and turns on; the overlay stays
+    // with what the run cut: the baked face's points, with the one result unit's placement.
+    void overlayStaysWithTheRunWhenThePairMovesOn() {
         MakeSeededPair();
         g_pRedUnit->m_Position.y = -3.0f;
         g_pBlueUnit->m_Position.y = 3.0f;
@@ -630,15 +633,94 @@ class StepDockTest : public QObject {
         Dock()->PickFace(FaceSide::Red, index);
         QVERIFY(m_View->Overlay().has_value());
         QVERIFY(m_View->Overlay()->placed);
-        QCOMPARE(m_View->Overlay()->position.y, g_pRedUnit->m_Position.y);
-        const CPlaneArea* own = *std::next(g_pRedUnit->m_pSolid->m_Faces.begin(), index);
+        QCOMPARE(m_View->Overlay()->position.y, g_pResultRed->m_Position.y);
+        QCOMPARE(m_View->Overlay()->rotation[0], g_pResultRed->m_Rotation[0]);
+        const CPlaneArea* baked = *std::next(LatestCutRun()->red->m_Faces.begin(), index);
         const std::vector<Vector_3D>& shown = m_View->Overlay()->face;
-        QCOMPARE(shown.size(), own->m_Vertices.size());
+        QCOMPARE(shown.size(), baked->m_Vertices.size());
         std::size_t k = 0;
-        for (const Vector_3D* v : own->m_Vertices) {
-            QVERIFY(Distance(shown[k], *v) < 1e-4f);
+        for (const Vector_3D* v : baked->m_Vertices) {
+            QVERIFY(shown[k].x == v->x && shown[k].y == v->y && shown[k].z == v->z);
             ++k;
         }
+    }
+
+    // Turned units (seed 85: a sphere and a torus, cut after 50 ticks): the pair is drawn
+    // as the run cut it, so the marked face lies on the drawn red solid and the other
+    // solid's section on the drawn torus, not where the pair's drawing would put them.
+    void overlayLiesOnTheDrawnPairForTurnedUnits() {
+        ClearScene();
+        SeedRandom(85);
+        ResetScene();
+        for (int tick = 0; tick < 50; ++tick) {
+            TimerStep();
+        }
+        m_View->m_bPlaying = 0;
+        m_View->OnStartClipping();
+        QVERIFY(LatestCutRun() != nullptr);
+        QVERIFY(g_pRedUnit->m_Rotation[0] != 0.0 || g_pRedUnit->m_Rotation[1] != 0.0);
+        QTest::keyClick(m_View, Qt::Key_F2);
+        QVERIFY(Dock()->PieceFaceCount() > 0);
+        // The first face Page Down offers keeps a piece.
+        QTest::keyClick(m_View, Qt::Key_PageDown);
+        QVERIFY(Dock()->Record() != nullptr);
+        QVERIFY(!Dock()->Record()->lifted.empty());
+        Dock()->GoToPhaseEnd(); // the section's steps
+        QVERIFY(!m_View->Overlay()->sectionRings.empty());
+        const StepOverlay overlay = *m_View->Overlay();
+        QVERIFY(overlay.placed);
+        QCOMPARE(overlay.position.y, g_pResultBlue->m_Position.y);
+
+        // The frame without the overlay, and the camera.
+        m_View->SetStepOverlay(std::nullopt);
+        m_View->RenderScene();
+        const QImage plain = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        std::array<GLdouble, 16> modelview{}, projection{};
+        std::array<GLint, 4> viewport{};
+        m_View->makeCurrent();
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+        glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        m_View->doneCurrent();
+        // The result units have not moved yet: the default placement.
+        const auto pixelOf = [&](const Vector_3D& p) {
+            GLdouble x = 0.0, y = 0.0, z = 0.0;
+            gluProject(p.x, p.y, p.z, modelview.data(), projection.data(), viewport.data(), &x, &y,
+                       &z);
+            return QPoint(static_cast<int>(std::lround(x)),
+                          plain.height() - 1 - static_cast<int>(std::lround(y)));
+        };
+        Vector_3D centre(0.0f, 0.0f, 0.0f);
+        for (const Vector_3D& v : overlay.face) {
+            centre = centre + v;
+        }
+        centre = centre / static_cast<float>(overlay.face.size());
+        const QPoint at = pixelOf(centre);
+        QVERIFY(plain.valid(at));
+        QVERIFY2(!IsBackground(plain.pixel(at)), "the marked face's centre is on the drawn pair");
+        // Every point of the section's rings is on a drawn solid (within a pixel).
+        int points = 0, onSolid = 0;
+        for (const auto& ring : overlay.sectionRings) {
+            for (const Vector_3D& v : ring) {
+                const QPoint q = pixelOf(v);
+                ++points;
+                bool drawn = false;
+                for (int dy = -1; dy <= 1 && !drawn; ++dy) {
+                    for (int dx = -1; dx <= 1 && !drawn; ++dx) {
+                        const QPoint n = q + QPoint(dx, dy);
+                        drawn = plain.valid(n) && !IsBackground(plain.pixel(n));
+                    }
+                }
+                onSolid += drawn ? 1 : 0;
+            }
+        }
+        QVERIFY(points > 0);
+        QCOMPARE(onSolid, points);
+        // The marker is drawn there.
+        m_View->SetStepOverlay(overlay);
+        m_View->RenderScene();
+        const QImage marked = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(marked.pixel(at) != plain.pixel(at));
     }
 
     // Step by Step applies from a cut run until the next reset; opening pauses the scene
