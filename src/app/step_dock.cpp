@@ -131,12 +131,6 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
         m_pLists[i]->setPalette(palette);
     }
 
-    auto* top = new QSplitter(Qt::Horizontal, content);
-    top->addWidget(m_pPicture);
-    top->addWidget(lists);
-    top->setStretchFactor(0, 3);
-    top->setStretchFactor(1, 2);
-
     m_pLog = new QListWidget(content);
     m_pLog->setObjectName(QStringLiteral("stepLog"));
     // Long lines wrap rather than scroll sideways.
@@ -151,11 +145,15 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
                      palette.brush(QPalette::Active, QPalette::HighlightedText));
     m_pLog->setPalette(palette);
 
+    // The picture, the lists and the log one above the other, each the dock's full width:
+    // beside the picture the lists' x and y columns would be cut off.
     auto* split = new QSplitter(Qt::Vertical, content);
-    split->addWidget(top);
+    split->addWidget(m_pPicture);
+    split->addWidget(lists);
     split->addWidget(m_pLog);
     split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(1, 2);
+    split->setStretchFactor(2, 2);
     layout->addWidget(split, 1);
 
     m_pLegend = new QLabel(LegendHtml(), content);

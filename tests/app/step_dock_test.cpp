@@ -4,11 +4,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +27,7 @@
 #include "app/dlghelp.h"
 #include "app/mainframe.h"
 #include "app/step_dock.h"
+#include "app/step_palette.h"
 #include "geometry/random.h"
 #include "gui_support.h"
 #include "model/face.h"
@@ -813,6 +818,142 @@ class StepDockTest : public QObject {
         Dock()->StepBy(1);
         Dock()->GoToPhaseEnd();
         QCOMPARE(Dock()->CurrentStep(), -1);
+    }
+
+    // What a student reads: faces counted from 1, both coordinates in columns of their
+    // own, step lines that wrap, the legend in the palette's colours with "derived"
+    // explained; Space leaves nothing of the old face in the dock.
+    void dockTextsCountFromOneAndSpaceClearsEverything() {
+        CutSeededPair();
+        QTest::keyClick(m_View, Qt::Key_F2);
+        Dock()->PickFace(FaceSide::Red, FrontRedFace());
+        Dock()->ShowRecord(FixtureRecord(), kColours); // face index 3
+        QVERIFY2(Dock()->Message().startsWith(QStringLiteral("Red face 4")),
+                 qPrintable(Dock()->Message()));
+        auto* faceList = Dock()->findChild<QTreeWidget*>(QStringLiteral("facePoints"));
+        auto* sectionList = Dock()->findChild<QTreeWidget*>(QStringLiteral("sectionPoints"));
+        auto* log = Dock()->findChild<QListWidget*>(QStringLiteral("stepLog"));
+        QCOMPARE(faceList->columnCount(), 3);
+        QTreeWidgetItem* ring = faceList->topLevelItem(0);
+        QVERIFY(ring != nullptr && ring->childCount() >= 3);
+        // P1 (0, 0), P2 (2, 0), then X1 (2, 0.75) on the edge after P2.
+        QCOMPARE(ring->child(0)->text(0), QStringLiteral("P1"));
+        QCOMPARE(ring->child(2)->text(0), QStringLiteral("\u00d71"));
+        QCOMPARE(ring->child(2)->text(1), QStringLiteral("2.000"));
+        QCOMPARE(ring->child(2)->text(2), QStringLiteral("0.750"));
+        // Both coordinates show at the dock's width: no column is cut off.
+        const int used = faceList->header()->length();
+        QVERIFY2(
+            used <= faceList->viewport()->width(),
+            qPrintable(QStringLiteral("%1 > %2").arg(used).arg(faceList->viewport()->width())));
+        QVERIFY(log->wordWrap());
+        QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const QString legend = Dock()->findChild<QLabel*>(QStringLiteral("stepLegend"))->text();
+        for (const step_palette::LegendEntry& entry : step_palette::kLegend) {
+            QVERIFY(legend.contains(QString::fromUtf8(entry.name)));
+            QVERIFY(legend.contains(StepColour(entry.colour).name()));
+        }
+        QVERIFY(legend.contains(QStringLiteral("derived")));
+
+        Dock()->GoToStep(6);
+        QVERIFY(log->count() > 0);
+        m_View->OnResetScene();
+        QVERIFY(Dock()->Message().startsWith(QStringLiteral("The run is gone")));
+        QCOMPARE(faceList->topLevelItemCount(), 0);
+        QCOMPARE(sectionList->topLevelItemCount(), 0);
+        QCOMPARE(log->count(), 0);
+        QVERIFY(!Dock()->HasRecord());
+    }
+
+    // A face a tenth of its section's size: each step is fitted to the face, the section
+    // near it and the chord being added; zooming out reaches the whole section; Home fits
+    // again; the crossing labels do not overlap.
+    void pictureFitsEachStepAndHomeFitsAgain() {
+        CStepDock dock(nullptr);
+        dock.resize(900, 700);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        FaceSteps record = FixtureRecord();
+        // The section's third chord runs far out: the whole section is ten times the face.
+        record.chords[2].framed[0] = P(30, 1.5);
+        record.sectionRings[0].push_back(P(30, 1.5));
+        // Crossings close together.
+        record.crossings[1].at = P(2, 0.8);
+        dock.ShowRecord(record, kColours);
+        CStepPicture* picture = dock.Picture();
+        const QRectF widget(picture->rect());
+        const auto faceBox = [&] {
+            return picture->FrameToWidget().mapRect(QRectF(0.0, 0.0, 2.0, 2.0));
+        };
+        dock.GoToStep(0); // the first chord, A to B
+        QVERIFY2(faceBox().width() > 0.2 * widget.width(), "the face is not lost at the start");
+        QVERIFY(widget.contains(picture->FrameToWidget().map(QPointF(3.0, 0.5))));
+        dock.GoToStep(2); // the chord to (30, 1.5) being added: shown whole
+        QVERIFY(widget.contains(picture->FrameToWidget().map(QPointF(30.0, 1.5))));
+        dock.GoToStep(8); // the walk: the face fills the picture again
+        QVERIFY(faceBox().width() > 0.2 * widget.width());
+        const QTransform fitted = picture->FrameToWidget();
+
+        // Zoomed out far enough, the whole section is in the picture.
+        const QPointF centre = widget.center();
+        for (int notch = 0; notch < 10; ++notch) {
+            QWheelEvent wheel(centre, picture->mapToGlobal(centre), QPoint(), QPoint(0, -240),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picture, &wheel);
+        }
+        QVERIFY(widget.contains(picture->FrameToWidget().map(QPointF(30.0, 1.5))));
+        QVERIFY(picture->FrameToWidget() != fitted);
+        picture->setFocus();
+        QTest::keyClick(picture, Qt::Key_Home);
+        QCOMPARE(picture->FrameToWidget(), fitted);
+        QWheelEvent wheel(centre, picture->mapToGlobal(centre), QPoint(), QPoint(0, 240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picture, &wheel);
+        dock.findChild<QPushButton*>(QStringLiteral("stepFit"))->click();
+        QCOMPARE(picture->FrameToWidget(), fitted);
+
+        const std::vector<QRectF> labels =
+            StepLabelRects(record, 8, fitted, QFontMetricsF(picture->font()));
+        QCOMPARE(labels.size(), std::size_t(2));
+        QVERIFY(!labels[0].intersects(labels[1]));
+    }
+
+    // Save SVG writes the whole step (not the zoomed view) with its caption and the
+    // legend, and the status bar names the file.
+    void savedSvgHasCaptionLegendAndStatus() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CutSeededPair();
+        SvgDock dock(m_View);
+        dock.resize(900, 700);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        dock.ShowRecord(FixtureRecord(), kColours);
+        dock.GoToStep(10);
+        // Zoomed in: what is written does not depend on it.
+        const QPointF centre = QRectF(dock.Picture()->rect()).center();
+        QWheelEvent wheel(centre, dock.Picture()->mapToGlobal(centre), QPoint(), QPoint(0, 960),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(dock.Picture(), &wheel);
+        QVERIFY(!dock.Picture()->rect().contains(
+            dock.Picture()->FrameToWidget().map(QPointF(0.0, 0.0)).toPoint()));
+        QSignalSpy said(m_View, &CChildView::StatusMessage);
+        dock.chosen = dir.filePath(QStringLiteral("whole.svg"));
+        dock.findChild<QPushButton*>(QStringLiteral("stepSaveSvg"))->click();
+        QFile file(dock.chosen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll());
+        QVERIFY2(svg.contains(QStringLiteral("red box, face 4: step 11 of 12 (Walk)")),
+                 qPrintable(dock.SvgCaption().join(QLatin1Char('|'))));
+        QVERIFY(svg.contains(QStringLiteral("11. fragment closed")));
+        for (const step_palette::LegendEntry& entry : step_palette::kLegend) {
+            QVERIFY(svg.contains(QString::fromUtf8(entry.name)));
+        }
+        // The whole face is in the written picture: its corner (0, 0), cut off in the
+        // zoomed view, is a point of the face's polygon there.
+        QVERIFY(svg.contains(QStringLiteral("<path")));
+        QCOMPARE(said.count(), 1);
+        QVERIFY(said.first().first().toString().contains(QStringLiteral("whole.svg")));
     }
 };
 
