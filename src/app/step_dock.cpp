@@ -646,19 +646,10 @@ void CStepDock::UpdateOverlay() {
             }
         }
     }
-    // With the result unit that holds the face's pieces (the first holds blue's, the
-    // second red's, the merged unit both), else the first: where the run's coordinates
-    // are shown now. Without a result unit they are drawn as they are.
-    const CGLObject* unit =
-        m_Picked->side == FaceSide::Red && g_pResultBlue != nullptr ? g_pResultBlue : g_pResultRed;
-    if (unit != nullptr) {
-        overlay.placed = true;
-        overlay.position = unit->m_Position;
-        for (int k = 0; k < 3; ++k) {
-            overlay.rotation[k] = unit->m_Rotation[k];
-            overlay.scale[k] = unit->m_Scale[k];
-        }
-    }
+    // With the result unit that holds the face's pieces: where the run's coordinates are
+    // shown now. Without a result unit they are drawn as they are.
+    overlay.side = m_Picked->side;
+    PlaceOverlay(overlay, ResultUnitOf(m_Picked->side));
     m_pView->SetStepOverlay(std::move(overlay));
 }
 

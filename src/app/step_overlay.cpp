@@ -4,6 +4,7 @@
 
 #include "draw.h"
 #include "model/solid.h"
+#include "scene/scene.h"
 #include "scene/unit.h"
 #include "step_palette.h"
 
@@ -36,7 +37,29 @@ void Fan(const std::vector<Vector_3D>& ring) {
 
 } // namespace
 
-void DrawStepOverlay(const StepOverlay& overlay) {
+const CGLObject* ResultUnitOf(FaceSide side) {
+    return side == FaceSide::Red && g_pResultBlue != nullptr ? g_pResultBlue : g_pResultRed;
+}
+
+void PlaceOverlay(StepOverlay& overlay, const CGLObject* unit) {
+    overlay.placed = unit != nullptr;
+    if (unit == nullptr) {
+        return;
+    }
+    overlay.position = unit->m_Position;
+    for (int k = 0; k < 3; ++k) {
+        overlay.rotation[k] = unit->m_Rotation[k];
+        overlay.scale[k] = unit->m_Scale[k];
+    }
+}
+
+void DrawStepOverlay(const StepOverlay& given) {
+    // Where the unit is now, should it have moved since the overlay was made.
+    const CGLObject* unit = ResultUnitOf(given.side);
+    StepOverlay placement;
+    PlaceOverlay(placement, unit);
+    const StepOverlay& overlay = given;
+    const StepOverlay& at = unit != nullptr ? placement : given;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT |
                  GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     glDisable(GL_LIGHTING);
@@ -45,17 +68,20 @@ void DrawStepOverlay(const StepOverlay& overlay) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The frame stays opaque where the overlay blends in: a grab of the window composes
+    // the view by its alpha.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    if (overlay.placed) {
+    if (at.placed) {
         // As DrawUnit places a unit.
-        glTranslatef(overlay.position.y, overlay.position.z, -overlay.position.x);
-        glRotatef(static_cast<float>(overlay.rotation[0]), 0.0f, 1.0f, 0.0f);
-        glRotatef(static_cast<float>(overlay.rotation[1]), 1.0f, 0.0f, 0.0f);
-        glRotatef(static_cast<float>(overlay.rotation[2]), 0.0f, 0.0f, 1.0f);
-        glScalef(static_cast<float>(overlay.scale[1]), static_cast<float>(overlay.scale[2]),
-                 static_cast<float>(overlay.scale[0]));
+        glTranslatef(at.position.y, at.position.z, -at.position.x);
+        glRotatef(static_cast<float>(at.rotation[0]), 0.0f, 1.0f, 0.0f);
+        glRotatef(static_cast<float>(at.rotation[1]), 1.0f, 0.0f, 0.0f);
+        glRotatef(static_cast<float>(at.rotation[2]), 0.0f, 0.0f, 1.0f);
+        glScalef(static_cast<float>(at.scale[1]), static_cast<float>(at.scale[2]),
+                 static_cast<float>(at.scale[0]));
     }
 
     if (overlay.hasSquare) {

@@ -17,13 +17,18 @@
 #include <array>
 #include <vector>
 
+#include "clip3d/face_steps.h"
 #include "geometry/vector.h"
 
 class CGLObject;
 class CPlaneObject;
 
 struct StepOverlay {
-    // The placement DrawUnit gives the result unit, when placed.
+    // The side of the picked face: its pieces are in the second result unit (red's) or
+    // the first (blue's, and both after the merge).
+    FaceSide side = FaceSide::Red;
+    // The placement DrawUnit gives that unit, when there is one; DrawStepOverlay reads
+    // the unit's placement again when it draws, so the overlay rides with it.
     bool placed = false;
     Vector_3D position{0.0f, 0.0f, 0.0f};
     double rotation[3] = {0.0, 0.0, 0.0};
@@ -36,6 +41,12 @@ struct StepOverlay {
     std::vector<std::vector<Vector_3D>> sectionRings;
     std::vector<std::vector<Vector_3D>> lifted; // outer rings of the lifted pieces
 };
+
+// The result unit that holds the pieces of side's faces now: the second result for red
+// while there is one, else the first; null without a result unit.
+const CGLObject* ResultUnitOf(FaceSide side);
+// Sets overlay's placement from unit (null: not placed).
+void PlaceOverlay(StepOverlay& overlay, const CGLObject* unit);
 
 // Draws with lighting off, blended, over the scene (no depth test), and puts back the
 // state it changed. Call with the camera's modelview.

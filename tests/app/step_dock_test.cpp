@@ -26,6 +26,7 @@
 
 #include "app/dlghelp.h"
 #include "app/mainframe.h"
+#include "app/picking.h"
 #include "app/step_dock.h"
 #include "app/step_palette.h"
 #include "geometry/random.h"
@@ -648,6 +649,67 @@ class StepDockTest : public QObject {
             QVERIFY(shown[k].x == v->x && shown[k].y == v->y && shown[k].z == v->z);
             ++k;
         }
+    }
+
+    // The overlay rides with the result unit that holds the face's pieces: drawn over the
+    // drifting piece, and over the merged part after the merge.
+    void overlayRidesWithTheResultUnit() {
+        CutSeededPair();
+        QTest::keyClick(m_View, Qt::Key_F2);
+        Dock()->PageFace(1);
+        QVERIFY(Dock()->Record() != nullptr);
+        QCOMPARE(Dock()->Record()->side, FaceSide::Red);
+        QVERIFY(!Dock()->Record()->lifted.empty());
+        Dock()->GoToStep(static_cast<int>(Dock()->Record()->steps.size()) - 1);
+        QVERIFY(!m_View->Overlay()->lifted.empty());
+        Vector_3D centre(0.0f, 0.0f, 0.0f);
+        for (const Vector_3D& v : m_View->Overlay()->lifted.front()) {
+            centre = centre + v;
+        }
+        centre = centre / static_cast<float>(m_View->Overlay()->lifted.front().size());
+
+        // Whether the overlay is drawn over the piece's centre where unit shows it now.
+        const auto drawnOverPiece = [&](const CGLObject& unit) {
+            m_View->RenderScene();
+            const QImage marked = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+            const std::optional<StepOverlay> kept = m_View->Overlay();
+            m_View->SetStepOverlay(std::nullopt);
+            m_View->RenderScene();
+            const QImage plain = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+            m_View->SetStepOverlay(kept);
+            GLMatrix4 camera{}, projection{};
+            std::array<GLint, 4> viewport{};
+            m_View->makeCurrent();
+            glGetDoublev(GL_MODELVIEW_MATRIX, camera.data());
+            glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+            glGetIntegerv(GL_VIEWPORT, viewport.data());
+            m_View->doneCurrent();
+            const GLMatrix4 modelview = UnitModelview(camera, unit);
+            GLdouble x = 0.0, y = 0.0, z = 0.0;
+            gluProject(centre.x, centre.y, centre.z, modelview.data(), projection.data(),
+                       viewport.data(), &x, &y, &z);
+            const QPoint at(static_cast<int>(std::lround(x)),
+                            plain.height() - 1 - static_cast<int>(std::lround(y)));
+            return plain.valid(at) && !IsBackground(plain.pixel(at)) &&
+                   marked.pixel(at) != plain.pixel(at);
+        };
+        for (int tick = 0; tick < 12; ++tick) {
+            m_View->OnNextScene();
+        }
+        QVERIFY(g_pResultBlue != nullptr);
+        QVERIFY(Distance(g_pResultBlue->m_Position, Vector_3D(0.0f, 0.0f, 0.0f)) > 0.3f);
+        QVERIFY(drawnOverPiece(*g_pResultBlue));
+        // Hidden or shown, the pair does not move it.
+        m_View->SetShowSolids(false);
+        QVERIFY(drawnOverPiece(*g_pResultBlue));
+        m_View->SetShowSolids(true);
+
+        for (int tick = 0; tick < 1000 && g_pResultBlue != nullptr; ++tick) {
+            m_View->OnNextScene();
+        }
+        QVERIFY(g_pResultBlue == nullptr && g_pResultRed != nullptr);
+        QVERIFY(m_View->Overlay().has_value());
+        QVERIFY(drawnOverPiece(*g_pResultRed));
     }
 
     // Turned units (seed 85: a sphere and a torus, cut after 50 ticks): the pair is drawn
