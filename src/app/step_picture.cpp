@@ -140,9 +140,9 @@ QRectF StepFocusBounds(const FaceSteps& record, int step) {
             }
         }
     }
-    // The chord being added, whole.
-    if (now.phase == StepPhase::Section && now.chords > 0 &&
-        now.chords <= static_cast<int>(record.chords.size())) {
+    // The chord this step adds, whole.
+    const int before = step > 0 ? record.steps[static_cast<std::size_t>(step - 1)].chords : 0;
+    if (now.chords > before && now.chords <= static_cast<int>(record.chords.size())) {
         const RecordedChord& chord = record.chords[static_cast<std::size_t>(now.chords - 1)];
         e.Add(chord.framed[0]);
         e.Add(chord.framed[1]);

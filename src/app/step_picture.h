@@ -36,7 +36,7 @@ QColor StepColour(const StepRgb& rgb);
 
 // What the record can show, in the frame; a unit square about the origin when nothing.
 QRectF StepPictureBounds(const FaceSteps& record);
-// What steps[step] is about, in the frame: the face, the chord being added, the crossings,
+// What steps[step] is about, in the frame: the face, the chord it adds, the crossings,
 // walk and pieces shown so far, and the section where it comes near the face (within the
 // face's size of it); the whole record when none of these has a point.
 QRectF StepFocusBounds(const FaceSteps& record, int step);

@@ -3,8 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,6 +256,19 @@ class StepDockTest : public QObject {
         m_View->OnStartClipping();
         QVERIFY(LatestCutRun() != nullptr);
         QVERIFY(g_pResultRed != nullptr && g_pResultBlue != nullptr);
+    }
+
+    // Seed 85: a turned sphere and torus, cut after 50 ticks, paused.
+    void CutSphereAndTorus() {
+        ClearScene();
+        SeedRandom(85);
+        ResetScene();
+        for (int tick = 0; tick < 50; ++tick) {
+            TimerStep();
+        }
+        m_View->m_bPlaying = 0;
+        m_View->OnStartClipping();
+        QVERIFY(LatestCutRun() != nullptr);
     }
 
   private slots:
@@ -712,19 +726,56 @@ class StepDockTest : public QObject {
         QVERIFY(drawnOverPiece(*g_pResultRed));
     }
 
+    // Page Down offers first the cut faces that keep a piece (red, then blue), then the
+    // others, and the dock says which kind it shows; a face can be picked by its number.
+    void pagingOffersFacesWithAPieceFirstAndFacesGoByNumber() {
+        CutSphereAndTorus();
+        QTest::keyClick(m_View, Qt::Key_F2);
+        const std::vector<PickedFace> list = Dock()->CutFaceList();
+        const int pieces = Dock()->PieceFaceCount();
+        QVERIFY(pieces > 0 && pieces < static_cast<int>(list.size()));
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            if (static_cast<int>(i) != pieces) {
+                QVERIFY(list[i - 1].side == FaceSide::Red || list[i].side == FaceSide::Blue);
+            }
+        }
+        const CutRun* run = LatestCutRun();
+        for (std::size_t i :
+             {std::size_t(0), std::size_t(pieces - 1), std::size_t(pieces), list.size() - 1}) {
+            const FaceSteps r = RecordFaceSteps(*run->blue, *run->red, list[i].side, list[i].face);
+            QCOMPARE(r.lifted.empty(), static_cast<int>(i) >= pieces);
+        }
+        QTest::keyClick(m_View, Qt::Key_PageDown);
+        QCOMPARE(Dock()->Picked()->face, list.front().face);
+        QVERIFY2(Dock()->Message().contains(
+                     QStringLiteral("(cut face with a piece, 1 of %1)").arg(pieces)),
+                 qPrintable(Dock()->Message()));
+        QTest::keyClick(m_View, Qt::Key_PageUp); // round to the last
+        QCOMPARE(Dock()->Picked()->face, list.back().face);
+        QVERIFY2(Dock()->Message().contains(QStringLiteral("cut face without a piece")),
+                 qPrintable(Dock()->Message()));
+
+        Dock()->JumpToFace(FaceSide::Red, 641);
+        QCOMPARE(Dock()->Picked()->side, FaceSide::Red);
+        QCOMPARE(Dock()->Picked()->face, 640);
+        QVERIFY(Dock()->Message().startsWith(QStringLiteral("Red face 641")));
+        Dock()->JumpToFace(FaceSide::Blue, 1000000);
+        QCOMPARE(Dock()->Picked()->face, 640);
+        QCOMPARE(Dock()->Message(),
+                 QStringLiteral("The blue solid has faces 1 to %1: there is no face 1000000.")
+                     .arg(run->blue->m_Faces.size()));
+        Dock()->findChild<QComboBox*>(QStringLiteral("stepJumpSide"))->setCurrentIndex(1);
+        Dock()->findChild<QSpinBox*>(QStringLiteral("stepJumpNumber"))->setValue(3);
+        Dock()->findChild<QPushButton*>(QStringLiteral("stepJumpGo"))->click();
+        QCOMPARE(Dock()->Picked()->side, FaceSide::Blue);
+        QCOMPARE(Dock()->Picked()->face, 2);
+    }
+
     // Turned units (seed 85: a sphere and a torus, cut after 50 ticks): the pair is drawn
     // as the run cut it, so the marked face lies on the drawn red solid and the other
     // solid's section on the drawn torus, not where the pair's drawing would put them.
     void overlayLiesOnTheDrawnPairForTurnedUnits() {
-        ClearScene();
-        SeedRandom(85);
-        ResetScene();
-        for (int tick = 0; tick < 50; ++tick) {
-            TimerStep();
-        }
-        m_View->m_bPlaying = 0;
-        m_View->OnStartClipping();
-        QVERIFY(LatestCutRun() != nullptr);
+        CutSphereAndTorus();
         QVERIFY(g_pRedUnit->m_Rotation[0] != 0.0 || g_pRedUnit->m_Rotation[1] != 0.0);
         QTest::keyClick(m_View, Qt::Key_F2);
         QVERIFY(Dock()->PieceFaceCount() > 0);
