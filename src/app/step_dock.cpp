@@ -646,10 +646,8 @@ void CStepDock::UpdateOverlay() {
             }
         }
     }
-    // With the result unit that holds the face's pieces: where the run's coordinates are
-    // shown now. Without a result unit they are drawn as they are.
+    // Where it is drawn is read from the scene when it is drawn (step_overlay.h).
     overlay.side = m_Picked->side;
-    PlaceOverlay(overlay, ResultUnitOf(m_Picked->side));
     m_pView->SetStepOverlay(std::move(overlay));
 }
 

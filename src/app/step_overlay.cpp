@@ -41,25 +41,47 @@ const CGLObject* ResultUnitOf(FaceSide side) {
     return side == FaceSide::Red && g_pResultBlue != nullptr ? g_pResultBlue : g_pResultRed;
 }
 
-void PlaceOverlay(StepOverlay& overlay, const CGLObject* unit) {
-    overlay.placed = unit != nullptr;
+namespace {
+
+OverlayFrame FrameOf(const CGLObject* unit) {
+    OverlayFrame frame;
     if (unit == nullptr) {
-        return;
+        return frame;
     }
-    overlay.position = unit->m_Position;
+    frame.placed = true;
+    frame.position = unit->m_Position;
     for (int k = 0; k < 3; ++k) {
-        overlay.rotation[k] = unit->m_Rotation[k];
-        overlay.scale[k] = unit->m_Scale[k];
+        frame.rotation[k] = unit->m_Rotation[k];
+        frame.scale[k] = unit->m_Scale[k];
     }
+    return frame;
 }
 
-void DrawStepOverlay(const StepOverlay& given) {
-    // Where the unit is now, should it have moved since the overlay was made.
-    const CGLObject* unit = ResultUnitOf(given.side);
-    StepOverlay placement;
-    PlaceOverlay(placement, unit);
-    const StepOverlay& overlay = given;
-    const StepOverlay& at = unit != nullptr ? placement : given;
+// As DrawUnit places a unit.
+void Place(const OverlayFrame& frame) {
+    if (!frame.placed) {
+        return;
+    }
+    glTranslatef(frame.position.y, frame.position.z, -frame.position.x);
+    glRotatef(static_cast<float>(frame.rotation[0]), 0.0f, 1.0f, 0.0f);
+    glRotatef(static_cast<float>(frame.rotation[1]), 1.0f, 0.0f, 0.0f);
+    glRotatef(static_cast<float>(frame.rotation[2]), 0.0f, 0.0f, 1.0f);
+    glScalef(static_cast<float>(frame.scale[1]), static_cast<float>(frame.scale[2]),
+             static_cast<float>(frame.scale[0]));
+}
+
+} // namespace
+
+StepOverlayFrames FramesOf(FaceSide side) {
+    const CGLObject* pair = side == FaceSide::Red ? g_pRedUnit : g_pBlueUnit;
+    StepOverlayFrames frames;
+    frames.pieces = FrameOf(ResultUnitOf(side));
+    frames.face = pair != nullptr ? OverlayFrame{} : frames.pieces;
+    return frames;
+}
+
+void DrawStepOverlay(const StepOverlay& overlay) {
+    const StepOverlayFrames frames = FramesOf(overlay.side);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT |
                  GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     glDisable(GL_LIGHTING);
@@ -74,15 +96,7 @@ void DrawStepOverlay(const StepOverlay& given) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    if (at.placed) {
-        // As DrawUnit places a unit.
-        glTranslatef(at.position.y, at.position.z, -at.position.x);
-        glRotatef(static_cast<float>(at.rotation[0]), 0.0f, 1.0f, 0.0f);
-        glRotatef(static_cast<float>(at.rotation[1]), 1.0f, 0.0f, 0.0f);
-        glRotatef(static_cast<float>(at.rotation[2]), 0.0f, 0.0f, 1.0f);
-        glScalef(static_cast<float>(at.scale[1]), static_cast<float>(at.scale[2]),
-                 static_cast<float>(at.scale[0]));
-    }
+    Place(frames.face);
 
     if (overlay.hasSquare) {
         Colour(step_palette::kPlane, 0.18f);
@@ -119,6 +133,9 @@ void DrawStepOverlay(const StepOverlay& given) {
         Loop(ring);
     }
 
+    glPopMatrix();
+    glPushMatrix();
+    Place(frames.pieces);
     for (const auto& piece : overlay.lifted) {
         Colour(step_palette::kPiece, 0.55f);
         Fan(piece);

@@ -9,10 +9,13 @@
 // permuted: the pair as drawn is not the pair the run cut, and no placement puts the
 // other solid's section on the drawn other solid. So while Step by Step shows a run, the
 // view draws the frozen pair as the run baked it (DrawRunSolid, the default placement,
-// where the result units start), and the overlay's points, in the run's coordinates, are
-// drawn with the placement of the result unit that holds the face's pieces: on the face
-// and the pieces as shown, during the drift and after the merge, with the pair shown or
-// not. The dock fills it; DrawStepOverlay draws it.
+// where the result units start). The overlay's points are in the run's coordinates: the
+// face, its plane, the section and the chords are drawn on the pair while its unit of the
+// face's side is there (the default placement, shown or hidden by S), and with the result
+// unit that holds the face's pieces once it is gone (the merged part); the lifted pieces
+// always with that result unit, on the pieces as they drift and after the merge. The
+// placements are read from the scene when the overlay is drawn (StepOverlayFrames), so it
+// follows units that move on. The dock fills it; DrawStepOverlay draws it.
 
 #include <array>
 #include <vector>
@@ -23,16 +26,17 @@
 class CGLObject;
 class CPlaneObject;
 
-struct StepOverlay {
-    // The side of the picked face: its pieces are in the second result unit (red's) or
-    // the first (blue's, and both after the merge).
-    FaceSide side = FaceSide::Red;
-    // The placement DrawUnit gives that unit, when there is one; DrawStepOverlay reads
-    // the unit's placement again when it draws, so the overlay rides with it.
+// The placement DrawUnit gives a unit; not placed: the default (the points go to GL as
+// they are).
+struct OverlayFrame {
     bool placed = false;
     Vector_3D position{0.0f, 0.0f, 0.0f};
     double rotation[3] = {0.0, 0.0, 0.0};
     double scale[3] = {1.0, 1.0, 1.0};
+};
+
+struct StepOverlay {
+    FaceSide side = FaceSide::Red; // of the picked face
 
     std::vector<Vector_3D> face;       // the picked face's ring
     std::array<Vector_3D, 4> square{}; // corners of the plane's square
@@ -43,10 +47,16 @@ struct StepOverlay {
 };
 
 // The result unit that holds the pieces of side's faces now: the second result for red
-// while there is one, else the first; null without a result unit.
+// while there is one, else the first (blue's pieces; both after the merge); null without
+// a result unit.
 const CGLObject* ResultUnitOf(FaceSide side);
-// Sets overlay's placement from unit (null: not placed).
-void PlaceOverlay(StepOverlay& overlay, const CGLObject* unit);
+
+// Where the overlay of a face of side is drawn now, by the rule above.
+struct StepOverlayFrames {
+    OverlayFrame face;   // the face, its plane, the section and the chords
+    OverlayFrame pieces; // the lifted pieces
+};
+StepOverlayFrames FramesOf(FaceSide side);
 
 // Draws with lighting off, blended, over the scene (no depth test), and puts back the
 // state it changed. Call with the camera's modelview.

@@ -617,17 +617,20 @@ class StepDockTest : public QObject {
             const StepOverlay& overlay = *m_View->Overlay();
             QCOMPARE(overlay.face.size(), faceCorners);
             QVERIFY(overlay.hasSquare);
-            QVERIFY(overlay.placed); // on the frozen red unit as shown
             QCOMPARE(overlay.chords.size(), c.chords);
             QCOMPARE(overlay.sectionRings.size(), c.rings);
             QCOMPARE(overlay.lifted.size(), c.lifted);
         }
         QCOMPARE(m_View->Overlay()->lifted.front().size(), std::size_t(3));
-        // With the red face's result unit, the pair shown or not.
-        QCOMPARE(m_View->Overlay()->position.y, g_pResultBlue->m_Position.y);
-        m_View->SetShowSolids(false);
-        QVERIFY(m_View->Overlay()->placed);
-        QCOMPARE(m_View->Overlay()->position.y, g_pResultBlue->m_Position.y);
+        // The face's layers on the pair as the run baked it (the default placement), the
+        // pieces with the red face's result unit, the pair shown or not.
+        for (bool shown : {true, false}) {
+            m_View->SetShowSolids(shown);
+            const StepOverlayFrames frames = FramesOf(m_View->Overlay()->side);
+            QVERIFY(!frames.face.placed);
+            QVERIFY(frames.pieces.placed);
+            QCOMPARE(frames.pieces.position.y, g_pResultBlue->m_Position.y);
+        }
         // The square lies in the face's plane.
         for (const Vector_3D& corner : m_View->Overlay()->square) {
             QVERIFY(std::abs(DotProduct(face->m_Normal, corner) - face->m_D) < 1e-3f);
@@ -635,7 +638,7 @@ class StepDockTest : public QObject {
     }
 
     // After a run that cut no red piece the pair moves and turns on; the overlay stays
-    // with what the run cut: the baked face's points, with the one result unit's placement.
+    // with what the run cut: the baked face's points on the pair as the run baked it.
     void overlayStaysWithTheRunWhenThePairMovesOn() {
         MakeSeededPair();
         g_pRedUnit->m_Position.y = -3.0f;
@@ -652,9 +655,10 @@ class StepDockTest : public QObject {
         const int index = 2;
         Dock()->PickFace(FaceSide::Red, index);
         QVERIFY(m_View->Overlay().has_value());
-        QVERIFY(m_View->Overlay()->placed);
-        QCOMPARE(m_View->Overlay()->position.y, g_pResultRed->m_Position.y);
-        QCOMPARE(m_View->Overlay()->rotation[0], g_pResultRed->m_Rotation[0]);
+        const StepOverlayFrames frames = FramesOf(FaceSide::Red);
+        QVERIFY(!frames.face.placed);
+        QVERIFY(frames.pieces.placed);
+        QCOMPARE(frames.pieces.position.y, g_pResultRed->m_Position.y);
         const CPlaneArea* baked = *std::next(LatestCutRun()->red->m_Faces.begin(), index);
         const std::vector<Vector_3D>& shown = m_View->Overlay()->face;
         QCOMPARE(shown.size(), baked->m_Vertices.size());
@@ -665,8 +669,9 @@ class StepDockTest : public QObject {
         }
     }
 
-    // The overlay rides with the result unit that holds the face's pieces: drawn over the
-    // drifting piece, and over the merged part after the merge.
+    // The lifted pieces ride with the result unit that holds them: drawn over the drifting
+    // piece, and over the merged part after the merge; the face stays on the frozen pair
+    // until the merge, then goes with the merged part.
     void overlayRidesWithTheResultUnit() {
         CutSeededPair();
         QTest::keyClick(m_View, Qt::Key_F2);
@@ -682,8 +687,18 @@ class StepDockTest : public QObject {
         }
         centre = centre / static_cast<float>(m_View->Overlay()->lifted.front().size());
 
-        // Whether the overlay is drawn over the piece's centre where unit shows it now.
-        const auto drawnOverPiece = [&](const CGLObject& unit) {
+        Vector_3D faceCentre(0.0f, 0.0f, 0.0f);
+        for (const Vector_3D& v : m_View->Overlay()->face) {
+            faceCentre = faceCentre + v;
+        }
+        faceCentre = faceCentre / static_cast<float>(m_View->Overlay()->face.size());
+        CGLObject unplaced;
+
+        // Whether the overlay is drawn over point p (the piece's centre unless given) of
+        // what unit shows, where it shows it now, and (solid) the scene draws something
+        // there.
+        const auto drawnOverPiece = [&](const CGLObject& unit, const Vector_3D* p = nullptr,
+                                        bool solid = true) {
             m_View->RenderScene();
             const QImage marked = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
             const std::optional<StepOverlay> kept = m_View->Overlay();
@@ -700,11 +715,12 @@ class StepDockTest : public QObject {
             m_View->doneCurrent();
             const GLMatrix4 modelview = UnitModelview(camera, unit);
             GLdouble x = 0.0, y = 0.0, z = 0.0;
-            gluProject(centre.x, centre.y, centre.z, modelview.data(), projection.data(),
-                       viewport.data(), &x, &y, &z);
+            const Vector_3D& q = p != nullptr ? *p : centre;
+            gluProject(q.x, q.y, q.z, modelview.data(), projection.data(), viewport.data(), &x, &y,
+                       &z);
             const QPoint at(static_cast<int>(std::lround(x)),
                             plain.height() - 1 - static_cast<int>(std::lround(y)));
-            return plain.valid(at) && !IsBackground(plain.pixel(at)) &&
+            return plain.valid(at) && (!solid || !IsBackground(plain.pixel(at))) &&
                    marked.pixel(at) != plain.pixel(at);
         };
         for (int tick = 0; tick < 12; ++tick) {
@@ -713,7 +729,9 @@ class StepDockTest : public QObject {
         QVERIFY(g_pResultBlue != nullptr);
         QVERIFY(Distance(g_pResultBlue->m_Position, Vector_3D(0.0f, 0.0f, 0.0f)) > 0.3f);
         QVERIFY(drawnOverPiece(*g_pResultBlue));
-        // Hidden or shown, the pair does not move it.
+        // The face stays marked on the frozen pair.
+        QVERIFY(drawnOverPiece(unplaced, &faceCentre));
+        // Hidden or shown, the pair does not move the pieces.
         m_View->SetShowSolids(false);
         QVERIFY(drawnOverPiece(*g_pResultBlue));
         m_View->SetShowSolids(true);
@@ -724,6 +742,10 @@ class StepDockTest : public QObject {
         QVERIFY(g_pResultBlue == nullptr && g_pResultRed != nullptr);
         QVERIFY(m_View->Overlay().has_value());
         QVERIFY(drawnOverPiece(*g_pResultRed));
+        // Without the pair, the face is marked on the merged part.
+        QVERIFY(FramesOf(FaceSide::Red).face.placed);
+        // (The merged part covers the pieces only, not the whole face.)
+        QVERIFY(drawnOverPiece(*g_pResultRed, &faceCentre, false));
     }
 
     // Page Down offers first the cut faces that keep a piece (red, then blue), then the
@@ -786,8 +808,7 @@ class StepDockTest : public QObject {
         Dock()->GoToPhaseEnd(); // the section's steps
         QVERIFY(!m_View->Overlay()->sectionRings.empty());
         const StepOverlay overlay = *m_View->Overlay();
-        QVERIFY(overlay.placed);
-        QCOMPARE(overlay.position.y, g_pResultBlue->m_Position.y);
+        QVERIFY(!FramesOf(FaceSide::Red).face.placed);
 
         // The frame without the overlay, and the camera.
         m_View->SetStepOverlay(std::nullopt);
