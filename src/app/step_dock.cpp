@@ -205,6 +205,7 @@ CStepDock::CStepDock(CChildView* view, QWidget* parent)
                    m_pJumpNumber->value());
     };
     connect(go, &QPushButton::clicked, this, jump);
+    m_pJumpNumber->installEventFilter(this);
     connect(m_pJumpNumber, &QSpinBox::editingFinished, this, [this, jump] {
         if (m_pJumpNumber->hasFocus()) {
             jump();
@@ -682,6 +683,16 @@ bool CStepDock::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
+        if (watched == m_pJumpNumber) {
+            // Enter there shows the face typed (never Start Clipping); the number's own
+            // keys stay its own.
+            if (event->type() == QEvent::ShortcutOverride &&
+                (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+                event->accept();
+                return true;
+            }
+            return QDockWidget::eventFilter(watched, event);
+        }
         const bool ours = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_PageUp ||
                           k == Qt::Key_PageDown || k == Qt::Key_Home;
         const Qt::KeyboardModifiers others =

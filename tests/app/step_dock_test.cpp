@@ -787,10 +787,24 @@ class StepDockTest : public QObject {
                  QStringLiteral("The blue solid has faces 1 to %1: there is no face 1000000.")
                      .arg(run->blue->m_Faces.size()));
         Dock()->findChild<QComboBox*>(QStringLiteral("stepJumpSide"))->setCurrentIndex(1);
-        Dock()->findChild<QSpinBox*>(QStringLiteral("stepJumpNumber"))->setValue(3);
+        auto* number = Dock()->findChild<QSpinBox*>(QStringLiteral("stepJumpNumber"));
+        number->setValue(3);
         Dock()->findChild<QPushButton*>(QStringLiteral("stepJumpGo"))->click();
         QCOMPARE(Dock()->Picked()->side, FaceSide::Blue);
         QCOMPARE(Dock()->Picked()->face, 2);
+        // Typed and entered: the face is shown, and Enter is not Start Clipping there.
+        const unsigned serial = run->serial;
+        number->setFocus();
+        QTRY_VERIFY(number->hasFocus());
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("12"));
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(LatestCutRun()->serial, serial);
+        QCOMPARE(Dock()->Picked()->face, 11);
+        // Left and Right there edit the number; they do not step the scene.
+        const Vector_3D before = g_pResultRed->m_Position;
+        QTest::keyClick(number, Qt::Key_Right);
+        QCOMPARE(g_pResultRed->m_Position.y, before.y);
     }
 
     // Turned units (seed 85: a sphere and a torus, cut after 50 ticks): the pair is drawn
