@@ -158,8 +158,11 @@ TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
     for (const FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
         const CPlaneObject& solid = side == FaceSide::Red ? *baked.red : *baked.blue;
         const CPlaneObject& pieces = side == FaceSide::Red ? *run.redPieces : *run.bluePieces;
-        const std::vector<int> cut = CutFaces(*baked.blue, *baked.red, side);
+        std::vector<int> withPiece;
+        const std::vector<int> cut = CutFaces(*baked.blue, *baked.red, side, &withPiece);
         ASSERT_FALSE(cut.empty());
+        EXPECT_EQ(CutFaces(*baked.blue, *baked.red, side), cut);
+        ASSERT_FALSE(withPiece.empty());
         int index = 0;
         for (const CPlaneArea* face : solid.m_Faces) {
             const FaceSteps steps = RecordFaceSteps(*baked.blue, *baked.red, side, index);
@@ -167,6 +170,9 @@ TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
                          std::to_string(index));
             ASSERT_TRUE(steps.valid);
             EXPECT_EQ(steps.cut, std::find(cut.begin(), cut.end(), index) != cut.end());
+            // Listed as keeping a piece exactly when the record lifts one.
+            EXPECT_EQ(std::find(withPiece.begin(), withPiece.end(), index) != withPiece.end(),
+                      steps.cut && !steps.lifted.empty());
             ASSERT_FALSE(steps.steps.empty());
             const RecordedStep* before = nullptr;
             for (const RecordedStep& step : steps.steps) {
