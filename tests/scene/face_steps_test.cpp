@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -155,6 +156,7 @@ TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
     SeedRandom(5);
     const SolidsIntersection run = IntersectSolids(*baked.blue, *baked.red);
     ASSERT_EQ(run.outcome, ClipOutcome::CutWithRedPieces);
+    int chordTexts = 0;
     for (const FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
         const CPlaneObject& solid = side == FaceSide::Red ? *baked.red : *baked.blue;
         const CPlaneObject& pieces = side == FaceSide::Red ? *run.redPieces : *run.bluePieces;
@@ -196,6 +198,19 @@ TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
                     ASSERT_LT(step.entry, static_cast<int>(list[step.ring].size())) << step.text;
                 }
                 before = &step;
+            }
+            // Texts count from 1: chord n is chords[n - 1], made from the other solid's face
+            // of index m - 1.
+            const std::regex chordText("^Chord ([0-9]+) made from (red|blue) face ([0-9]+): ");
+            for (const RecordedStep& step : steps.steps) {
+                std::smatch m;
+                if (std::regex_search(step.text, m, chordText)) {
+                    ++chordTexts;
+                    const int n = std::stoi(m[1]);
+                    ASSERT_GE(n, 1);
+                    ASSERT_LE(n, static_cast<int>(steps.chords.size()));
+                    EXPECT_EQ(std::stoi(m[3]), steps.chords[n - 1].otherFace + 1) << step.text;
+                }
             }
             const RecordedStep& last = steps.steps.back();
             EXPECT_EQ(last.pieces, static_cast<int>(steps.pieces.size()));
@@ -240,6 +255,7 @@ TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
             ++index;
         }
     }
+    EXPECT_GT(chordTexts, 0);
 }
 
 TEST_F(FaceStepsTest, AnIndexOutOfRangeIsNoRecord) {
