@@ -1060,10 +1060,23 @@ class StepDockTest : public QObject {
         dock.findChild<QPushButton*>(QStringLiteral("stepFit"))->click();
         QCOMPARE(picture->FrameToWidget(), fitted);
 
+        // Six crossings a few pixels apart: no two labels meet.
+        for (const Vector_2D& at : {P(2, 0.85), P(2, 0.9), P(2.02, 0.8), P(1.98, 0.8)}) {
+            RecordedCrossing more = record.crossings.back();
+            more.number = static_cast<int>(record.crossings.size()) + 1;
+            more.at = at;
+            record.crossings.push_back(more);
+        }
+        record.steps[8].crossings = static_cast<int>(record.crossings.size());
         const std::vector<QRectF> labels =
             StepLabelRects(record, 8, fitted, QFontMetricsF(picture->font()));
-        QCOMPARE(labels.size(), std::size_t(2));
-        QVERIFY(!labels[0].intersects(labels[1]));
+        QCOMPARE(labels.size(), std::size_t(6));
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                QVERIFY2(!labels[i].intersects(labels[j]),
+                         qPrintable(QStringLiteral("%1 and %2").arg(i + 1).arg(j + 1)));
+            }
+        }
     }
 
     // Save SVG writes the whole step (not the zoomed view) with its caption and the
