@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "geometry/float_text.h"
 #include "scene/scene.h"
 
 namespace cliptool {
@@ -38,8 +39,7 @@ bool ParseFiniteFloat(const std::string& token, double& value) {
     const char* first = token.data();
     const char* last = first + token.size();
     double v = 0.0;
-    const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (token.empty() || ec != std::errc() || end != last || !std::isfinite(v) ||
+    if (token.empty() || !ReadWholeDouble(first, last, v) || !std::isfinite(v) ||
         !std::isfinite(static_cast<float>(v))) {
         return false;
     }

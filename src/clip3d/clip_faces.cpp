@@ -10,9 +10,11 @@
 #include <mutex>
 #include <vector>
 
+#if QUILMORA_WITH_TBB
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#endif
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
@@ -442,6 +444,7 @@ FaceThreads& Threads() {
 // thread the curved pairs take the same time within the noise of a shared machine).
 constexpr int kBlocksPerThread = 8;
 
+#if QUILMORA_WITH_TBB
 // The worker threads end before the program does (leak checkers look at what is left).
 void ShutDownWorkersAtExit() {
     struct Shutdown {
@@ -467,6 +470,7 @@ tbb::task_arena& ArenaOf(int threads) {
     }
     return *arena;
 }
+#endif
 
 } // namespace
 
@@ -475,7 +479,11 @@ int FaceThreadsFor(int faces) {
     if (faces < how.minFaces) {
         return 1;
     }
+#if QUILMORA_WITH_TBB
     const int machine = tbb::this_task_arena::max_concurrency();
+#else
+    const int machine = 1; // a serial build: every pass on the calling thread
+#endif
     return how.threads > 0 ? std::min(how.threads, machine) : machine;
 }
 
@@ -484,7 +492,11 @@ void RunOnFaceThreads(int threads, const std::function<void()>& work) {
         work();
         return;
     }
+#if QUILMORA_WITH_TBB
     ArenaOf(threads).execute(work);
+#else
+    work();
+#endif
 }
 
 FaceThreads GetFaceThreads() {
@@ -573,9 +585,12 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
     };
     if (blocks == 1) {
         cutBlock(0);
-    } else {
+    }
+#if QUILMORA_WITH_TBB
+    else {
         RunOnFaceThreads(threads, [&] { tbb::parallel_for(0, blocks, cutBlock); });
     }
+#endif
     for (std::size_t p = 0; p < passCount; ++p) {
         for (int block = 0; block < blocks; ++block) {
             passes[p].clipper.Owed().AddFaces(owedFaces[block * passCount + p]);

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <optional>
 
+#if QUILMORA_WITH_TBB
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#endif
 
 #include "clip3d/classify.h"
 #include "clip3d/clip_faces.h"
@@ -15,8 +17,10 @@
 
 namespace {
 
+#if QUILMORA_WITH_TBB
 // Vertices a thread tests before it looks whether another found one outside.
 constexpr std::size_t kVerticesPerRange = 16;
+#endif
 
 // Some vertex of vertices lies outside the solid. The tests draw nothing and share no
 // answer (each thread remembers its own), so any order gives the same answer; the
@@ -37,6 +41,7 @@ bool SomeVertexOutside(const CVertexSet& vertices, const FaceIndex& solid) {
         }
         return false;
     }
+#if QUILMORA_WITH_TBB
     std::atomic<bool> outside{false};
     RunOnFaceThreads(threads, [&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(1, vertices.size(), kVerticesPerRange),
@@ -53,6 +58,9 @@ bool SomeVertexOutside(const CVertexSet& vertices, const FaceIndex& solid) {
                           });
     });
     return outside.load();
+#else
+    return false; // a serial build has one thread
+#endif
 }
 
 } // namespace
@@ -73,12 +81,15 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
     if (threads == 1) {
         blueShape.emplace(blue, candidates);
         redShape.emplace(red, candidates);
-    } else {
+    }
+#if QUILMORA_WITH_TBB
+    else {
         RunOnFaceThreads(threads, [&] {
             tbb::parallel_invoke([&] { blueShape.emplace(blue, candidates); },
                                  [&] { redShape.emplace(red, candidates); });
         });
     }
+#endif
     if (AllVerticesInside(red, *blueShape)) {
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();

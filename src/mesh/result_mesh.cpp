@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
+#include "geometry/float_text.h"
 #include "geometry/tolerance.h"
 #include "mesh/welding.h"
 #include "model/face.h"
@@ -90,8 +90,7 @@ class Welder {
 
 void AppendFloat(std::string& text, float value) {
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, ec == std::errc() ? end : buffer);
+    text.append(buffer, ShortestFloatText(buffer, buffer + sizeof buffer, value));
 }
 
 void AppendPoints(std::string& text, const IndexedMesh& mesh, const char* prefix) {
