@@ -69,10 +69,12 @@ void Place(CGLObject& unit, const Placement& placement, const char* name) {
 // null with the reason in error when the file does not give a closed solid.
 std::unique_ptr<CGLObject> MakeUnit(const Placement& placement, const char* option,
                                     std::string& error) {
-    if (placement.file.empty()) {
+    if (placement.file.empty() && placement.mesh == nullptr) {
         return std::unique_ptr<CGLObject>(MakeUnitForCode(placement.code));
     }
-    quilmora::detail::CatalogueSolid read = quilmora::detail::ReadCatalogueSolid(placement.file);
+    quilmora::detail::CatalogueSolid read =
+        placement.mesh != nullptr ? quilmora::detail::MakeCatalogueSolid(*placement.mesh)
+                                  : quilmora::detail::ReadCatalogueSolid(placement.file);
     if (read.solid == nullptr) {
         error = std::string(option) + " '" + placement.file + "': " + read.error;
         return nullptr;

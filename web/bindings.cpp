@@ -4,6 +4,7 @@
 // is the tool's (ClipRun): the same JSON, the same files, the same recorded face.
 
 #include <cstdint>
+#include <memory>
 #include <exception>
 #include <string>
 #include <vector>
@@ -58,11 +59,37 @@ val Triangles(const CPlaneObject& solid) {
     return out;
 }
 
-// args: the tool's arguments, e.g. ["--red", "9", "--blue", "7", "--explain", "red:1"].
-// Returns {error} for arguments the tool refuses, else {json, red, blue, files, steps}:
-// files holds the common part as result.obj (text) and result.stl (bytes); steps is the
-// recorded face's JSON with --explain, else empty.
-val Clip(const val& jsArgs) {
+// A mesh from the page: {points: Float64Array of x, y, z, faces: Uint32Array of corner
+// indices, counts: Uint32Array of corners per face}.
+std::shared_ptr<const quilmora::Mesh> MeshOf(const val& js) {
+    auto mesh = std::make_shared<quilmora::Mesh>();
+    const std::vector<double> xyz = emscripten::convertJSArrayToNumberVector<double>(js["points"]);
+    const std::vector<std::uint32_t> corners =
+        emscripten::convertJSArrayToNumberVector<std::uint32_t>(js["faces"]);
+    const std::vector<std::uint32_t> counts =
+        emscripten::convertJSArrayToNumberVector<std::uint32_t>(js["counts"]);
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+        mesh->points.push_back({xyz[i], xyz[i + 1], xyz[i + 2]});
+    }
+    std::size_t at = 0;
+    for (const std::uint32_t count : counts) {
+        if (at + count > corners.size()) {
+            break; // the page's own arrays; a short list ends the faces
+        }
+        mesh->faces.emplace_back(corners.begin() + at, corners.begin() + at + count);
+        at += count;
+    }
+    return mesh;
+}
+
+// args: the tool's arguments, e.g. ["--red", "9", "--blue", "7", "--explain", "red:1"];
+// meshes: {red, blue}, either a mesh (MeshOf) for a side given as --red-file NAME or
+// --blue-file NAME, whose solid it is then (the page reads the files, the tool's run
+// takes the meshes as it takes a file's). Returns {error} for arguments or meshes the
+// tool refuses, else {json, red, blue, files, steps, svg}: files holds the common part
+// as result.obj (text) and result.stl (bytes); steps is the recorded face's JSON with
+// --explain (svg its picture), else empty.
+val Clip(const val& jsArgs, const val& meshes) {
     val out = val::object();
     try {
         std::vector<std::string> args = emscripten::vecFromJSArray<std::string>(jsArgs);
@@ -71,10 +98,18 @@ val Clip(const val& jsArgs) {
         for (const char* option : {"--obj", "/tmp", "--stl", "/tmp"}) {
             args.emplace_back(option);
         }
-        const cliptool::ParseResult parsed = cliptool::ParseOptions(args);
+        cliptool::ParseResult parsed = cliptool::ParseOptions(args);
         if (!parsed.options) {
             out.set("error", parsed.error);
             return out;
+        }
+        for (const char* side : {"red", "blue"}) {
+            cliptool::Placement& placement =
+                side[0] == 'r' ? parsed.options->red : parsed.options->blue;
+            if (!placement.file.empty() && !meshes.isUndefined() && !meshes.isNull() &&
+                !meshes[side].isUndefined() && !meshes[side].isNull()) {
+                placement.mesh = MeshOf(meshes[side]);
+            }
         }
         const cliptool::ClipRun run(*parsed.options);
         if (!run.Error().empty()) {

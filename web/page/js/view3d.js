@@ -1,0 +1,134 @@
+// The 3D view: the red and blue solids, the common part, the face being explained.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { OBJLoader } from 'three/addons/loaders/OBJLoader.js';
+
+const RED = 0xd02020;
+const BLUE = 0x2040d0;
+
+export class View {
+  constructor(canvas, onPick) {
+    this.canvas = canvas;
+    this.onPick = onPick;
+    this.ok = false;
+    try {
+      this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true });
+    } catch (e) {
+      return; // no WebGL: the page works without the view
+    }
+    this.ok = true;
+    this.scene = new THREE.Scene();
+    this.scene.background = new THREE.Color(0x101018);
+    this.camera = new THREE.PerspectiveCamera(40, 1, 0.1, 100);
+    this.camera.position.set(5, 4, 8);
+    this.controls = new OrbitControls(this.camera, canvas);
+    this.controls.addEventListener('change', () => this.render());
+    this.scene.add(new THREE.AmbientLight(0xffffff, 0.5));
+    const light = new THREE.DirectionalLight(0xffffff, 1.6);
+    light.position.set(3, 5, 6);
+    this.camera.add(light);
+    this.scene.add(this.camera);
+    this.solids = new THREE.Group();
+    this.common = new THREE.Group();
+    this.marks = new THREE.Group();
+    this.scene.add(this.solids, this.common, this.marks);
+    this.raycaster = new THREE.Raycaster();
+    let down = null;
+    canvas.addEventListener('pointerdown', (e) => { down = [e.clientX, e.clientY]; });
+    canvas.addEventListener('pointerup', (e) => {
+      // A click, not a drag of the view.
+      if (down && Math.hypot(e.clientX - down[0], e.clientY - down[1]) < 4) {
+        this.pick(e);
+      }
+      down = null;
+    });
+    new ResizeObserver(() => this.resize()).observe(canvas.parentElement);
+    this.resize();
+  }
+
+  resize() {
+    if (!this.ok) return;
+    const box = this.canvas.parentElement.getBoundingClientRect();
+    this.renderer.setSize(box.width, Math.max(box.height, 420), false);
+    this.camera.aspect = box.width / Math.max(box.height, 420);
+    this.camera.updateProjectionMatrix();
+    this.render();
+  }
+
+  render() {
+    if (this.ok) this.renderer.render(this.scene, this.camera);
+  }
+
+  static clear(group) {
+    for (const child of [...group.children]) {
+      group.remove(child);
+      child.traverse((o) => { o.geometry?.dispose(); o.material?.dispose?.(); });
+    }
+  }
+
+  // triangles: {positions: Float32Array, faceOf: Int32Array} of a baked solid.
+  static solidMesh(triangles, colour, side, seeThrough) {
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.BufferAttribute(triangles.positions, 3));
+    geometry.computeVertexNormals();
+    const material = new THREE.MeshPhongMaterial({
+      color: colour, transparent: seeThrough, opacity: seeThrough ? 0.22 : 1,
+      depthWrite: !seeThrough, side: THREE.DoubleSide, flatShading: true,
+    });
+    const mesh = new THREE.Mesh(geometry, material);
+    mesh.userData = { side, faceOf: triangles.faceOf };
+    return mesh;
+  }
+
+  // The pair; after a run (objText of the common part) the solids see-through around it.
+  show(red, blue, objText) {
+    if (!this.ok) return;
+    View.clear(this.solids);
+    View.clear(this.common);
+    View.clear(this.marks);
+    const seeThrough = objText !== undefined;
+    this.solids.add(View.solidMesh(red, RED, 'red', seeThrough), View.solidMesh(blue, BLUE, 'blue', seeThrough));
+    if (seeThrough && objText) {
+      const object = new OBJLoader().parse(objText);
+      object.traverse((o) => {
+        if (o.isMesh) {
+          // result_red holds the pieces of blue's faces, result_blue those of red's.
+          const blueFaces = o.name === 'result_red' || o.name === 'inner_blue';
+          o.material = new THREE.MeshPhongMaterial({
+            color: blueFaces ? 0x6f8cff : 0xff6f6f, side: THREE.DoubleSide, flatShading: true,
+          });
+        }
+      });
+      this.common.add(object);
+    }
+    this.render();
+  }
+
+  // The explained face: its ring and the pieces lifted so far, in space.
+  mark(steps, lifted) {
+    if (!this.ok) return;
+    View.clear(this.marks);
+    if (!steps) { this.render(); return; }
+    const ring = steps.face_ring.map((p) => new THREE.Vector3(...p));
+    this.marks.add(new THREE.LineLoop(new THREE.BufferGeometry().setFromPoints(ring),
+      new THREE.LineBasicMaterial({ color: 0xffe000 })));
+    for (const piece of steps.lifted.slice(0, lifted)) {
+      for (const r of piece) {
+        this.marks.add(new THREE.LineLoop(new THREE.BufferGeometry().setFromPoints(r.map((p) => new THREE.Vector3(...p))),
+          new THREE.LineBasicMaterial({ color: 0x30ff60 })));
+      }
+    }
+    this.render();
+  }
+
+  pick(event) {
+    const box = this.canvas.getBoundingClientRect();
+    const at = new THREE.Vector2(((event.clientX - box.left) / box.width) * 2 - 1,
+      -((event.clientY - box.top) / box.height) * 2 + 1);
+    this.raycaster.setFromCamera(at, this.camera);
+    const hit = this.raycaster.intersectObjects(this.solids.children, false)[0];
+    if (hit) {
+      this.onPick(hit.object.userData.side, hit.object.userData.faceOf[hit.faceIndex]);
+    }
+  }
+}
