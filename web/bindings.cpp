@@ -144,9 +144,15 @@ std::string Shapes() {
     return cliptool::ShapesJson();
 }
 
+// What the page says of a file that neither of its loaders reads.
+std::string NotAMeshMessage() {
+    return quilmora::Message(quilmora::Status::NotAMesh);
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quilmora) {
     emscripten::function("clip", &Clip);
     emscripten::function("shapes", &Shapes);
+    emscripten::function("notAMeshMessage", &NotAMeshMessage);
 }

@@ -9,24 +9,26 @@ export async function loadEngine() {
 }
 
 // The tool's arguments for a pair: {scene: seed} for the scene's pair of a seed, else
-// {red, blue: {code, rotation: 'a,b,c', position: 'x,y,z'}, seed}.
+// {red, blue: {code, rotation: 'a,b,c', position: 'x,y,z'}, seed}, where red may be
+// {file: name, ...} with pair.meshes.red the mesh read from that file.
 export function pairArguments(pair) {
   if (pair.scene !== undefined) {
     return ['--scene', String(pair.scene)];
   }
-  return ['--red', String(pair.red.code), '--red-rot', pair.red.rotation, '--red-pos', pair.red.position,
+  const red = pair.red.file ? ['--red-file', pair.red.file] : ['--red', String(pair.red.code)];
+  return [...red, '--red-rot', pair.red.rotation, '--red-pos', pair.red.position,
           '--blue', String(pair.blue.code), '--blue-rot', pair.blue.rotation, '--blue-pos', pair.blue.position,
           '--seed', String(pair.seed)];
 }
 
 // {error} or {json (parsed), red, blue, files, steps (parsed or null), svg, wallMs}.
-export function clip(pair, explain, meshes) {
+export function clip(pair, explain) {
   const args = pairArguments(pair);
   if (explain) {
     args.push('--explain', `${explain.side}:${explain.face}`);
   }
   const start = performance.now();
-  const out = module.clip(args, meshes ?? {});
+  const out = module.clip(args, pair.meshes ?? {});
   const wallMs = performance.now() - start;
   if (out.error) {
     return { error: out.error };
@@ -40,4 +42,8 @@ export function clip(pair, explain, meshes) {
     svg: out.svg,
     wallMs,
   };
+}
+
+export function notAMeshMessage() {
+  return module.notAMeshMessage();
 }

@@ -1,5 +1,5 @@
 // The page: the pair, Start Clipping, Step by Step, export and the link.
-import { loadEngine, clip, meshFileRun } from './engine.js';
+import { loadEngine, clip, notAMeshMessage } from './engine.js';
 import { View } from './view3d.js';
 import { StepView, PHASES, fillPointLists } from './steps.js';
 import { readMeshFile } from './meshfile.js';
@@ -32,7 +32,12 @@ function pairFromControls() {
     rotation: $(`${name}-rot`).value.replaceAll(' ', ''),
     position: $(`${name}-pos`).value.replaceAll(' ', ''),
   });
-  return { red: side('red'), blue: side('blue'), seed };
+  const pair = { red: side('red'), blue: side('blue'), seed };
+  if (state.meshFile) {
+    pair.red.file = state.meshFile.name;
+    pair.meshes = { red: state.meshFile.mesh };
+  }
+  return pair;
 }
 
 function setControls(pair) {
@@ -117,13 +122,18 @@ function clearResult(text) {
 }
 
 function startClipping() {
-  if (state.meshFile) {
-    runMeshFile();
-    return;
-  }
   const pair = pairFromControls();
   const run = clip(pair);
   if (run.error) {
+    if (state.meshFile && run.error.startsWith('--red-file')) {
+      // The mesh is no closed solid: the validation message, once, by the file.
+      const message = run.error.replace(/^--red-file '.*?': /, '');
+      $('file-message').className = 'bad';
+      $('file-message').textContent = `${state.meshFile.name}: ${message}`;
+      state.meshFile = null;
+      clearResult('the dropped mesh was not taken: choose a red shape or drop another file');
+      return;
+    }
     clearResult(run.error);
     return;
   }
@@ -138,27 +148,6 @@ function startClipping() {
   if (!$('steps').hidden) {
     if (cut) openSteps(); else closeSteps();
   }
-}
-
-function runMeshFile() {
-  const pair = pairFromControls();
-  const out = meshFileRun(state.meshFile.mesh, pair);
-  if (out.error) {
-    clearResult(out.error);
-    return;
-  }
-  state.run = out;
-  state.pair = null;
-  $('state').textContent = out.stateText;
-  $('volume').textContent = String(out.volume);
-  $('faces').textContent = `${state.meshFile.name} ${out.firstFaces}, blue ${out.blue.faces}; common part ${out.commonFaces}`;
-  $('time').textContent = `clip ${out.ms.toFixed(2)} ms`;
-  $('closed').textContent = out.closed ? 'yes' : (out.commonFaces === 0 ? 'nothing in common' : `no: ${out.boundaryEdges} boundary edges`);
-  $('export-obj').disabled = out.commonFaces === 0;
-  $('export-stl').disabled = out.commonFaces === 0;
-  $('steps-open').disabled = true;
-  closeSteps();
-  view.show(out.red, out.blue, out.files['result.obj']);
 }
 
 function download(name, data, type) {
@@ -267,15 +256,16 @@ async function takeFile(file) {
   $('file-message').className = '';
   $('file-message').textContent = `reading ${file.name} ...`;
   const read = await readMeshFile(file);
-  if (read.error) {
-    state.meshFile = null;
+  if (read.notAMesh) {
     $('file-message').className = 'bad';
-    $('file-message').textContent = `${file.name}: ${read.error}`;
+    $('file-message').textContent = `${file.name}: ${notAMeshMessage()}`;
     return;
   }
-  state.meshFile = { name: file.name, mesh: read.mesh };
+  state.meshFile = { name: file.name || 'dropped mesh', mesh: read.mesh };
   $('file-message').textContent = `${file.name}: ${read.mesh.points.length / 3} points, ${read.mesh.faceCount} faces in the red solid's place (choose a red shape to leave it)`;
-  $('red-code').disabled = true;
+  state.scene = false;
+  for (const id of ['red-rot', 'red-pos', 'blue-code', 'blue-rot', 'blue-pos']) $(id).disabled = false;
+  $('pair-source').textContent = '';
   startClipping();
 }
 

@@ -30,8 +30,8 @@ function geometriesOf(name, bytes) {
   return [];
 }
 
-// {mesh: {points: Float64Array (x, y, z, ...), faces: Uint32Array (corner indices, three
-// per face), faceCount}} or {notAMesh: true}.
+// {mesh: {points: Float64Array (x, y, z, ...), faces: Uint32Array (corner indices),
+// counts: Uint32Array (three corners per face), faceCount}} or {notAMesh: true}.
 export async function readMeshFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const geometries = geometriesOf(file.name, bytes);
@@ -54,5 +54,7 @@ export async function readMeshFile(file) {
       faces.push(i);
     }
   }
-  return { mesh: { points: new Float64Array(points), faces: new Uint32Array(faces), faceCount: faces.length / 3 } };
+  const faceCount = faces.length / 3;
+  return { mesh: { points: new Float64Array(points), faces: new Uint32Array(faces),
+    counts: new Uint32Array(faceCount).fill(3), faceCount } };
 }

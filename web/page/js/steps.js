@@ -155,6 +155,7 @@ export function fillPointLists(record, step, faceList, sectionList) {
       ol.appendChild(head);
       ring.forEach((entry, e) => {
         const li = document.createElement('li');
+        li.value = e; // the numbers the step texts use
         li.textContent = `(${fmt(entry.at[0])}, ${fmt(entry.at[1])})${entry.crossing ? `  crossing ${entry.crossing}` : ''}`;
         if (entry.crossing) li.classList.add('crossing');
         if (step && step.list === which && step.ring === r && step.entry === e) {
