@@ -20,7 +20,7 @@ export class View {
     this.scene = new THREE.Scene();
     this.scene.background = new THREE.Color(0x101018);
     this.camera = new THREE.PerspectiveCamera(40, 1, 0.1, 100);
-    this.camera.position.set(5, 4, 8);
+    this.camera.position.set(3.6, 2.9, 5.8);
     this.controls = new OrbitControls(this.camera, canvas);
     this.controls.addEventListener('change', () => this.render());
     this.scene.add(new THREE.AmbientLight(0xffffff, 0.5));
@@ -49,8 +49,8 @@ export class View {
   resize() {
     if (!this.ok) return;
     const box = this.canvas.parentElement.getBoundingClientRect();
-    this.renderer.setSize(box.width, Math.max(box.height, 420), false);
-    this.camera.aspect = box.width / Math.max(box.height, 420);
+    this.renderer.setSize(box.width, Math.max(box.height, 520), false);
+    this.camera.aspect = box.width / Math.max(box.height, 520);
     this.camera.updateProjectionMatrix();
     this.render();
   }
@@ -74,6 +74,8 @@ export class View {
     const material = new THREE.MeshPhongMaterial({
       color: colour, transparent: seeThrough, opacity: seeThrough ? 0.22 : 1,
       depthWrite: !seeThrough, side: THREE.DoubleSide, flatShading: true,
+      // Behind the common part where its faces lie in theirs.
+      polygonOffset: seeThrough, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
     });
     const mesh = new THREE.Mesh(geometry, material);
     mesh.userData = { side, faceOf: triangles.faceOf };
@@ -95,7 +97,8 @@ export class View {
           // result_red holds the pieces of blue's faces, result_blue those of red's.
           const blueFaces = o.name === 'result_red' || o.name === 'inner_blue';
           o.material = new THREE.MeshPhongMaterial({
-            color: blueFaces ? 0x6f8cff : 0xff6f6f, side: THREE.DoubleSide, flatShading: true,
+            color: blueFaces ? 0x7f9cff : 0xff7f7f, emissive: blueFaces ? 0x101840 : 0x401010,
+            side: THREE.DoubleSide, flatShading: true,
           });
         }
       });
