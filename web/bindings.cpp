@@ -4,8 +4,8 @@
 // is the tool's (ClipRun): the same JSON, the same files, the same recorded face.
 
 #include <cstdint>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,11 +29,13 @@ val Bytes(const std::string& content) {
 }
 
 val Floats(const std::vector<float>& values) {
-    return val::global("Float32Array").new_(val(emscripten::typed_memory_view(values.size(), values.data())));
+    return val::global("Float32Array")
+        .new_(val(emscripten::typed_memory_view(values.size(), values.data())));
 }
 
 val Ints(const std::vector<std::int32_t>& values) {
-    return val::global("Int32Array").new_(val(emscripten::typed_memory_view(values.size(), values.data())));
+    return val::global("Int32Array")
+        .new_(val(emscripten::typed_memory_view(values.size(), values.data())));
 }
 
 // A baked solid as triangles for the view: each face's ring as a fan (the catalogue's
@@ -130,10 +132,10 @@ val Clip(const val& jsArgs, const val& meshes) {
             }
         }
         out.set("files", files);
-        out.set("steps", parsed.options->explain ? cliptool::ExplainJson(run.Explained())
-                                                 : std::string());
-        out.set("svg", parsed.options->explain ? cliptool::ExplainSvg(run.Explained())
-                                               : std::string());
+        out.set("steps",
+                parsed.options->explain ? cliptool::ExplainJson(run.Explained()) : std::string());
+        out.set("svg",
+                parsed.options->explain ? cliptool::ExplainSvg(run.Explained()) : std::string());
     } catch (const std::exception& e) {
         out.set("error", std::string("the run failed: ") + e.what());
     }

@@ -7,8 +7,8 @@
 // there the same results come from the C library (musl: correctly rounded both ways).
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,8 +111,7 @@ inline bool ReadWholeDouble(const char* first, const char* last, double& value) 
     errno = 0;
     const double v = std::strtod(token.c_str(), &end);
     // Out of range is a value that became 0 or infinite; a subnormal one reads as it is.
-    if (end != token.c_str() + token.size() ||
-        (errno == ERANGE && (v == 0.0 || v - v != 0.0))) {
+    if (end != token.c_str() + token.size() || (errno == ERANGE && (v == 0.0 || v - v != 0.0))) {
         return false;
     }
     value = v;

@@ -33,9 +33,24 @@ float FromBits(std::uint32_t bits) {
 }
 
 TEST(FloatText, ShortestTextMatchesCharconv) {
-    std::vector<float> values = {0.0f,      -0.0f,    1.0f,    -1.0f,   0.5f,     1e-5f,  0.1f,
-                                 1.0f / 3,  123456.0f, 1e7f,   1e8f,    123456792.0f, 1e20f,
-                                 3.4028235e38f, 1.17549435e-38f, 1e-45f, 2.5f,  100.0f,
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 0.5f,
+                                 1e-5f,
+                                 0.1f,
+                                 1.0f / 3,
+                                 123456.0f,
+                                 1e7f,
+                                 1e8f,
+                                 123456792.0f,
+                                 1e20f,
+                                 3.4028235e38f,
+                                 1.17549435e-38f,
+                                 1e-45f,
+                                 2.5f,
+                                 100.0f,
                                  std::numeric_limits<float>::infinity(),
                                  -std::numeric_limits<float>::infinity()};
     for (int e = -149; e <= 127; ++e) { // every power of two: the rounding interval is lopsided
@@ -70,10 +85,10 @@ TEST(FloatText, TextThatDoesNotFitGivesNothing) {
 }
 
 TEST(FloatText, WholeTokensReadAsCharconvReadsThem) {
-    const char* tokens[] = {"0",   "-0",    "1",     "1.5",   "-2.25", "1e5",  "1E5",   "1e+5",
-                            "1e-5", ".5",   "5.",    "0.1",   "1e400", "-1e400", "1e-400",
-                            "",    " 1",    "1 ",    "+1",    "0x10",  "1e",   "1.2.3", "abc",
-                            "inf", "nan",   "-inf",  "1,5",   "--1",   "1e5x", "4.9e-324"};
+    const char* tokens[] = {"0",    "-0",   "1",   "1.5",  "-2.25", "1e5",     "1E5",    "1e+5",
+                            "1e-5", ".5",   "5.",  "0.1",  "1e400", "-1e400",  "1e-400", "",
+                            " 1",   "1 ",   "+1",  "0x10", "1e",    "1.2.3",   "abc",    "inf",
+                            "nan",  "-inf", "1,5", "--1",  "1e5x",  "4.9e-324"};
     for (const char* token : tokens) {
         const char* last = token + std::strlen(token);
         double expected = -7.0, got = -7.0;

@@ -339,10 +339,12 @@ async function main() {
   $('phase-end').addEventListener('click', () => state.explained && goTo(stepView.phaseEnd(state.step)));
   $('export-obj').addEventListener('click', () => state.run && download('common_part.obj', state.run.files['result.obj'], 'text/plain'));
   $('export-stl').addEventListener('click', () => state.run && download('common_part.stl', state.run.files['result.stl'], 'model/stl'));
+  // A file dropped anywhere on the page is taken (the browser would otherwise leave the
+  // page for it).
   const drop = $('drop');
-  drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
-  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-  drop.addEventListener('drop', (e) => {
+  document.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
+  document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) drop.classList.remove('over'); });
+  document.addEventListener('drop', (e) => {
     e.preventDefault();
     drop.classList.remove('over');
     if (e.dataTransfer.files.length > 0) takeFile(e.dataTransfer.files[0]);
