@@ -137,7 +137,34 @@ async function explainFile(side, face) {
   return file;
 }
 
+test('Shift+drag moves a solid and Ctrl+drag turns it, and the pair is clipped again', async () => {
+  await page.click('#steps-close');
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const box = await page.$eval('#canvas', (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+  const field = (id) => page.$eval(id, (e) => e.value);
+  const placement = async (kind) => [await field(`#red-${kind}`), await field(`#blue-${kind}`)];
+  // The middle of the view shows the pair: whichever solid is there moves, then turns.
+  for (const [key, kind] of [['Shift', 'pos'], ['Control', 'rot']]) {
+    const before = await placement(kind);
+    await page.keyboard.down(key);
+    await page.mouse.move(box.x, box.y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 30, box.y + 10, { steps: 3 });
+    await page.mouse.up();
+    await page.keyboard.up(key);
+    await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => r(true))));
+    assert.notDeepEqual(await placement(kind), before, `${key}+drag`);
+  }
+  // The result shown is the tool's for the numbers now in the fields.
+  const json = native(['--red', '10', '--blue', '9', '--red-rot', await field('#red-rot'), '--red-pos', await field('#red-pos'),
+    '--blue-rot', await field('#blue-rot'), '--blue-pos', await field('#blue-pos'), '--seed', '1']);
+  assert.equal(Number(await text('#volume')), json.volume);
+  assert.deepEqual(errors, []);
+});
+
 test('the exports are the native common part, byte for byte', async () => {
+  await setPair(10, 9, '5,10,15', '0.1,0,0', '37,23,61', '0.3,0.9,0.2');
+  await page.click('#start');
   const dir = mkdtempSync(join(scratch, 'native-'));
   native(['--red', '10', '--blue', '9', '--red-rot', '5,10,15', '--red-pos', '0.1,0,0', '--blue-rot', '37,23,61',
     '--blue-pos', '0.3,0.9,0.2', '--obj', dir, '--stl', dir]);

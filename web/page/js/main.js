@@ -121,7 +121,8 @@ function clearResult(text) {
   closeSteps();
 }
 
-function startClipping() {
+// live: a run while a solid is dragged; Step by Step is brought up to date at the end.
+function startClipping({ live = false } = {}) {
   const pair = pairFromControls();
   const run = clip(pair);
   if (run.error) {
@@ -145,7 +146,7 @@ function startClipping() {
   view.show(run.red, run.blue, run.files['result.obj']);
   const cut = run.json.outcome === 'cut' || run.json.outcome === 'cut_without_red_pieces';
   $('steps-open').disabled = !cut;
-  if (!$('steps').hidden) {
+  if (!$('steps').hidden && !live) {
     if (cut) openSteps(); else closeSteps();
   }
 }
@@ -304,10 +305,26 @@ function keys(e) {
 
 let view;
 
+// Shift+drag moves a solid in the plane facing the camera, Ctrl+drag turns it (a degree
+// per pixel, about its x and y axes); the pair is clipped again as it goes, once a frame,
+// and Step by Step follows at the end of the drag.
+let placeFrame = 0;
+function place(side, how, dx, dy, done) {
+  if (state.scene) return; // the scene's pair has no shape codes to place
+  const field = $(`${side}-${how === 'move' ? 'pos' : 'rot'}`);
+  const values = field.value.split(',').map(Number);
+  if (values.length !== 3 || values.some((v) => !Number.isFinite(v))) return;
+  const delta = how === 'move' ? view.worldDelta(dx, dy) : [dy, dx, 0];
+  const round = (v) => String(Math.round(v * 1000) / 1000);
+  field.value = values.map((v, i) => round(how === 'move' ? v + delta[i] : (v + delta[i]) % 360)).join(',');
+  cancelAnimationFrame(placeFrame);
+  placeFrame = requestAnimationFrame(() => startClipping({ live: !done }));
+}
+
 async function main() {
   view = new View($('canvas'), (side, face) => {
     if (!$('steps').hidden && state.pair) explain(side, face);
-  });
+  }, place);
   if (!view.ok) $('view-message').textContent = 'No WebGL here: the 3D view is off; everything else works.';
   $('state').textContent = 'loading the engine ...';
   state.shapes = await loadEngine();
@@ -327,7 +344,7 @@ async function main() {
       $('pair-source').textContent = '';
     });
   }
-  $('start').addEventListener('click', startClipping);
+  $('start').addEventListener('click', () => startClipping());
   $('random-pair').addEventListener('click', () => newPair(0));
   $('steps-open').addEventListener('click', openSteps);
   $('steps-close').addEventListener('click', closeSteps);

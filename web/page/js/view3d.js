@@ -7,9 +7,13 @@ const RED = 0xd02020;
 const BLUE = 0x2040d0;
 
 export class View {
-  constructor(canvas, onPick) {
+  // onPick(side, face): a click on a face of the pair. onPlace(side, how, dx, dy, done): a
+  // drag that places a solid, in pixels since the last call (how: 'move' with Shift,
+  // 'turn' with Ctrl); done at the end of the drag.
+  constructor(canvas, onPick, onPlace) {
     this.canvas = canvas;
     this.onPick = onPick;
+    this.onPlace = onPlace;
     this.ok = false;
     try {
       this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true });
@@ -34,10 +38,32 @@ export class View {
     this.scene.add(this.solids, this.common, this.marks);
     this.raycaster = new THREE.Raycaster();
     let down = null;
-    canvas.addEventListener('pointerdown', (e) => { down = [e.clientX, e.clientY]; });
+    let placing = null; // {side, how, x, y} while Shift or Ctrl drags a solid
+    canvas.addEventListener('pointerdown', (e) => {
+      down = [e.clientX, e.clientY];
+      const hit = (e.shiftKey || e.ctrlKey) && e.button === 0 ? this.hitAt(e) : null;
+      if (hit) {
+        // The view stays; the solid under the pointer moves or turns.
+        this.controls.enabled = false;
+        placing = { side: hit.object.userData.side, how: e.shiftKey ? 'move' : 'turn', x: e.clientX, y: e.clientY };
+        canvas.setPointerCapture(e.pointerId);
+      }
+    }, { capture: true });
+    canvas.addEventListener('pointermove', (e) => {
+      if (!placing) return;
+      const dx = e.clientX - placing.x, dy = e.clientY - placing.y;
+      if (dx === 0 && dy === 0) return;
+      placing.x = e.clientX;
+      placing.y = e.clientY;
+      this.onPlace(placing.side, placing.how, dx, dy, false);
+    });
     canvas.addEventListener('pointerup', (e) => {
-      // A click, not a drag of the view.
-      if (down && Math.hypot(e.clientX - down[0], e.clientY - down[1]) < 4) {
+      if (placing) {
+        this.onPlace(placing.side, placing.how, 0, 0, true);
+        placing = null;
+        this.controls.enabled = true;
+      } else if (down && Math.hypot(e.clientX - down[0], e.clientY - down[1]) < 4) {
+        // A click, not a drag of the view.
         this.pick(e);
       }
       down = null;
@@ -124,12 +150,27 @@ export class View {
     this.render();
   }
 
-  pick(event) {
+  hitAt(event) {
+    if (!this.ok) return null;
     const box = this.canvas.getBoundingClientRect();
     const at = new THREE.Vector2(((event.clientX - box.left) / box.width) * 2 - 1,
       -((event.clientY - box.top) / box.height) * 2 + 1);
     this.raycaster.setFromCamera(at, this.camera);
-    const hit = this.raycaster.intersectObjects(this.solids.children, false)[0];
+    return this.raycaster.intersectObjects(this.solids.children, false)[0] ?? null;
+  }
+
+  // A drag of dx, dy pixels as a move in space in the plane facing the camera, at the
+  // distance of the orbit's centre.
+  worldDelta(dx, dy) {
+    const distance = this.camera.position.distanceTo(this.controls.target);
+    const perPixel = (2 * distance * Math.tan((this.camera.fov * Math.PI) / 360)) / this.canvas.clientHeight;
+    const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
+    const up = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 1);
+    return right.multiplyScalar(dx * perPixel).add(up.multiplyScalar(-dy * perPixel)).toArray();
+  }
+
+  pick(event) {
+    const hit = this.hitAt(event);
     if (hit) {
       this.onPick(hit.object.userData.side, hit.object.userData.faceOf[hit.faceIndex]);
     }
