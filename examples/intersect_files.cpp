@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
     const quilmora::Intersection cut = quilmora::Intersect(meshes[0], meshes[1], {});
     if (cut.status != quilmora::Status::Ok) {
         std::fprintf(stderr, "intersect_files: %s: %s\n",
-                     cut.faultyInput >= 0 ? argv[cut.faultyInput + 1] : "run",
-                     cut.message.c_str());
+                     cut.faultyInput >= 0 ? argv[cut.faultyInput + 1] : "run", cut.message.c_str());
         return 2;
     }
     std::printf("%s: %zu faces, volume %.9g, %s\n", OutcomeName(cut.outcome),

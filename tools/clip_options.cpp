@@ -125,9 +125,9 @@ bool IsShapeCode(int code) {
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     static const std::set<std::string> kValued = {
-        "--red",   "--blue",    "--red-file", "--blue-file",   "--red-rot", "--blue-rot",
-        "--red-pos", "--blue-pos", "--seed",   "--scene",       "--ticks",   "--obj",
-        "--off",   "--stl",     "--explain",  "--explain-json", "--svg"};
+        "--red",     "--blue",     "--red-file", "--blue-file",    "--red-rot", "--blue-rot",
+        "--red-pos", "--blue-pos", "--seed",     "--scene",        "--ticks",   "--obj",
+        "--off",     "--stl",      "--explain",  "--explain-json", "--svg"};
     ParseResult result;
     Options options;
     std::set<std::string> seen;
@@ -223,9 +223,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (options.scene) {
-        for (const char* pairOnly :
-             {"--red", "--blue", "--red-file", "--blue-file", "--red-rot", "--blue-rot", "--red-pos",
-              "--blue-pos", "--seed"}) {
+        for (const char* pairOnly : {"--red", "--blue", "--red-file", "--blue-file", "--red-rot",
+                                     "--blue-rot", "--red-pos", "--blue-pos", "--seed"}) {
             if (seen.count(pairOnly) != 0) {
                 return fail(std::string(pairOnly) + " cannot be used with --scene");
             }

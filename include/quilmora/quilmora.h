@@ -101,10 +101,10 @@ struct Options {
 };
 
 enum class Outcome {
-    Apart,              // nothing in common (also after a status other than Ok)
-    FirstInsideSecond,  // the common part is the first solid
-    SecondInsideFirst,  // the common part is the second solid
-    Cut,                // the common part is made of pieces of both surfaces
+    Apart,             // nothing in common (also after a status other than Ok)
+    FirstInsideSecond, // the common part is the first solid
+    SecondInsideFirst, // the common part is the second solid
+    Cut,               // the common part is made of pieces of both surfaces
 };
 
 // Where a face of the common part came from.

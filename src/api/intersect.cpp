@@ -25,7 +25,8 @@ std::mutex& RunMutex() {
 // ends.
 class RunGuard {
   public:
-    explicit RunGuard(int threads) : m_Lock(RunMutex()), m_Random(SaveRandom()), m_Threads(GetFaceThreads()) {
+    explicit RunGuard(int threads)
+        : m_Lock(RunMutex()), m_Random(SaveRandom()), m_Threads(GetFaceThreads()) {
         SetFaceThreads({threads > 0 ? threads : 0, m_Threads.minFaces});
     }
     ~RunGuard() {

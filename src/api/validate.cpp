@@ -83,8 +83,9 @@ Validation CheckEdges(const Mesh& mesh) {
     std::sort(uses.begin(), uses.end(), [](const EdgeUse& x, const EdgeUse& y) {
         return x.key < y.key || (x.key == y.key && x.face < y.face);
     });
-    // The first edge of each fault, in edge order; the open one is told first, then one used
-    // by more than two faces, then one used twice the same way.
+    // The first edge of each fault, in edge order; one used by more than two faces is told
+    // first (a fin or a sheet on a solid leaves open edges too), then an open one, then one
+    // used twice the same way.
     const EdgeUse* open = nullptr;
     const EdgeUse* crowded = nullptr;
     const EdgeUse* sameWay = nullptr;
@@ -109,11 +110,11 @@ Validation CheckEdges(const Mesh& mesh) {
         return "edge " + std::to_string(use.key >> 32) + "-" +
                std::to_string(use.key & 0xFFFFFFFFu) + " of face " + std::to_string(use.face);
     };
-    if (open != nullptr) {
-        return Fault(Status::NotClosed, where(*open));
-    }
     if (crowded != nullptr) {
         return Fault(Status::NonManifoldEdge, where(*crowded));
+    }
+    if (open != nullptr) {
+        return Fault(Status::NotClosed, where(*open));
     }
     if (sameWay != nullptr) {
         return Fault(Status::InconsistentOrientation, where(*sameWay));
@@ -182,8 +183,8 @@ Validation CheckStructure(const Mesh& mesh) {
             for (std::size_t k = 0; k < ring.size(); ++k) {
                 if (std::find(ring.begin() + static_cast<long>(k) + 1, ring.end(), ring[k]) !=
                     ring.end()) {
-                    return Fault(Status::BadFace, FaceName(f) + " has point " +
-                                                      std::to_string(ring[k]) + " twice");
+                    return Fault(Status::BadFace,
+                                 FaceName(f) + " has point " + std::to_string(ring[k]) + " twice");
                 }
             }
         } else {
@@ -257,7 +258,8 @@ Validation CheckGeometry(const Mesh& mesh, const Frame& frame) {
             const auto& b = ring[(k + 1) % n];
             const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
             if (std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance) {
-                return Fault(Status::BadFace, FaceName(f) + " has corners nearer than the tolerance");
+                return Fault(Status::BadFace,
+                             FaceName(f) + " has corners nearer than the tolerance");
             }
             nx += (a[1] - b[1]) * (a[2] + b[2]);
             ny += (a[2] - b[2]) * (a[0] + b[0]);
