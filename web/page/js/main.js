@@ -105,7 +105,7 @@ function showResult(run) {
   $('faces').textContent = `red ${json.red.faces}, blue ${json.blue.faces}; common part ${parts.join(' + ') || 'none'}`;
   $('time').textContent = `bake ${json.bake_ms.toFixed(2)} ms, clip ${json.clip_ms.toFixed(2)} ms`;
   $('closed').textContent = json.closed ? 'yes' : (json.results.length === 0 && !json.outcome.includes('inside') ? 'nothing in common' : `no: ${json.boundary_edges} boundary edges, ${json.misoriented_edges} misoriented edges`);
-  const any = json.closed || json.boundary_edges > 0 || json.outcome.includes('inside');
+  const any = json.outcome.includes('inside') || json.results.some((r) => r.faces > 0);
   $('export-obj').disabled = !any;
   $('export-stl').disabled = !any;
 }
@@ -149,6 +149,15 @@ function startClipping({ live = false } = {}) {
   if (!$('steps').hidden && !live) {
     if (cut) openSteps(); else closeSteps();
   }
+}
+
+// As the desktop program does, a common part that is not closed is exported only when
+// asked to.
+function exportCommonPart(name, file, type) {
+  const json = state.run?.json;
+  if (!json) return;
+  if (!json.closed && !window.confirm(`The common part is not closed (${json.boundary_edges} boundary edges, ${json.misoriented_edges} misoriented edges). Export it all the same?`)) return;
+  download(name, state.run.files[file], type);
 }
 
 function download(name, data, type) {
@@ -354,8 +363,8 @@ async function main() {
   $('forward').addEventListener('click', () => stepBy(1));
   $('phase-start').addEventListener('click', () => state.explained && goTo(stepView.phaseStart(state.step)));
   $('phase-end').addEventListener('click', () => state.explained && goTo(stepView.phaseEnd(state.step)));
-  $('export-obj').addEventListener('click', () => state.run && download('common_part.obj', state.run.files['result.obj'], 'text/plain'));
-  $('export-stl').addEventListener('click', () => state.run && download('common_part.stl', state.run.files['result.stl'], 'model/stl'));
+  $('export-obj').addEventListener('click', () => exportCommonPart('common_part.obj', 'result.obj', 'text/plain'));
+  $('export-stl').addEventListener('click', () => exportCommonPart('common_part.stl', 'result.stl', 'model/stl'));
   // A file dropped anywhere on the page is taken (the browser would otherwise leave the
   // page for it).
   const drop = $('drop');
