@@ -191,6 +191,15 @@ test('a dropped mesh file takes the red solid\'s place; bad ones get one clear m
     '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2', '--seed', '1']);
   assert.equal(Number(await text('#volume')), json.volume);
   assert.match(await text('#state'), /^common part: /);
+  // A binary STL (the tool's own, of a baked dodecahedron): three.js's STL loader, corners
+  // made one by their coordinates.
+  const dir = mkdtempSync(join(scratch, 'stl-'));
+  native(['--red', '11', '--blue', '9', '--red-rot', '20,0,0', '--stl', dir]);
+  await dropFile('dodecahedron.stl', readFileSync(join(dir, 'red.stl')));
+  assert.equal(await page.$eval('#file-message', (e) => e.className), '');
+  const stl = native(['--red-file', join(dir, 'red.stl'), '--red-rot', '5,10,15', '--red-pos', '0.1,0,0', '--blue', '9',
+    '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2', '--seed', '1']);
+  assert.equal(Number(await text('#volume')), stl.volume);
   assert.deepEqual(errors, []);
 });
 
