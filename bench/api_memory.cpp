@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
                 first.faces.size(), second.faces.size(), quilmora::Message(cut.status),
                 cut.common.faces.size(), cut.closed ? "closed" : "open",
                 testmeshes::Volume(cut.common), seconds);
-    std::printf("peak resident MiB: %.1f with the meshes, %.1f after the run\n", before,
-                PeakMiB());
+    std::printf("peak resident MiB: %.1f with the meshes, %.1f after the run\n", before, PeakMiB());
     return cut.status == quilmora::Status::Ok ? 0 : 1;
 }
