@@ -37,11 +37,8 @@ enum class Awaits {
     // One decision per run on vertex sides, edge crossings and touching: contacts along
     // vertex rings, tolerance-scale offsets.
     SharedDecisions,
-    // The section in a plane holding several faces of the other solid: all of them.
-    CoplanarUnion,
 };
 constexpr bool kSharedDecisionsIn = false;
-constexpr bool kCoplanarUnionIn = false;
 
 struct Engine {
     double volume = 0.0;
@@ -66,7 +63,7 @@ using Builder = std::function<void(CPlaneObject& red, CPlaneObject& blue)>;
 struct Row {
     const char* name;
     Awaits awaits;
-    Catalogue pair;       // used when build is empty
+    Catalogue pair; // used when build is empty
     Builder build;
     // With build: red is the catalogue solid of this code, at the origin (0: built too).
     int catalogueRed = 0;
@@ -135,9 +132,9 @@ const Row kRows[] = {
     // The box's bottom face in the torus's middle plane (its inner and outer rings).
     {"BoxFaceInTheTorusMiddlePlane", Awaits::SharedDecisions, Pair(7, 1, {0.0f, 0.0f, 0.5f}), {}},
     // The same solid twice: four-sided cells made of two triangles in one plane.
-    {"TorusTwice", Awaits::CoplanarUnion, Pair(7, 7), {}},
-    {"SphereTwice", Awaits::CoplanarUnion, Pair(2, 2), {}},
-    {"FrustumTwice", Awaits::CoplanarUnion, Pair(3, 3), {}},
+    {"TorusTwice", Awaits::Nothing, Pair(7, 7), {}},
+    {"SphereTwice", Awaits::Nothing, Pair(2, 2), {}},
+    {"FrustumTwice", Awaits::Nothing, Pair(3, 3), {}},
     {"BoxTwice", Awaits::Nothing, Pair(1, 1), {}},
     {"IcosahedronTwice", Awaits::Nothing, Pair(12, 12), {}},
     // Offsets at the tolerance.
@@ -150,14 +147,14 @@ const Row kRows[] = {
     // A cube of twelve triangles (each square split along one diagonal) and the same cube
     // split along the other diagonals: the coplanar section is two triangles.
     {"TriangleCubeTwice",
-     Awaits::CoplanarUnion,
+     Awaits::Nothing,
      {},
      [](CPlaneObject& red, CPlaneObject& blue) {
          ring_solids::AddBox(red, {-1, -1, -1}, {1, 1, 1}, {}, true);
          ring_solids::AddBox(blue, {-1, -1, -1}, {1, 1, 1}, {}, true, 0x3fu);
      }},
     {"TriangleCubeMovedBy1em5",
-     Awaits::CoplanarUnion,
+     Awaits::Nothing,
      {},
      [](CPlaneObject& red, CPlaneObject& blue) {
          ring_solids::AddBox(red, {-1, -1, -1}, {1, 1, 1}, {}, true);
@@ -199,9 +196,6 @@ TEST_P(CommonReferenceTest, AgreesWithTheExactCommonPart) {
     const Row& row = GetParam();
     if (row.awaits == Awaits::SharedDecisions && !kSharedDecisionsIn) {
         GTEST_SKIP() << "waits for one decision per run on vertex sides, crossings and touching";
-    }
-    if (row.awaits == Awaits::CoplanarUnion && !kCoplanarUnionIn) {
-        GTEST_SKIP() << "waits for the section made of every coplanar face";
     }
     if (!row.build) {
         const ClipRun run(ToolOptions(row.pair));
