@@ -1,5 +1,6 @@
 // Intersect: the common part of the shapes the tests make, against a catalogue shape and
-// against themselves moved, agrees with a volume computed exactly from their convex cells;
+// against themselves moved, agrees with a volume computed exactly from their convex cells
+// and with CGAL's exact corefinement;
 // the same pair in other units gives the same common part; every face's source is a face of
 // that input in whose plane it lies; the run keeps the random sequence and does not depend
 // on the thread count.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "geometry/random.h"
+#include "support/cgal_reference.h"
 #include "support/test_meshes.h"
 
 namespace {
@@ -87,6 +89,16 @@ void ExpectSourcesHold(const quilmora::Intersection& cut, const Mesh& first, con
     }
 }
 
+cgalref::Mesh ReferenceMesh(const Mesh& mesh) {
+    cgalref::Mesh out{mesh.points, {}};
+    for (const auto& face : mesh.faces) {
+        out.faces.emplace_back(face.begin(), face.end());
+    }
+    return out;
+}
+
+// The common part is closed, its volume that of the convex cells and that of CGAL's exact
+// corefinement, and its faces' sources hold.
 void ExpectAgrees(const Mesh& first, const Mesh& second, double exact, const std::string& what) {
     SCOPED_TRACE(what);
     const quilmora::Intersection cut = quilmora::Intersect(first, second, {});
@@ -95,6 +107,10 @@ void ExpectAgrees(const Mesh& first, const Mesh& second, double exact, const std
     EXPECT_TRUE(cut.closed) << cut.boundaryEdges << " boundary, " << cut.misorientedEdges
                             << " misoriented edges";
     EXPECT_NEAR(Volume(cut.common), exact, 1e-6 * exact);
+    const cgalref::Intersection reference =
+        cgalref::Intersect(ReferenceMesh(first), ReferenceMesh(second));
+    ASSERT_TRUE(reference.valid) << reference.error;
+    EXPECT_NEAR(Volume(cut.common), reference.volume, 1e-6 * reference.volume);
     ExpectSourcesHold(cut, first, second, 1e-4);
 }
 
@@ -106,7 +122,7 @@ TEST(Intersect, AgreesWithTheExactVolumeAgainstACatalogueShape) {
     } partners[] = {{9, {0.9, 0.35, 0.55}},
                     {2, {1.1, -0.4, 0.3}},
                     {12, {-0.7, 0.6, -0.45}},
-                    {1, {0.5, 0.9, 0.2}},
+                    {10, {0.6, 0.8, 0.15}},
                     {3, {0.3, -0.2, 0.6}}};
     const std::vector<Shape> shapes = TestShapes();
     for (std::size_t i = 0; i < shapes.size(); ++i) {
