@@ -1,15 +1,18 @@
 // Intersect: the common part of the shapes the tests make, against a catalogue shape and
-// against themselves moved, agrees with a volume computed exactly from their convex cells;
+// against themselves moved, agrees with a volume computed exactly from their convex cells
+// and with CGAL's exact corefinement;
 // the same pair in other units gives the same common part; every face's source is a face of
 // that input in whose plane it lies; the run keeps the random sequence and does not depend
 // on the thread count.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "geometry/random.h"
+#include "support/cgal_reference.h"
 #include "support/test_meshes.h"
 
 namespace {
@@ -80,12 +83,22 @@ void ExpectSourcesHold(const quilmora::Intersection& cut, const Mesh& first, con
         for (std::uint32_t index : cut.common.faces[f]) {
             const double offset =
                 Dot(n, Sub(cut.common.points[index], input.points[ring[0]])) / len;
-            ASSERT_LT(std::fabs(offset), tolerance) << "face " << f << " from input "
-                                                    << source.input << " face " << source.face;
+            ASSERT_LT(std::fabs(offset), tolerance)
+                << "face " << f << " from input " << source.input << " face " << source.face;
         }
     }
 }
 
+cgalref::Mesh ReferenceMesh(const Mesh& mesh) {
+    cgalref::Mesh out{mesh.points, {}};
+    for (const auto& face : mesh.faces) {
+        out.faces.emplace_back(face.begin(), face.end());
+    }
+    return out;
+}
+
+// The common part is closed, its volume that of the convex cells and that of CGAL's exact
+// corefinement, and its faces' sources hold.
 void ExpectAgrees(const Mesh& first, const Mesh& second, double exact, const std::string& what) {
     SCOPED_TRACE(what);
     const quilmora::Intersection cut = quilmora::Intersect(first, second, {});
@@ -94,6 +107,10 @@ void ExpectAgrees(const Mesh& first, const Mesh& second, double exact, const std
     EXPECT_TRUE(cut.closed) << cut.boundaryEdges << " boundary, " << cut.misorientedEdges
                             << " misoriented edges";
     EXPECT_NEAR(Volume(cut.common), exact, 1e-6 * exact);
+    const cgalref::Intersection reference =
+        cgalref::Intersect(ReferenceMesh(first), ReferenceMesh(second));
+    ASSERT_TRUE(reference.valid) << reference.error;
+    EXPECT_NEAR(Volume(cut.common), reference.volume, 1e-6 * reference.volume);
     ExpectSourcesHold(cut, first, second, 1e-4);
 }
 
@@ -102,22 +119,28 @@ TEST(Intersect, AgreesWithTheExactVolumeAgainstACatalogueShape) {
     const struct {
         int code;
         Point at;
-    } partners[] = {{9, {0.9, 0.35, 0.55}}, {2, {1.1, -0.4, 0.3}}, {12, {-0.7, 0.6, -0.45}},
-                    {1, {0.5, 0.9, 0.2}},   {3, {0.3, -0.2, 0.6}}};
+    } partners[] = {{9, {0.9, 0.35, 0.55}},
+                    {2, {1.1, -0.4, 0.3}},
+                    {12, {-0.7, 0.6, -0.45}},
+                    {10, {0.6, 0.8, 0.15}},
+                    {3, {0.3, -0.2, 0.6}}};
     const std::vector<Shape> shapes = TestShapes();
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Shape& shape = shapes[i];
         const auto& partner = partners[i % std::size(partners)];
         const Mesh other = Moved(CatalogueMesh(partner.code), partner.at);
         const double exact = CellsCommonVolume(shape.cells, {other});
-        ExpectAgrees(shape.mesh, other, exact, shape.name + " against code " +
-                                                   std::to_string(partner.code));
+        ExpectAgrees(shape.mesh, other, exact,
+                     shape.name + " against code " + std::to_string(partner.code));
     }
 }
 
 TEST(Intersect, AgreesWithTheExactVolumeAgainstItselfMoved) {
-    const Point by[] = {{0.61, 0.37, 0.23}, {0.4, -0.3, 0.2}, {0.33, 0.21, 0.17},
-                        {0.27, 0.19, 0.11}, {0.35, 0.25, 0.4}};
+    const Point by[] = {{0.61, 0.37, 0.23},
+                        {0.4, -0.3, 0.2},
+                        {0.33, 0.21, 0.17},
+                        {0.27, 0.19, 0.11},
+                        {0.35, 0.25, 0.4}};
     const std::vector<Shape> shapes = TestShapes();
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Shape& shape = shapes[i];
@@ -137,8 +160,10 @@ TEST(Intersect, GivesTheSameCommonPartInAnyUnitAndPlace) {
         double scale;
         Point at;
         bool exact; // a power of two away: the run is the same, bit for bit
-    } units[] = {{1.0 / 1024, {0, 0, 0}, true}, {4096, {0, 0, 0}, true},
-                 {1e-3, {5, -2, 7}, false},   {1e3, {2e5, 1e5, -3e5}, false},
+    } units[] = {{1.0 / 1024, {0, 0, 0}, true},
+                 {4096, {0, 0, 0}, true},
+                 {1e-3, {5, -2, 7}, false},
+                 {1e3, {2e5, 1e5, -3e5}, false},
                  {1e6, {0, 0, 0}, false}};
     for (const auto& unit : units) {
         SCOPED_TRACE(unit.scale);
@@ -161,6 +186,63 @@ TEST(Intersect, GivesTheSameCommonPartInAnyUnitAndPlace) {
     }
 }
 
+// Whether p lies in triangle t of mesh, within tol of its sides.
+bool InTriangle(const Mesh& mesh, const std::vector<std::uint32_t>& t, const Point& p, double tol) {
+    const Point n =
+        Cross(Sub(mesh.points[t[1]], mesh.points[t[0]]), Sub(mesh.points[t[2]], mesh.points[t[0]]));
+    const double len = std::sqrt(Dot(n, n));
+    for (int k = 0; k < 3; ++k) {
+        const Point& a = mesh.points[t[k]];
+        const Point& b = mesh.points[t[(k + 1) % 3]];
+        const Point side = Sub(b, a);
+        // Signed distance of p from the side's line, positive inside.
+        const double inside = Dot(Cross(side, Sub(p, a)), n) / (len * std::sqrt(Dot(side, side)));
+        if (inside < -tol) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(Intersect, QuadsOfTwoTrianglesGiveTheSameCommonPartAndTheirTrianglesAsSources) {
+    const Mesh quads = BoxWithHole(1.2, 0.45, 0.5);
+    // Each quad split along one diagonal, then the other: the join must find both.
+    Mesh other = quads;
+    for (auto& face : other.faces) {
+        std::rotate(face.begin(), face.begin() + 1, face.end());
+    }
+    const Mesh partners[] = {Moved(CatalogueMesh(12), {-0.7, 0.6, -0.45}),
+                             Moved(Icosphere(1, 3), {0.9, 0.2, 0.3}),
+                             Moved(quads, {0.33, 0.21, 0.17})};
+    for (const Mesh& partner : partners) {
+        const quilmora::Intersection base = quilmora::Intersect(quads, partner, {});
+        ASSERT_EQ(base.status, Status::Ok);
+        for (const Mesh& triangles : {Triangulated(quads), Triangulated(other)}) {
+            const quilmora::Intersection cut = quilmora::Intersect(triangles, partner, {});
+            ASSERT_EQ(cut.status, Status::Ok);
+            EXPECT_TRUE(cut.closed);
+            // The quads start at other corners than the original's, so their frames and the
+            // float rounding differ: the same common part within that.
+            EXPECT_NEAR(Volume(cut.common), Volume(base.common), 1e-6 * Volume(base.common));
+            for (std::size_t f = 0; f < cut.common.faces.size(); ++f) {
+                if (cut.sources[f].input != 0) {
+                    continue;
+                }
+                Point centroid{0, 0, 0};
+                for (std::uint32_t index : cut.common.faces[f]) {
+                    for (int i = 0; i < 3; ++i) {
+                        centroid[i] += cut.common.points[index][i] /
+                                       static_cast<double>(cut.common.faces[f].size());
+                    }
+                }
+                EXPECT_TRUE(
+                    InTriangle(triangles, triangles.faces[cut.sources[f].face], centroid, 1e-5))
+                    << "face " << f << " from triangle " << cut.sources[f].face;
+            }
+        }
+    }
+}
+
 TEST(Intersect, TellsContainmentAndApartWithTheInnerSolidsFaces) {
     const Mesh inner = Moved(TwistedPrism(0.5, 0.5, 4, 0.1), {0.1, 0.2, 0.1});
     const Mesh outer = Icosphere(1.5, 3);
@@ -174,8 +256,7 @@ TEST(Intersect, TellsContainmentAndApartWithTheInnerSolidsFaces) {
     for (const quilmora::FaceSource& source : out.sources) {
         EXPECT_EQ(source.input, 1);
     }
-    const quilmora::Intersection apart =
-        quilmora::Intersect(inner, Moved(outer, {5, 0, 0}), {});
+    const quilmora::Intersection apart = quilmora::Intersect(inner, Moved(outer, {5, 0, 0}), {});
     EXPECT_EQ(apart.status, Status::Ok);
     EXPECT_EQ(apart.outcome, Outcome::Apart);
     EXPECT_TRUE(apart.common.faces.empty());

@@ -231,7 +231,8 @@ TEST(ReadMeshFile, GivesEachBadFileItsStatusAndOneLine) {
     const Scratch dir;
     for (const BadFile& bad : BadFiles()) {
         SCOPED_TRACE(bad.name);
-        const std::string path = bad.name == "missing.obj" ? dir / bad.name : dir.Write(bad.name, bad.content);
+        const std::string path =
+            bad.name == "missing.obj" ? dir / bad.name : dir.Write(bad.name, bad.content);
         const quilmora::Validation told = Examine(path);
         EXPECT_EQ(told.status, bad.status) << told.message;
         EXPECT_FALSE(told.message.empty());
@@ -259,7 +260,8 @@ TEST(ToolMeshFiles, BadFileExitsTwoWithOneLineNamingTheFile) {
     const Scratch dir;
     for (const BadFile& bad : BadFiles()) {
         SCOPED_TRACE(bad.name);
-        const std::string path = bad.name == "missing.obj" ? dir / bad.name : dir.Write(bad.name, bad.content);
+        const std::string path =
+            bad.name == "missing.obj" ? dir / bad.name : dir.Write(bad.name, bad.content);
         for (const char* side : {"--red-file", "--blue-file"}) {
             const bool red = std::string(side) == "--red-file";
             const childprocess::Outcome run =
@@ -303,8 +305,8 @@ TEST(ToolMeshFiles, TakesBothSidesFromFiles) {
     // radius 1.5, inside the cube of side 3 about the origin.
     const std::string cube = dir.Write("cube.obj", Obj(Cube(1)));
     const std::string sphere = dir.Write("sphere.off", Off(Icosphere(7, 2)));
-    const childprocess::Outcome inside = RunTool(
-        {"--red-file", sphere, "--red-rot", "10,20,30", "--blue-file", cube}, dir);
+    const childprocess::Outcome inside =
+        RunTool({"--red-file", sphere, "--red-rot", "10,20,30", "--blue-file", cube}, dir);
     ASSERT_EQ(inside.status, 0) << inside.err;
     const nlohmann::json json = nlohmann::json::parse(inside.out);
     EXPECT_EQ(json["outcome"], "red_inside_blue");

@@ -76,7 +76,9 @@ TEST(Validate, TellsEachFaultOnOneLine) {
          Status::BadFace},
         {"corner twice", Mesh{cube.points, {{0, 1, 0, 2}, {1, 2, 3}, {0, 2, 3}, {0, 1, 3}}},
          Status::BadFace},
-        {"no area", Mesh{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}}},
+        {"no area",
+         Mesh{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},
+              {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}}},
          Status::BadFace},
         {"corners nearer than the tolerance",
          Mesh{{{0, 0, 0}, {1, 0, 0}, {1, 1e-7, 0}, {0, 1, 0}, {0, 0, 1}},
@@ -97,7 +99,8 @@ TEST(Validate, TellsEachFaultOnOneLine) {
         EXPECT_EQ(v.message.rfind(quilmora::Message(c.status), 0), 0u) << v.message;
         EXPECT_EQ(v.message.find('\n'), std::string::npos);
         // The same meshes far away and large, or small: the fault is the same.
-        const quilmora::Validation far = quilmora::Validate(Scaled(Moved(c.mesh, {1e4, 0, 0}), 1e3));
+        const quilmora::Validation far =
+            quilmora::Validate(Scaled(Moved(c.mesh, {1e4, 0, 0}), 1e3));
         EXPECT_EQ(far.status, c.status) << far.message;
     }
 }
@@ -122,6 +125,7 @@ TEST(Validate, TakesTheTestShapesAndTheCatalogue) {
         {"box with a hole", BoxWithHole(1, 0.4, 0.5)},
         {"interlocked rings", InterlockedRings()},
         {"twisted prism", TwistedPrism(1, 1, 8, 0.12)},
+        {"torus of triangles", Torus(1, 0.4, 40, 20)},
     };
     for (const int* code = g_ShapeCodes; *code >= 0; ++code) {
         shapes.emplace_back(ShapeName(*code), CatalogueMesh(*code));

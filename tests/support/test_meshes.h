@@ -68,10 +68,11 @@ inline Mesh Scaled(Mesh mesh, double factor) {
 inline Mesh Box(const Point& low, const Point& high) {
     Mesh mesh;
     for (int i = 0; i < 8; ++i) {
-        mesh.points.push_back({(i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1],
-                               (i & 4) ? high[2] : low[2]});
+        mesh.points.push_back(
+            {(i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]});
     }
-    mesh.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    mesh.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     return mesh;
 }
 
@@ -89,9 +90,9 @@ inline Mesh Icosphere(double radius, int levels) {
                                  {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
                                  {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     std::vector<std::array<std::uint32_t, 3>> faces = {
-        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
         {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     const auto onSphere = [radius](Point p) {
         const double n = std::sqrt(Dot(p, p));
         return Point{p[0] * radius / n, p[1] * radius / n, p[2] * radius / n};
@@ -145,10 +146,10 @@ inline Mesh BoxWithHole(double a, double b, double h) {
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t n = (k + 1) % 4;
-        mesh.faces.push_back({k + 8, n + 8, n + 12, k + 12});  // top, around the hole
-        mesh.faces.push_back({k, k + 4, n + 4, n});            // bottom
-        mesh.faces.push_back({k, n, n + 8, k + 8});            // outer side
-        mesh.faces.push_back({k + 4, k + 12, n + 12, n + 4});  // hole's side, facing in
+        mesh.faces.push_back({k + 8, n + 8, n + 12, k + 12}); // top, around the hole
+        mesh.faces.push_back({k, k + 4, n + 4, n});           // bottom
+        mesh.faces.push_back({k, n, n + 8, k + 8});           // outer side
+        mesh.faces.push_back({k + 4, k + 12, n + 12, n + 4}); // hole's side, facing in
     }
     return mesh;
 }
@@ -189,8 +190,8 @@ inline std::vector<Mesh> RingCells(const Mesh& ring) {
             }
         }
         // Corners 0-3 at angle i, 4-7 at angle i + 1, as in Ring.
-        cell.faces = {{0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}, {0, 1, 2, 3},
-                      {4, 7, 6, 5}};
+        cell.faces = {{0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3},
+                      {3, 7, 4, 0}, {0, 1, 2, 3}, {4, 7, 6, 5}};
         cells.push_back(std::move(cell));
     }
     return cells;
@@ -283,6 +284,30 @@ inline std::vector<Mesh> TwistedPrismLayers(double r, double h, int layers, doub
         cells.push_back(std::move(cell));
     }
     return cells;
+}
+
+// A torus about z of ring radius R and tube radius r, `around` steps round the ring and
+// `tube` round the tube, each quad as two triangles: 2 * around * tube triangles.
+inline Mesh Torus(double R, double r, int around, int tube) {
+    Mesh mesh;
+    for (int i = 0; i < around; ++i) {
+        const double u = 2.0 * M_PI * i / around;
+        for (int j = 0; j < tube; ++j) {
+            const double v = 2.0 * M_PI * j / tube;
+            const double rho = R + r * std::cos(v);
+            mesh.points.push_back({rho * std::cos(u), rho * std::sin(u), r * std::sin(v)});
+        }
+    }
+    const auto at = [around, tube](int i, int j) {
+        return static_cast<std::uint32_t>((i % around) * tube + (j % tube));
+    };
+    for (int i = 0; i < around; ++i) {
+        for (int j = 0; j < tube; ++j) {
+            mesh.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            mesh.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    }
+    return mesh;
 }
 
 // The volume a closed mesh bounds (its faces as fans from their first corner, cones from
