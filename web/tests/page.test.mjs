@@ -124,6 +124,10 @@ test('Step by Step draws the frame as each step leaves it', async () => {
   // Back steps one event back.
   await page.click('#back');
   assert.equal(await text('#step-number'), `step ${Math.max(marked, 0)} of ${steps}`);
+  // Save SVG writes the frame as it stands.
+  const svg = (await downloaded('#save-svg', `${side}_face_${face}_step_${Math.max(marked, 0)}.svg`)).toString();
+  assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+  assert.match(svg, /<g id="chords"/);
   // Page Down: the next cut face.
   await page.keyboard.press('PageDown');
   assert.notEqual(await text('#face-name'), name);

@@ -254,7 +254,7 @@ function goTo(k) {
     b.addEventListener('click', () => goTo(first));
     phases.appendChild(b);
   }
-  view.mark(record, step.lifted);
+  view.mark(record, step.lifted, step.chords);
 }
 
 function stepBy(by) {
@@ -357,6 +357,12 @@ async function main() {
   $('random-pair').addEventListener('click', () => newPair(0));
   $('steps-open').addEventListener('click', openSteps);
   $('steps-close').addEventListener('click', closeSteps);
+  $('save-svg').addEventListener('click', () => {
+    if (!state.explained) return;
+    const { side, face } = state.explained;
+    const svg = new XMLSerializer().serializeToString($('frame'));
+    download(`${side}_face_${face}_step_${state.step + 1}.svg`, svg, 'image/svg+xml');
+  });
   $('face-next').addEventListener('click', () => stepFace(1));
   $('face-prev').addEventListener('click', () => stepFace(-1));
   $('back').addEventListener('click', () => stepBy(-1));

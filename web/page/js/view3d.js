@@ -133,14 +133,20 @@ export class View {
     this.render();
   }
 
-  // The explained face: its ring and the pieces lifted so far, in space.
-  mark(steps, lifted) {
+  // The explained face: its ring, the chords made so far and the pieces lifted so far,
+  // in space.
+  mark(steps, lifted, chords = 0) {
     if (!this.ok) return;
     View.clear(this.marks);
     if (!steps) { this.render(); return; }
     const ring = steps.face_ring.map((p) => new THREE.Vector3(...p));
     this.marks.add(new THREE.LineLoop(new THREE.BufferGeometry().setFromPoints(ring),
       new THREE.LineBasicMaterial({ color: 0xffe000 })));
+    const ends = steps.chords.slice(0, chords).flatMap((c) => c.ends.map((p) => new THREE.Vector3(...p)));
+    if (ends.length > 0) {
+      this.marks.add(new THREE.LineSegments(new THREE.BufferGeometry().setFromPoints(ends),
+        new THREE.LineBasicMaterial({ color: 0xffffff })));
+    }
     for (const piece of steps.lifted.slice(0, lifted)) {
       for (const r of piece) {
         this.marks.add(new THREE.LineLoop(new THREE.BufferGeometry().setFromPoints(r.map((p) => new THREE.Vector3(...p))),
