@@ -4,6 +4,7 @@
 // whole token, angles and positions must be finite once rounded to float, and any fault
 // is reported as one line before anything is computed or written.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,11 +12,18 @@
 #include "clip3d/face_index.h" // FaceCandidates
 #include "clip3d/face_steps.h"
 #include "geometry/vector.h"
+#include "quilmora/quilmora.h"
 
 namespace cliptool {
 
 struct Placement {
     int code = 0;
+    // --red-file / --blue-file: the mesh file the unit's solid is read from (code stays 0);
+    // empty for a catalogue unit.
+    std::string file;
+    // A mesh in hand in place of the file (the web page's dropped file; file names it);
+    // not on the command line.
+    std::shared_ptr<const quilmora::Mesh> mesh;
     double rotation[3] = {0.0, 0.0, 0.0}; // degrees, m_Rotation order
     Vector_3D position{0.0f, 0.0f, 0.0f};
 };

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <vector>
 
+#if QUILMORA_WITH_TBB
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#endif
 
 #include "clip2d/intersect.h"
 #include "clip2d/polygon.h"
@@ -385,9 +387,9 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     if (section.Face() == nullptr) {
         return result;
     }
-    if (section.IsSolidFace()) {
-        result.coplanar = DotProduct(face.m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
-        result.coplanarNormal = section.Face()->m_Normal;
+    if (const CPlaneArea* inPlane = section.CoplanarFace()) {
+        result.coplanar = DotProduct(face.m_Normal, inPlane->m_Normal) > 0.0f ? 1 : -1;
+        result.coplanarNormal = inPlane->m_Normal;
     }
     // (A recorded cut shows every step, so it goes the whole way.)
     if (clipObserver == nullptr &&
@@ -442,6 +444,7 @@ FaceThreads& Threads() {
 // thread the curved pairs take the same time within the noise of a shared machine).
 constexpr int kBlocksPerThread = 8;
 
+#if QUILMORA_WITH_TBB
 // The worker threads end before the program does (leak checkers look at what is left).
 void ShutDownWorkersAtExit() {
     struct Shutdown {
@@ -467,6 +470,7 @@ tbb::task_arena& ArenaOf(int threads) {
     }
     return *arena;
 }
+#endif
 
 } // namespace
 
@@ -475,7 +479,11 @@ int FaceThreadsFor(int faces) {
     if (faces < how.minFaces) {
         return 1;
     }
+#if QUILMORA_WITH_TBB
     const int machine = tbb::this_task_arena::max_concurrency();
+#else
+    const int machine = 1; // a serial build: every pass on the calling thread
+#endif
     return how.threads > 0 ? std::min(how.threads, machine) : machine;
 }
 
@@ -484,7 +492,11 @@ void RunOnFaceThreads(int threads, const std::function<void()>& work) {
         work();
         return;
     }
+#if QUILMORA_WITH_TBB
     ArenaOf(threads).execute(work);
+#else
+    work();
+#endif
 }
 
 FaceThreads GetFaceThreads() {
@@ -528,14 +540,19 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
 
 int ClipFacesBySolid(std::span<const FacePass> passes) {
     // The faces of every pass, pass after pass; pass p's are those from start[p] on.
+    // placeOf[i]: faces[i]'s place in its source's face list.
     std::vector<const CPlaneArea*> faces;
+    std::vector<int> placeOf;
     std::vector<int> start;
     for (const FacePass& pass : passes) {
         start.push_back(static_cast<int>(faces.size()));
+        int place = 0;
         for (const CPlaneArea* f : pass.source.m_Faces) {
             if (f->m_Vertices.size() >= 3) {
                 faces.push_back(f);
+                placeOf.push_back(place);
             }
+            ++place;
         }
     }
     const int count = static_cast<int>(faces.size());
@@ -573,9 +590,12 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
     };
     if (blocks == 1) {
         cutBlock(0);
-    } else {
+    }
+#if QUILMORA_WITH_TBB
+    else {
         RunOnFaceThreads(threads, [&] { tbb::parallel_for(0, blocks, cutBlock); });
     }
+#endif
     for (std::size_t p = 0; p < passCount; ++p) {
         for (int block = 0; block < blocks; ++block) {
             passes[p].clipper.Owed().AddFaces(owedFaces[block * passCount + p]);
@@ -607,6 +627,9 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
             if (clipped.wholeFace) {
                 settle();
                 KeepPiece(pass.destination, *f, *f, true);
+                if (pass.sources != nullptr) {
+                    pass.sources->push_back(placeOf[i]);
+                }
             }
             bool first = true;
             for (std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
@@ -616,6 +639,9 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                     }
                     KeepOwnPiece(pass.destination, std::move(piece), *f, first);
                     first = false;
+                    if (pass.sources != nullptr) {
+                        pass.sources->push_back(placeOf[i]);
+                    }
                 }
             }
         }

@@ -1,12 +1,14 @@
 #include "clip3d/face_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
+#if QUILMORA_WITH_TBB
 #include <tbb/enumerable_thread_specific.h>
+#endif
 
 #include "clip3d/box.h"
+#include "geometry/float_text.h"
 #include "model/face.h"
 #include "model/solid.h"
 
@@ -58,7 +60,15 @@ double Centre(const CBoxObject& box, int axis) {
 
 struct FaceIndex::InsideMemos {
     using Memo = std::unordered_map<PointBits, bool, PointHash>;
+#if QUILMORA_WITH_TBB
     tbb::enumerable_thread_specific<Memo> memos;
+#else
+    // A serial build has one thread and one memo.
+    struct One {
+        Memo memo;
+        Memo& local() { return memo; }
+    } memos;
+#endif
 };
 
 FaceIndex::~FaceIndex() = default;
@@ -292,8 +302,7 @@ void FaceIndex::ListVertices() const {
 }
 
 FaceIndex::PointBits FaceIndex::BitsOf(const Vector_3D& p) {
-    return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
-            std::bit_cast<std::uint32_t>(p.z)};
+    return {FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)};
 }
 
 std::size_t FaceIndex::PointHash::operator()(const PointBits& p) const {

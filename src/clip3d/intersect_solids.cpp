@@ -1,11 +1,14 @@
 #include "clip3d/intersect_solids.h"
 
 #include <atomic>
+#include <numeric>
 #include <optional>
 
+#if QUILMORA_WITH_TBB
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#endif
 
 #include "clip3d/classify.h"
 #include "clip3d/clip_faces.h"
@@ -15,8 +18,10 @@
 
 namespace {
 
+#if QUILMORA_WITH_TBB
 // Vertices a thread tests before it looks whether another found one outside.
 constexpr std::size_t kVerticesPerRange = 16;
+#endif
 
 // Some vertex of vertices lies outside the solid. The tests draw nothing and share no
 // answer (each thread remembers its own), so any order gives the same answer; the
@@ -37,6 +42,7 @@ bool SomeVertexOutside(const CVertexSet& vertices, const FaceIndex& solid) {
         }
         return false;
     }
+#if QUILMORA_WITH_TBB
     std::atomic<bool> outside{false};
     RunOnFaceThreads(threads, [&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(1, vertices.size(), kVerticesPerRange),
@@ -53,6 +59,9 @@ bool SomeVertexOutside(const CVertexSet& vertices, const FaceIndex& solid) {
                           });
     });
     return outside.load();
+#else
+    return false; // a serial build has one thread
+#endif
 }
 
 } // namespace
@@ -73,28 +82,36 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
     if (threads == 1) {
         blueShape.emplace(blue, candidates);
         redShape.emplace(red, candidates);
-    } else {
+    }
+#if QUILMORA_WITH_TBB
+    else {
         RunOnFaceThreads(threads, [&] {
             tbb::parallel_invoke([&] { blueShape.emplace(blue, candidates); },
                                  [&] { redShape.emplace(red, candidates); });
         });
     }
+#endif
     if (AllVerticesInside(red, *blueShape)) {
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(red);
+        run.innerSources.resize(red.m_Faces.size());
+        std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
         return run;
     }
     if (AllVerticesInside(blue, *redShape)) {
         run.outcome = ClipOutcome::BlueInsideRed;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(blue);
+        run.innerSources.resize(blue.m_Faces.size());
+        std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
         return run;
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
     run.redPieces = std::make_unique<CPlaneObject>();
-    const FacePass passes[] = {{blue, *redShape, *run.bluePieces, SharedFaces::FirstPass},
-                               {red, *blueShape, *run.redPieces, SharedFaces::SecondPass}};
+    const FacePass passes[] = {
+        {blue, *redShape, *run.bluePieces, SharedFaces::FirstPass, &run.blueSources},
+        {red, *blueShape, *run.redPieces, SharedFaces::SecondPass, &run.redSources}};
     run.droppedChains = ClipFacesBySolid(passes);
     run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
                                                  : ClipOutcome::CutWithRedPieces;

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
+#include "geometry/float_text.h"
 #include "geometry/tolerance.h"
 #include "mesh/welding.h"
 #include "model/face.h"
@@ -90,8 +90,7 @@ class Welder {
 
 void AppendFloat(std::string& text, float value) {
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, ec == std::errc() ? end : buffer);
+    text.append(buffer, ShortestFloatText(buffer, buffer + sizeof buffer, value));
 }
 
 void AppendPoints(std::string& text, const IndexedMesh& mesh, const char* prefix) {
@@ -126,8 +125,8 @@ bool WriteAll(int fd, const std::string& content) {
 
 // A face with holes as its triangles (the formats hold no holes), welded and oriented like
 // rings; the rings' points are taken first, in ring order.
-void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const CPlaneArea& face,
-                     std::vector<const CPlaneArea*>* sources) {
+void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, std::uint32_t place,
+                     const CPlaneArea& face, std::vector<const CPlaneArea*>* sources) {
     for (const Vector_3D* v : face.m_Vertices) {
         welder.IndexOf(*v);
     }
@@ -146,7 +145,7 @@ void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const
         if (reverse) {
             std::swap(ring[1], ring[2]);
         }
-        mesh.faces.push_back({group, std::move(ring)});
+        mesh.faces.push_back({group, std::move(ring), place});
         if (sources != nullptr) {
             sources->push_back(&face);
         }
@@ -167,12 +166,14 @@ IndexedMesh BuildWelded(const std::vector<MeshGroup>& groups,
     Welder welder(mesh.points);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         mesh.groups.push_back(groups[g].name);
+        std::uint32_t place = 0;
         for (const CPlaneArea* face : *groups[g].faces) {
+            const std::uint32_t source = place++;
             if (!measure::IsProperFace(*face)) {
                 continue;
             }
             if (HasHoles(*face)) {
-                AppendTriangles(mesh, welder, g, *face, sources);
+                AppendTriangles(mesh, welder, g, source, *face, sources);
                 continue;
             }
             std::vector<std::uint32_t> ring;
@@ -191,7 +192,7 @@ IndexedMesh BuildWelded(const std::vector<MeshGroup>& groups,
             if (measure::RingSign(*face) < 0) {
                 std::reverse(ring.begin() + 1, ring.end());
             }
-            mesh.faces.push_back({g, std::move(ring)});
+            mesh.faces.push_back({g, std::move(ring), source});
             if (sources != nullptr) {
                 sources->push_back(face);
             }

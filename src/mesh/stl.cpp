@@ -1,6 +1,6 @@
-#include <bit>
 #include <cmath>
 
+#include "geometry/float_text.h"
 #include "mesh/result_mesh.h"
 
 namespace mesh {
@@ -18,7 +18,7 @@ void AppendU32(std::string& out, std::uint32_t value) {
 }
 
 void AppendF32(std::string& out, float value) {
-    AppendU32(out, std::bit_cast<std::uint32_t>(value));
+    AppendU32(out, FloatBits(value));
 }
 
 std::array<float, 3> UnitNormal(const std::array<float, 3>& a, const std::array<float, 3>& b,

@@ -1,6 +1,8 @@
 #include <vector>
 
+#if QUILMORA_WITH_TBB
 #include <tbb/parallel_invoke.h>
+#endif
 
 #include "clip3d/clip_faces.h"
 #include "clip3d/draws.h"
@@ -122,9 +124,12 @@ BakedPair BakePairToWorld(const CGLObject& red, const CGLObject& blue) {
     if (threads == 1) {
         bakeRed();
         bakeBlue();
-    } else {
+    }
+#if QUILMORA_WITH_TBB
+    else {
         RunOnFaceThreads(threads, [&] { tbb::parallel_invoke(bakeRed, bakeBlue); });
     }
+#endif
     SkipRandom((redFaces + blueFaces) * kDrawsPerFace);
     return baked;
 }
