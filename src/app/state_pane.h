@@ -19,6 +19,8 @@ struct ClipRunFacts {
     double milliseconds = 0.0;
     int redCode = 0; // shape codes of the pair that was clipped
     int blueCode = 0;
+    std::string redName; // the file of a solid of the user's own (code 0), else empty
+    std::string blueName;
 };
 
 // The latest live clip (View > Live Common Part) while the frame shows it.
