@@ -24,6 +24,8 @@
 #include "dlghelp.h"
 #include "draw.h"
 #include "export.h"
+#include "file_dialogs.h"
+#include "open_solid.h"
 #include "geometry/random.h"
 #include "picking.h"
 #include "scene/scene.h"
@@ -312,11 +314,59 @@ void CChildView::OnPlayStop() {
 }
 
 void CChildView::OnResetScene() {
+    RebuildPair();
+}
+
+void CChildView::RebuildPair() {
     ForgetRun();
     m_Live.Stop();
     ResetScene();
     RenderScene();
     NotifyStateChanged();
+}
+
+void CChildView::ChooseShape(int side, int code) {
+    UnitChoice& choice = side == 0 ? g_RedChoice : g_BlueChoice;
+    choice = UnitChoice();
+    choice.code = ShapeName(code) != nullptr ? code : 0;
+    emit ChoicesChanged();
+    RebuildPair();
+}
+
+void CChildView::OnOpenSolid(int side) {
+    const QString title =
+        side == 0 ? QStringLiteral("Open Red Solid") : QStringLiteral("Open Blue Solid");
+    const QString chosen = ChooseSolidPath(title);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const OpenedSolid opened = ReadSolidFile(QFile::encodeName(chosen).toStdString());
+    if (opened.solid == nullptr) {
+        QMessageBox::warning(window(), title,
+                             QStringLiteral("%1 was not opened: %2.")
+                                 .arg(chosen, QString::fromStdString(opened.problem)));
+        return;
+    }
+    UnitChoice& choice = side == 0 ? g_RedChoice : g_BlueChoice;
+    choice = UnitChoice();
+    choice.solid = opened.solid;
+    choice.name = QFileInfo(chosen).fileName().toStdString();
+    m_OpenFolder = QFileInfo(chosen).absolutePath();
+    emit ChoicesChanged();
+    RebuildPair();
+}
+
+QString CChildView::ChooseSolidPath(const QString& title) {
+    QFileDialog dialog(window(), title);
+    PrepareFileDialog(dialog, m_OpenFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Meshes (*.obj *.off *.stl *.ply)"),
+                           QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 void CChildView::OnStartClipping() {
@@ -436,12 +486,13 @@ void CChildView::OnExportCommonPart() {
         return;
     }
     m_ExportFolder = QFileInfo(path).absolutePath();
+    emit ChoicesChanged();
     emit StatusMessage(QStringLiteral("Exported the common part to %1").arg(path));
 }
 
 QString CChildView::ChooseExportPath() {
-    QFileDialog dialog(window(), QStringLiteral("Export Common Part"),
-                       m_ExportFolder.isEmpty() ? QDir::homePath() : m_ExportFolder);
+    QFileDialog dialog(window(), QStringLiteral("Export Common Part"));
+    PrepareFileDialog(dialog, m_ExportFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = {QStringLiteral("Wavefront OBJ (*.obj)"),
                                  QStringLiteral("Object File Format (*.off)"),

@@ -34,6 +34,8 @@ const char* const g_HelpRows[] = {
     "Ctrl + E    :Export Common Part(if Clipped)",
     "L           :Live Common Part On / Off",
     "F2          :Step by Step(if Clipped)",
+    "Ctrl + O    :Open Red Solid",
+    "Ctrl + Shift + O :Open Blue Solid",
     "",
 };
 
@@ -270,5 +272,9 @@ void CDlgHelp::ExecuteSelected() {
         view->SetLiveCommonPart(!view->IsLiveCommonPart());
     } else if (key == QLatin1String("F2")) {
         emit view->StepByStepAsked();
+    } else if (key == QLatin1String("Ctrl + O")) {
+        view->OnOpenRedSolid();
+    } else if (key == QLatin1String("Ctrl + Shift + O")) {
+        view->OnOpenBlueSolid();
     }
 }

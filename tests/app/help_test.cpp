@@ -109,6 +109,8 @@ class HelpTest : public QObject {
             {"Ctrl + E", "Export Common Part(if Clipped)"},
             {"L", "Live Common Part On / Off"},
             {"F2", "Step by Step(if Clipped)"},
+            {"Ctrl + O", "Open Red Solid"},
+            {"Ctrl + Shift + O", "Open Blue Solid"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));
