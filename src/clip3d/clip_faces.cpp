@@ -528,14 +528,19 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& shape,
 
 int ClipFacesBySolid(std::span<const FacePass> passes) {
     // The faces of every pass, pass after pass; pass p's are those from start[p] on.
+    // placeOf[i]: faces[i]'s place in its source's face list.
     std::vector<const CPlaneArea*> faces;
+    std::vector<int> placeOf;
     std::vector<int> start;
     for (const FacePass& pass : passes) {
         start.push_back(static_cast<int>(faces.size()));
+        int place = 0;
         for (const CPlaneArea* f : pass.source.m_Faces) {
             if (f->m_Vertices.size() >= 3) {
                 faces.push_back(f);
+                placeOf.push_back(place);
             }
+            ++place;
         }
     }
     const int count = static_cast<int>(faces.size());
@@ -607,6 +612,9 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
             if (clipped.wholeFace) {
                 settle();
                 KeepPiece(pass.destination, *f, *f, true);
+                if (pass.sources != nullptr) {
+                    pass.sources->push_back(placeOf[i]);
+                }
             }
             bool first = true;
             for (std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
@@ -616,6 +624,9 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                     }
                     KeepOwnPiece(pass.destination, std::move(piece), *f, first);
                     first = false;
+                    if (pass.sources != nullptr) {
+                        pass.sources->push_back(placeOf[i]);
+                    }
                 }
             }
         }

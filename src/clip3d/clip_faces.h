@@ -75,12 +75,15 @@ int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
 int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& clipper,
                      CPlaneObject& destination, SharedFaces shared = SharedFaces::FirstPass);
 
-// One pass of the call below: source's faces cut by clipper, kept in destination.
+// One pass of the call below: source's faces cut by clipper, kept in destination. With
+// sources set, each face appended to destination appends there the place of the face of
+// source it came from (0 for the first face of source.m_Faces).
 struct FacePass {
     const CPlaneObject& source;
     const ClipperShape& clipper;
     CPlaneObject& destination;
     SharedFaces shared = SharedFaces::FirstPass;
+    std::vector<int>* sources = nullptr;
 };
 // The passes' faces cut together (threads that are done with one pass go on with the
 // next), then kept pass after pass: the same as ClipFacesBySolid for each pass in turn.

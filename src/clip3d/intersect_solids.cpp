@@ -1,6 +1,7 @@
 #include "clip3d/intersect_solids.h"
 
 #include <atomic>
+#include <numeric>
 #include <optional>
 
 #include <tbb/blocked_range.h>
@@ -83,18 +84,23 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
         run.outcome = ClipOutcome::RedInsideBlue;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(red);
+        run.innerSources.resize(red.m_Faces.size());
+        std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
         return run;
     }
     if (AllVerticesInside(blue, *redShape)) {
         run.outcome = ClipOutcome::BlueInsideRed;
         run.inner = std::make_unique<CPlaneObject>();
         run.inner->AppendFaces(blue);
+        run.innerSources.resize(blue.m_Faces.size());
+        std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
         return run;
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
     run.redPieces = std::make_unique<CPlaneObject>();
-    const FacePass passes[] = {{blue, *redShape, *run.bluePieces, SharedFaces::FirstPass},
-                               {red, *blueShape, *run.redPieces, SharedFaces::SecondPass}};
+    const FacePass passes[] = {
+        {blue, *redShape, *run.bluePieces, SharedFaces::FirstPass, &run.blueSources},
+        {red, *blueShape, *run.redPieces, SharedFaces::SecondPass, &run.redSources}};
     run.droppedChains = ClipFacesBySolid(passes);
     run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
                                                  : ClipOutcome::CutWithRedPieces;

@@ -5,6 +5,7 @@
 // values) but touches no other shared state.
 
 #include <memory>
+#include <vector>
 
 #include "clip3d/face_index.h" // FaceCandidates
 
@@ -23,6 +24,11 @@ struct SolidsIntersection {
     std::unique_ptr<CPlaneObject> redPieces;
     // Chains of the sections built in the run that did not close and were left out.
     int droppedChains = 0;
+    // Where each face of inner, bluePieces and redPieces came from: the place of its
+    // source face in the input solid's face list (inner: the inner solid's).
+    std::vector<int> innerSources;
+    std::vector<int> blueSources;
+    std::vector<int> redSources;
 };
 
 // The containment tests first (every red vertex inside blue, then every blue vertex

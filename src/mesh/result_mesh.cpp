@@ -126,8 +126,8 @@ bool WriteAll(int fd, const std::string& content) {
 
 // A face with holes as its triangles (the formats hold no holes), welded and oriented like
 // rings; the rings' points are taken first, in ring order.
-void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const CPlaneArea& face,
-                     std::vector<const CPlaneArea*>* sources) {
+void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, std::uint32_t place,
+                     const CPlaneArea& face, std::vector<const CPlaneArea*>* sources) {
     for (const Vector_3D* v : face.m_Vertices) {
         welder.IndexOf(*v);
     }
@@ -146,7 +146,7 @@ void AppendTriangles(IndexedMesh& mesh, Welder& welder, std::size_t group, const
         if (reverse) {
             std::swap(ring[1], ring[2]);
         }
-        mesh.faces.push_back({group, std::move(ring)});
+        mesh.faces.push_back({group, std::move(ring), place});
         if (sources != nullptr) {
             sources->push_back(&face);
         }
@@ -167,12 +167,14 @@ IndexedMesh BuildWelded(const std::vector<MeshGroup>& groups,
     Welder welder(mesh.points);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         mesh.groups.push_back(groups[g].name);
+        std::uint32_t place = 0;
         for (const CPlaneArea* face : *groups[g].faces) {
+            const std::uint32_t source = place++;
             if (!measure::IsProperFace(*face)) {
                 continue;
             }
             if (HasHoles(*face)) {
-                AppendTriangles(mesh, welder, g, *face, sources);
+                AppendTriangles(mesh, welder, g, source, *face, sources);
                 continue;
             }
             std::vector<std::uint32_t> ring;
@@ -191,7 +193,7 @@ IndexedMesh BuildWelded(const std::vector<MeshGroup>& groups,
             if (measure::RingSign(*face) < 0) {
                 std::reverse(ring.begin() + 1, ring.end());
             }
-            mesh.faces.push_back({g, std::move(ring)});
+            mesh.faces.push_back({g, std::move(ring), source});
             if (sources != nullptr) {
                 sources->push_back(face);
             }

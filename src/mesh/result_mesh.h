@@ -35,6 +35,9 @@ struct IndexedMesh {
     struct Face {
         std::size_t group;
         std::vector<std::uint32_t> ring; // 0-based indices into points
+        // The place in its group's face list of the face it was made from (every triangle
+        // of a face with holes names that face).
+        std::uint32_t source = 0;
     };
     std::vector<std::string> groups;
     std::vector<std::array<float, 3>> points;

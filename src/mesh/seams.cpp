@@ -248,7 +248,7 @@ void MergeSets(IndexedMesh& mesh, std::vector<std::uint32_t>& facePlane, UnionFi
         if (ring.size() < 3) {
             continue;
         }
-        faces.push_back({mesh.faces[f].group, std::move(ring)});
+        faces.push_back({mesh.faces[f].group, std::move(ring), mesh.faces[f].source});
         kept.push_back(facePlane[f]);
     }
     mesh.faces = std::move(faces);

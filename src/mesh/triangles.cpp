@@ -149,7 +149,7 @@ IndexedMesh Triangulated(const IndexedMesh& mesh) {
             if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) {
                 continue;
             }
-            out.faces.push_back({face.group, {t[0], t[1], t[2]}});
+            out.faces.push_back({face.group, {t[0], t[1], t[2]}, face.source});
         }
     }
     return out;

@@ -1,0 +1,149 @@
+// Intersect: both meshes checked, carried into one frame, made solids of the engine,
+// intersected, and the common part carried back with the sources of its faces.
+
+#include <exception>
+#include <mutex>
+#include <new>
+
+#include "api/frame.h"
+#include "clip3d/clip_faces.h"
+#include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
+#include "mesh/solid_of_mesh.h"
+#include "model/solid.h"
+
+namespace quilmora {
+namespace {
+
+// The engine's thread setting is one for the process: runs that set their own take turns.
+std::mutex& RunMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Puts the thread's random sequence and the engine's thread setting back however the run
+// ends.
+class RunGuard {
+  public:
+    explicit RunGuard(int threads) : m_Lock(RunMutex()), m_Random(SaveRandom()), m_Threads(GetFaceThreads()) {
+        SetFaceThreads({threads > 0 ? threads : 0, m_Threads.minFaces});
+    }
+    ~RunGuard() {
+        SetFaceThreads(m_Threads);
+        RestoreRandom(m_Random);
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+  private:
+    std::lock_guard<std::mutex> m_Lock;
+    RandomState m_Random;
+    FaceThreads m_Threads;
+};
+
+bool Failed(Intersection& out, const Validation& check, int input) {
+    if (check.status == Status::Ok) {
+        return false;
+    }
+    out.status = check.status;
+    out.faultyInput = input;
+    out.message = (input == 0 ? "first mesh: " : "second mesh: ") + check.message;
+    return true;
+}
+
+void Run(const Mesh& first, const Mesh& second, const Options& options, Intersection& out) {
+    if (Failed(out, detail::CheckStructure(first), 0) ||
+        Failed(out, detail::CheckStructure(second), 1)) {
+        return;
+    }
+    const detail::Frame frame = detail::PairFrame(first, &second);
+    if (Failed(out, detail::CheckGeometry(first, frame), 0) ||
+        Failed(out, detail::CheckGeometry(second, frame), 1)) {
+        return;
+    }
+    // The first mesh is the engine's red solid, the second its blue one.
+    const std::unique_ptr<CPlaneObject> red = mesh::SolidOfMesh(detail::InFrame(first, frame));
+    const std::unique_ptr<CPlaneObject> blue = mesh::SolidOfMesh(detail::InFrame(second, frame));
+    SolidsIntersection run;
+    {
+        const RunGuard guard(options.threads);
+        run = IntersectSolids(*blue, *red);
+    }
+    out.droppedChains = run.droppedChains;
+
+    // Groups of the common part, each with the input its faces came from and their places.
+    struct Source {
+        int input;
+        const std::vector<int>* places;
+    };
+    std::vector<mesh::MeshGroup> groups;
+    std::vector<Source> sources;
+    switch (run.outcome) {
+    case ClipOutcome::RedInsideBlue:
+    case ClipOutcome::BlueInsideRed:
+        out.outcome = run.outcome == ClipOutcome::RedInsideBlue ? Outcome::FirstInsideSecond
+                                                                : Outcome::SecondInsideFirst;
+        groups.push_back({"inner", &run.inner->m_Faces});
+        sources.push_back({run.outcome == ClipOutcome::RedInsideBlue ? 0 : 1, &run.innerSources});
+        break;
+    case ClipOutcome::CutWithRedPieces:
+    case ClipOutcome::CutWithoutRedPieces:
+        out.outcome = run.bluePieces->m_Faces.empty() && run.redPieces->m_Faces.empty()
+                          ? Outcome::Apart
+                          : Outcome::Cut;
+        groups.push_back({"second_pieces", &run.bluePieces->m_Faces});
+        sources.push_back({1, &run.blueSources});
+        groups.push_back({"first_pieces", &run.redPieces->m_Faces});
+        sources.push_back({0, &run.redSources});
+        break;
+    }
+    if (out.outcome == Outcome::Apart) {
+        return;
+    }
+    const mesh::IndexedMesh common = mesh::BuildResultMesh(groups);
+    out.common.points.reserve(common.points.size());
+    for (const auto& p : common.points) {
+        out.common.points.push_back(detail::FromFrame(p, frame));
+    }
+    out.common.faces.reserve(common.faces.size());
+    out.sources.reserve(common.faces.size());
+    for (const mesh::IndexedMesh::Face& face : common.faces) {
+        out.common.faces.push_back(face.ring);
+        const Source& source = sources[face.group];
+        out.sources.push_back(
+            {source.input, static_cast<std::uint32_t>((*source.places)[face.source])});
+    }
+    const mesh::MeshCheck check = mesh::CheckMesh(common);
+    out.closed = check.closed;
+    out.boundaryEdges = check.boundaryEdges;
+    out.misorientedEdges = check.misorientedEdges;
+    out.nonmanifoldEdges = check.nonmanifoldEdges;
+    out.vertices = check.vertices;
+    out.edges = check.edges;
+    out.triangles = check.triangles;
+    out.euler = check.euler;
+}
+
+} // namespace
+
+Intersection Intersect(const Mesh& first, const Mesh& second, const Options& options) {
+    Intersection out;
+    try {
+        Run(first, second, options, out);
+    } catch (const std::bad_alloc&) {
+        out = Intersection{};
+        out.status = Status::RunFailed;
+        out.message = std::string(Message(Status::RunFailed)) + ": out of memory";
+    } catch (const std::exception& e) {
+        out = Intersection{};
+        out.status = Status::RunFailed;
+        out.message = std::string(Message(Status::RunFailed)) + ": " + e.what();
+    } catch (...) {
+        out = Intersection{};
+        out.status = Status::RunFailed;
+        out.message = Message(Status::RunFailed);
+    }
+    return out;
+}
+
+} // namespace quilmora
