@@ -82,6 +82,13 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // One tick of the animation timer, which calls it every period.
     void OnTimer();
 
+    // Where the export and open dialogs start: the folders of the latest export and the
+    // latest solid opened.
+    const QString& ExportFolder() const { return m_ExportFolder; }
+    const QString& OpenFolder() const { return m_OpenFolder; }
+    void SetExportFolder(const QString& folder) { m_ExportFolder = folder; }
+    void SetOpenFolder(const QString& folder) { m_OpenFolder = folder; }
+
     // Set from --seed or QUILMORA_SEED: the random sequence is seeded with it, not the clock.
     static std::optional<unsigned> s_FixedSeed;
 
@@ -132,13 +139,6 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // A shape chosen, a solid opened or a dialog's folder changed: what is remembered
     // between runs.
     void ChoicesChanged();
-
-    // Where the export and open dialogs start: the folders of the latest export and the
-    // latest solid opened.
-    const QString& ExportFolder() const { return m_ExportFolder; }
-    const QString& OpenFolder() const { return m_OpenFolder; }
-    void SetExportFolder(const QString& folder) { m_ExportFolder = folder; }
-    void SetOpenFolder(const QString& folder) { m_OpenFolder = folder; }
 
   protected:
     // The dialogs of an export, replaced by tests: the file to write (empty when the

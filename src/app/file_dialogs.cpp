@@ -72,7 +72,7 @@ class NameIconProvider : public QAbstractFileIconProvider {
 
 void PrepareFileDialog(QFileDialog& dialog, const QString& folder) {
     // Made on first use, after the application; it outlives every dialog.
-    static const NameIconProvider provider;
+    static NameIconProvider provider;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setIconProvider(&provider);
     dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -50,11 +52,15 @@ inline void PinGLDriver() {
 }
 
 // The surface format before the QApplication, the names and images after it, as main()
-// does; then the test object.
+// does; then the test object. What the window remembers goes to a folder of the test's
+// own, never to the user's settings.
 #define QUILMORA_GUI_TEST_MAIN(TestObject)                                                         \
     int main(int argc, char* argv[]) {                                                             \
         SetDefaultSurfaceFormat();                                                                 \
         QApplication app(argc, argv);                                                              \
+        const QTemporaryDir settingsDir;                                                           \
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());      \
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());        \
         SetApplicationIdentity();                                                                  \
         int status = 0;                                                                            \
         {                                                                                          \
