@@ -342,9 +342,12 @@ void CChildView::OnOpenSolid(int side) {
     }
     const OpenedSolid opened = ReadSolidFile(QFile::encodeName(chosen).toStdString());
     if (opened.solid == nullptr) {
+        QString problem = QString::fromStdString(opened.problem);
+        while (problem.endsWith(QLatin1Char('.'))) {
+            problem.chop(1); // a reader's own message may end with its stop
+        }
         QMessageBox::warning(window(), title,
-                             QStringLiteral("%1 was not opened: %2.")
-                                 .arg(chosen, QString::fromStdString(opened.problem)));
+                             QStringLiteral("%1 was not opened: %2.").arg(chosen, problem));
         return;
     }
     UnitChoice& choice = side == 0 ? g_RedChoice : g_BlueChoice;

@@ -21,6 +21,7 @@
 #include <array>
 #include <memory>
 
+#include "app/step_dock.h"
 #include "gui_support.h"
 
 // The view's dialogs, reachable from the test.
@@ -28,6 +29,13 @@ class DialogView : public RecordingView {
   public:
     QString OpenDialog() { return ChooseSolidPath(QStringLiteral("Open Red Solid")); }
     QString ExportDialog() { return ChooseExportPath(); }
+};
+
+// The dock's Save SVG dialog, reachable from the test.
+class DialogDock : public CStepDock {
+  public:
+    using CStepDock::CStepDock;
+    QString SvgDialog() { return ChooseSvgPath(); }
 };
 
 class FileDialogTest : public QObject {
@@ -65,13 +73,14 @@ class FileDialogTest : public QObject {
     void cleanupTestCase() { m_Frame.reset(); }
 
     void dialogsNeverReadTheFilesTheyList_data() {
-        QTest::addColumn<bool>("open");
-        QTest::newRow("open solid") << true;
-        QTest::newRow("export") << false;
+        QTest::addColumn<int>("which");
+        QTest::newRow("open solid") << 0;
+        QTest::newRow("export") << 1;
+        QTest::newRow("save svg") << 2;
     }
 
     void dialogsNeverReadTheFilesTheyList() {
-        QFETCH(bool, open);
+        QFETCH(int, which);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(mkfifo(QFile::encodeName(dir.filePath("pipe.off")).constData(), 0600) == 0);
@@ -130,7 +139,14 @@ class FileDialogTest : public QObject {
             }
         });
         guard.start(60000);
-        const QString chosen = open ? m_View->OpenDialog() : m_View->ExportDialog();
+        DialogDock dock(nullptr, m_Frame.get());
+        // The dock starts where the home folder is, when it has saved nothing yet.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        const QString chosen = which == 0   ? m_View->OpenDialog()
+                               : which == 1 ? m_View->ExportDialog()
+                                            : dock.SvgDialog();
+        qputenv("HOME", home);
         driver.stop();
         guard.stop();
         QDir::setCurrent(working);

@@ -3,12 +3,15 @@
 // Shared pieces of the GUI tests: the program's own start-up around QTest, a view that
 // records what a clipping run asks of it, and pixel classifiers for read-back frames.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -71,6 +74,26 @@ inline void PinGLDriver() {
         PinGLDriver();                                                                             \
         return status;                                                                             \
     }
+
+// Closes every message box that opens while it lives, as a person would with its first
+// button, and keeps the texts.
+class MessageBoxWatch : public QObject {
+  public:
+    MessageBoxWatch() {
+        connect(&m_Timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->buttons().constFirst()->click();
+            }
+        });
+        m_Timer.start(10);
+    }
+
+    QStringList texts;
+
+  private:
+    QTimer m_Timer;
+};
 
 // Skips the 500 ms wait of a clipping run and keeps the frame shown before it.
 class RecordingView : public CChildView {
