@@ -11,12 +11,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
 
+#include "app/dlghelp.h"
 #include "app/export.h"
 #include "app/step_dock.h"
 #include "geometry/random.h"
@@ -292,6 +294,22 @@ class PairChoiceTest : public QObject {
         QVERIFY(!Action(QStringLiteral("actionRedShapeFile"))->isVisible());
         QCOMPARE(g_pRedUnit->m_ShapeCode, 1);
         QVERIFY(g_RedChoice.solid == nullptr);
+    }
+
+    // The help dialog's rows open the dialog of their side.
+    void helpRowsOpenEitherSide() {
+        CDlgHelp* help = m_View->HelpDialog();
+        m_View->path.clear(); // the dialog cancelled
+        m_View->titles.clear();
+        for (const QString& key : {QStringLiteral("Ctrl + O"), QStringLiteral("Ctrl + Shift + O")}) {
+            const QList<QTableWidgetItem*> found = help->m_List->findItems(key, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            help->m_List->selectRow(found.constFirst()->row());
+            help->ExecuteSelected();
+        }
+        QCOMPARE(m_View->titles,
+                 (QStringList{QStringLiteral("Open Red Solid"), QStringLiteral("Open Blue Solid")}));
+        QVERIFY(g_ObjectList.empty());
     }
 
     // Shapes, folders and geometry come back in the next window; a file does not.
