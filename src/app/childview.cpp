@@ -25,8 +25,8 @@
 #include "draw.h"
 #include "export.h"
 #include "file_dialogs.h"
-#include "open_solid.h"
 #include "geometry/random.h"
+#include "open_solid.h"
 #include "picking.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -364,8 +364,8 @@ QString CChildView::ChooseSolidPath(const QString& title) {
     PrepareFileDialog(dialog, m_OpenFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Meshes (*.obj *.off *.stl *.ply)"),
-                           QStringLiteral("All files (*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("Meshes (*.obj *.off *.stl *.ply)"), QStringLiteral("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }

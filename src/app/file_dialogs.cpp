@@ -75,6 +75,5 @@ void PrepareFileDialog(QFileDialog& dialog, const QString& folder) {
     static NameIconProvider provider;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setIconProvider(&provider);
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder
-                                                                         : QDir::homePath());
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath());
 }

@@ -41,8 +41,7 @@ CMainFrame::CMainFrame(CChildView* view) {
     m_pStepDock->hide();
 
     RestoreChoices(*m_wndView);
-    connect(m_wndView, &CChildView::ChoicesChanged, this,
-            [this] { RememberChoices(*m_wndView); });
+    connect(m_wndView, &CChildView::ChoicesChanged, this, [this] { RememberChoices(*m_wndView); });
 
     CreateActions();
     CreateMenus();
@@ -80,18 +79,18 @@ void CMainFrame::CreateActions() {
     m_pPlayStop->setToolTip(QStringLiteral("Play / Stop (Ctrl+P)"));
     connect(m_pPlayStop, &QAction::triggered, m_wndView, &CChildView::OnPlayStop);
 
-    m_pOpenRedSolid = NewAction(QStringLiteral("actionOpenRedSolid"),
-                                QStringLiteral("Open &Red Solid..."),
-                                QStringLiteral("Put a closed solid from an OBJ, OFF, STL or PLY "
-                                               "file in the red unit's place\nOpen Red Solid "
-                                               "(Ctrl+O)"));
+    m_pOpenRedSolid =
+        NewAction(QStringLiteral("actionOpenRedSolid"), QStringLiteral("Open &Red Solid..."),
+                  QStringLiteral("Put a closed solid from an OBJ, OFF, STL or PLY "
+                                 "file in the red unit's place\nOpen Red Solid "
+                                 "(Ctrl+O)"));
     m_pOpenRedSolid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_pOpenRedSolid, &QAction::triggered, m_wndView, &CChildView::OnOpenRedSolid);
-    m_pOpenBlueSolid = NewAction(QStringLiteral("actionOpenBlueSolid"),
-                                 QStringLiteral("Open &Blue Solid..."),
-                                 QStringLiteral("Put a closed solid from an OBJ, OFF, STL or PLY "
-                                                "file in the blue unit's place\nOpen Blue Solid "
-                                                "(Ctrl+Shift+O)"));
+    m_pOpenBlueSolid =
+        NewAction(QStringLiteral("actionOpenBlueSolid"), QStringLiteral("Open &Blue Solid..."),
+                  QStringLiteral("Put a closed solid from an OBJ, OFF, STL or PLY "
+                                 "file in the blue unit's place\nOpen Blue Solid "
+                                 "(Ctrl+Shift+O)"));
     m_pOpenBlueSolid->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(m_pOpenBlueSolid, &QAction::triggered, m_wndView, &CChildView::OnOpenBlueSolid);
 

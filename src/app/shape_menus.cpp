@@ -25,8 +25,8 @@ CShapeMenus::CShapeMenus(CChildView* view, QMenu* menu, QWidget* window)
 
 CShapeMenus::Side CShapeMenus::MakeMenu(int side, QMenu* menu, QWidget* window) {
     const QString colour = side == 0 ? QStringLiteral("Red") : QStringLiteral("Blue");
-    QMenu* sub = menu->addMenu(side == 0 ? QStringLiteral("&Red Shape")
-                                         : QStringLiteral("&Blue Shape"));
+    QMenu* sub =
+        menu->addMenu(side == 0 ? QStringLiteral("&Red Shape") : QStringLiteral("&Blue Shape"));
     sub->setObjectName(QStringLiteral("menu%1Shape").arg(colour));
     Side made;
     made.group = new QActionGroup(sub);
@@ -45,8 +45,8 @@ CShapeMenus::Side CShapeMenus::MakeMenu(int side, QMenu* menu, QWidget* window) 
         return action;
     };
     made.random = add(QStringLiteral("Random"), QStringLiteral("Random"), 0);
-    made.random->setStatusTip(QStringLiteral("Draw the %1 shape at random at every reset")
-                                  .arg(colour.toLower()));
+    made.random->setStatusTip(
+        QStringLiteral("Draw the %1 shape at random at every reset").arg(colour.toLower()));
     sub->addSeparator();
     for (int i = 0; g_ShapeCodes[i] >= 0; ++i) {
         const int code = g_ShapeCodes[i];

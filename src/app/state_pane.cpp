@@ -93,8 +93,8 @@ std::string StatePaneText(const SceneFacts& facts) {
                 Shape("blue", facts.blueCode, facts.blueName);
     } else if (run != nullptr) {
         // Merged: the pair is gone, its pieces are one solid.
-        text += " | merged common part of " + Shape("red", run->redCode, run->redName) +
-                " and " + Shape("blue", run->blueCode, run->blueName);
+        text += " | merged common part of " + Shape("red", run->redCode, run->redName) + " and " +
+                Shape("blue", run->blueCode, run->blueName);
     }
     if (run != nullptr) {
         text += " | " + RunText(*run);

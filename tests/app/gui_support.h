@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -62,7 +62,7 @@ inline void PinGLDriver() {
         SetDefaultSurfaceFormat();                                                                 \
         QApplication app(argc, argv);                                                              \
         const QTemporaryDir settingsDir;                                                           \
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());      \
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());     \
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());        \
         SetApplicationIdentity();                                                                  \
         int status = 0;                                                                            \

@@ -61,9 +61,7 @@ bool WriteFile(const QString& path, const QByteArray& content) {
 
 struct Codes {
     int red, blue;
-    bool operator==(const Codes& other) const {
-        return red == other.red && blue == other.blue;
-    }
+    bool operator==(const Codes& other) const { return red == other.red && blue == other.blue; }
 };
 
 Codes PairCodes() {
@@ -83,6 +81,12 @@ class PairChoiceTest : public QObject {
     QString StatePane() const {
         return m_Frame->findChild<QLabel*>(QStringLiteral("statePane"))->text();
     }
+    // Shortcuts reach the window only while it is active; a message box just closed may
+    // still hold that.
+    void Activate() {
+        m_Frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_Frame.get()));
+    }
     void Choose(const QString& action) {
         QAction* a = Action(action);
         QVERIFY2(a != nullptr, qPrintable(action));
@@ -99,11 +103,11 @@ class PairChoiceTest : public QObject {
     }
 
     void menusOfferRandomAndTheTenShapes() {
-        const QStringList names = {QStringLiteral("Random"),       QStringLiteral("Box"),
-                                   QStringLiteral("Sphere"),       QStringLiteral("Frustum"),
-                                   QStringLiteral("Cone"),         QStringLiteral("Torus"),
-                                   QStringLiteral("Tetrahedron"),  QStringLiteral("Cube"),
-                                   QStringLiteral("Octahedron"),   QStringLiteral("Dodecahedron"),
+        const QStringList names = {QStringLiteral("Random"),      QStringLiteral("Box"),
+                                   QStringLiteral("Sphere"),      QStringLiteral("Frustum"),
+                                   QStringLiteral("Cone"),        QStringLiteral("Torus"),
+                                   QStringLiteral("Tetrahedron"), QStringLiteral("Cube"),
+                                   QStringLiteral("Octahedron"),  QStringLiteral("Dodecahedron"),
                                    QStringLiteral("Icosahedron")};
         for (const QString& colour : {QStringLiteral("Red"), QStringLiteral("Blue")}) {
             auto* menu = m_Frame->findChild<QMenu*>(QStringLiteral("menu%1Shape").arg(colour));
@@ -153,6 +157,7 @@ class PairChoiceTest : public QObject {
             g_RedChoice.code = 9;
             g_BlueChoice.code = 7;
 
+            Activate();
             SeedRandom(seed);
             QTest::keyClick(m_View, Qt::Key_Space);
             QCOMPARE(PairCodes(), (Codes{9, 7}));
@@ -165,6 +170,7 @@ class PairChoiceTest : public QObject {
         for (unsigned seed : {5u, 97u, 1234u}) {
             SeedRandom(seed);
             const int red = g_ShapeCodes[NextRandom() % 10];
+            Activate();
             SeedRandom(seed);
             QTest::keyClick(m_View, Qt::Key_Space);
             QCOMPARE(g_pRedUnit->m_ShapeCode, red);
@@ -205,6 +211,7 @@ class PairChoiceTest : public QObject {
 
         m_View->path = path;
         m_View->titles.clear();
+        Activate();
         MessageBoxWatch watch;
         QTest::keyClick(m_View, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(m_View->titles, QStringList{QStringLiteral("Open Red Solid")});
@@ -248,6 +255,7 @@ class PairChoiceTest : public QObject {
         ResetScene();
         const double angle = g_pRedUnit->m_Rotation[0];
         RestoreRandom(before);
+        Activate();
         QTest::keyClick(m_View, Qt::Key_Space);
         QCOMPARE(g_pRedUnit->m_Rotation[0], angle);
 
@@ -271,6 +279,7 @@ class PairChoiceTest : public QObject {
         // Overlapping, then clipped.
         g_pRedUnit->m_Position = Vector_3D(0.0f, -0.5f, 0.0f);
         g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.5f, 0.0f);
+        Activate();
         QTest::keyClick(m_View, Qt::Key_Return);
         QCOMPARE(int(g_ObjectList.size()), 4);
         QVERIFY(LatestCutRun() != nullptr);
@@ -281,6 +290,7 @@ class PairChoiceTest : public QObject {
         QVERIFY(!part->mesh.faces.empty());
         QVERIFY(part->check.closed);
 
+        Activate();
         QTest::keyClick(m_View, Qt::Key_F2);
         CStepDock* dock = m_Frame->StepDock();
         QVERIFY(dock->isVisible());
@@ -301,14 +311,15 @@ class PairChoiceTest : public QObject {
         CDlgHelp* help = m_View->HelpDialog();
         m_View->path.clear(); // the dialog cancelled
         m_View->titles.clear();
-        for (const QString& key : {QStringLiteral("Ctrl + O"), QStringLiteral("Ctrl + Shift + O")}) {
+        for (const QString& key :
+             {QStringLiteral("Ctrl + O"), QStringLiteral("Ctrl + Shift + O")}) {
             const QList<QTableWidgetItem*> found = help->m_List->findItems(key, Qt::MatchExactly);
             QCOMPARE(found.size(), 1);
             help->m_List->selectRow(found.constFirst()->row());
             help->ExecuteSelected();
         }
-        QCOMPARE(m_View->titles,
-                 (QStringList{QStringLiteral("Open Red Solid"), QStringLiteral("Open Blue Solid")}));
+        QCOMPARE(m_View->titles, (QStringList{QStringLiteral("Open Red Solid"),
+                                              QStringLiteral("Open Blue Solid")}));
         QVERIFY(g_ObjectList.empty());
     }
 
@@ -349,6 +360,7 @@ class PairChoiceTest : public QObject {
         QCOMPARE(m_Frame->geometry().topLeft(), geometry.topLeft());
 
         // Ctrl+P on the empty scene builds the remembered pair.
+        Activate();
         QTest::keyClick(m_View, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(PairCodes(), (Codes{2, 7}));
         Choose(QStringLiteral("actionRedShapeRandom"));

@@ -101,17 +101,15 @@ TEST_F(SceneLifecycle, ResetDrawsTheWholeSequenceInOrder) {
 // A chosen shape takes the drawn solid's place: the placements, the colours and the
 // sequence after the reset are those of the random pair, whatever is chosen.
 TEST_F(SceneLifecycle, ChosenShapesKeepTheDesignsDraws) {
-    const struct {
-        int red, blue;
-    } choices[] = {{9, 7}, {7, 9}, {2, 0}, {0, 12}, {1, 1}};
+    const struct { int red, blue; } choices[] = {{9, 7}, {7, 9}, {2, 0}, {0, 12}, {1, 1}};
     for (unsigned seed : {1u, 85u, 97u, 4242u}) {
         SeedRandom(seed);
         const HandUnit red = DrawUnitByHand();
         const HandUnit blue = DrawUnitByHand();
         const int next = NextRandom();
         for (const auto& choice : choices) {
-            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", red " << choice.red
-                                              << ", blue " << choice.blue);
+            SCOPED_TRACE(::testing::Message()
+                         << "seed " << seed << ", red " << choice.red << ", blue " << choice.blue);
             g_RedChoice.code = choice.red;
             g_BlueChoice.code = choice.blue;
             SeedRandom(seed);
