@@ -67,7 +67,10 @@ void CShapeMenus::Update() {
         Side& s = m_Sides[side];
         const bool file = choice.solid != nullptr;
         s.file->setVisible(file);
-        s.file->setText(file ? QString::fromStdString(choice.name) : QString());
+        // An ampersand of the name is shown, not taken as a mnemonic.
+        s.file->setText(file ? QString::fromStdString(choice.name)
+                                   .replace(QLatin1Char('&'), QStringLiteral("&&"))
+                             : QString());
         if (file) {
             s.file->setChecked(true);
             continue;
