@@ -125,9 +125,9 @@ bool IsShapeCode(int code) {
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     static const std::set<std::string> kValued = {
-        "--red",      "--blue", "--red-rot", "--blue-rot", "--red-pos",
-        "--blue-pos", "--seed", "--scene",   "--ticks",    "--obj",
-        "--off",      "--stl",  "--explain", "--svg",      "--explain-json"};
+        "--red",     "--blue",     "--red-file", "--blue-file",    "--red-rot", "--blue-rot",
+        "--red-pos", "--blue-pos", "--seed",     "--scene",        "--ticks",   "--obj",
+        "--off",     "--stl",      "--explain",  "--explain-json", "--svg"};
     ParseResult result;
     Options options;
     std::set<std::string> seen;
@@ -174,6 +174,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                             ")");
             }
             (name == "--red" ? options.red : options.blue).code = static_cast<int>(integer);
+        } else if (name == "--red-file" || name == "--blue-file") {
+            if (value.empty()) {
+                return fail(name + " needs a file name");
+            }
+            (name == "--red-file" ? options.red : options.blue).file = value;
         } else if (name == "--red-rot" || name == "--blue-rot") {
             if (!ParseTriple(value, (name == "--red-rot" ? options.red : options.blue).rotation)) {
                 return fail(name + ": '" + value + "' is not three finite angles A,B,C");
@@ -218,8 +223,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (options.scene) {
-        for (const char* pairOnly :
-             {"--red", "--blue", "--red-rot", "--blue-rot", "--red-pos", "--blue-pos", "--seed"}) {
+        for (const char* pairOnly : {"--red", "--blue", "--red-file", "--blue-file", "--red-rot",
+                                     "--blue-rot", "--red-pos", "--blue-pos", "--seed"}) {
             if (seen.count(pairOnly) != 0) {
                 return fail(std::string(pairOnly) + " cannot be used with --scene");
             }
@@ -228,8 +233,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (seen.count("--ticks") != 0) {
             return fail("--ticks needs --scene");
         }
-        if (seen.count("--red") == 0 || seen.count("--blue") == 0) {
-            return fail("give both --red CODE and --blue CODE, or --scene SEED (see --help)");
+        for (const char* side : {"--red", "--blue"}) {
+            const std::string code = side;
+            const std::string file = code + "-file";
+            if (seen.count(code) != 0 && seen.count(file) != 0) {
+                return fail(code + " and " + file + " exclude each other");
+            }
+            if (seen.count(code) == 0 && seen.count(file) == 0) {
+                return fail("give --red CODE or --red-file FILE and --blue CODE or --blue-file "
+                            "FILE, or --scene SEED (see --help)");
+            }
         }
     }
     for (const char* needsExplain : {"--svg", "--explain-json"}) {
@@ -295,7 +308,8 @@ std::string CheckOutputDirectory(const std::string& dir) {
 }
 
 std::string HelpText() {
-    return "Usage: quilmora-clip --red CODE --blue CODE [placement] [--seed N] [files]\n"
+    return "Usage: quilmora-clip --red CODE|--red-file FILE --blue CODE|--blue-file FILE\n"
+           "                     [placement] [--seed N] [files]\n"
            "       quilmora-clip --scene SEED [--ticks T] [files]\n"
            "       files: [--obj DIR] [--off DIR] [--stl DIR]\n"
            "       explain: [--explain red:N|blue:N [--svg FILE] [--explain-json FILE]]\n"
@@ -309,6 +323,10 @@ std::string HelpText() {
            "  --red CODE         shape code of the red unit: " +
            CodeList() + "\n" + NamedCodeList("                     ") +
            "  --blue CODE        shape code of the blue unit\n"
+           "  --red-file FILE    the red unit's solid from a mesh file (OBJ, OFF, STL or PLY)\n"
+           "                     in place of --red: a closed solid, scaled to the catalogue's\n"
+           "                     size (its box centred on the unit, its longest side 3)\n"
+           "  --blue-file FILE   the blue unit's solid from a mesh file, likewise\n"
            "  --red-rot A,B,C    rotation of the red unit in degrees (default 0,0,0)\n"
            "  --blue-rot A,B,C   rotation of the blue unit in degrees (default 0,0,0)\n"
            "  --red-pos X,Y,Z    position of the red unit (default 0,0,0)\n"
@@ -329,8 +347,9 @@ std::string HelpText() {
            "  --shapes           print the shape names by code as one JSON object and exit\n"
            "  -h, --help         show this text and exit\n"
            "\n"
-           "Bad input (an unknown code, a malformed number, a missing or unwritable directory)\n"
-           "prints one line on stderr and exits with status 2 without writing anything. A\n"
+           "Bad input (an unknown code, a malformed number, a missing or unwritable directory,\n"
+           "a mesh file that cannot be read or is not a closed solid) prints one line on\n"
+           "stderr and exits with status 2 without writing anything. A\n"
            "common part that is not closed is written all the same, with one line on stderr.\n";
 }
 

@@ -16,6 +16,9 @@ namespace cliptool {
 
 struct Placement {
     int code = 0;
+    // --red-file / --blue-file: the mesh file the unit's solid is read from (code stays 0);
+    // empty for a catalogue unit.
+    std::string file;
     double rotation[3] = {0.0, 0.0, 0.0}; // degrees, m_Rotation order
     Vector_3D position{0.0f, 0.0f, 0.0f};
 };

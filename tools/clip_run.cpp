@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/catalogue_solid.h"
 #include "clip3d/intersect_solids.h"
 #include "explain_output.h"
 #include "geometry/random.h"
@@ -43,9 +44,13 @@ void AddSolid(OrderedJson& object, const std::list<CPlaneArea*>& faces, std::siz
     object["volume"] = Number(measure::EnclosedVolume(faces));
 }
 
-OrderedJson UnitJson(const CGLObject& unit, int code, const CPlaneObject& baked) {
+OrderedJson UnitJson(const CGLObject& unit, int code, const std::string& file,
+                     const CPlaneObject& baked) {
     OrderedJson json = OrderedJson::object();
     json["code"] = code != 0 ? OrderedJson(code) : OrderedJson(nullptr);
+    if (!file.empty()) {
+        json["file"] = file;
+    }
     json["rotation"] = Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]);
     json["position"] = Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z);
     AddSolid(json, baked.m_Faces, baked.m_Vertices.size());
@@ -58,6 +63,24 @@ void Place(CGLObject& unit, const Placement& placement, const char* name) {
     }
     unit.m_Position = placement.position;
     unit.m_Name = name;
+}
+
+// The unit of a catalogue code, or of a mesh file's solid (no rand() draws for that one);
+// null with the reason in error when the file does not give a closed solid.
+std::unique_ptr<CGLObject> MakeUnit(const Placement& placement, const char* option,
+                                    std::string& error) {
+    if (placement.file.empty()) {
+        return std::unique_ptr<CGLObject>(MakeUnitForCode(placement.code));
+    }
+    quilmora::detail::CatalogueSolid read = quilmora::detail::ReadCatalogueSolid(placement.file);
+    if (read.solid == nullptr) {
+        error = std::string(option) + " '" + placement.file + "': " + read.error;
+        return nullptr;
+    }
+    auto unit = std::make_unique<CGLObject>();
+    unit->m_Kind = "PLANE_OBJ";
+    unit->m_pSolid = read.solid.release();
+    return unit;
 }
 
 } // namespace
@@ -96,9 +119,15 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
         m_pRed = g_pRedUnit;
         m_pBlue = g_pBlueUnit;
     } else {
-        m_RedUnit.reset(MakeUnitForCode(options.red.code));
+        m_RedUnit = MakeUnit(options.red, "--red-file", m_Error);
+        if (m_RedUnit == nullptr) {
+            return;
+        }
         m_RedUnit->m_pSolid->SetColor(0x0000FF);
-        m_BlueUnit.reset(MakeUnitForCode(options.blue.code));
+        m_BlueUnit = MakeUnit(options.blue, "--blue-file", m_Error);
+        if (m_BlueUnit == nullptr) {
+            return;
+        }
         m_BlueUnit->m_pSolid->SetColor(0xFF0000);
         Place(*m_RedUnit, options.red, "RED_UNIT");
         Place(*m_BlueUnit, options.blue, "BLUE_UNIT");
@@ -188,8 +217,10 @@ std::string ClipRun::Json() const {
     json["mode"] = m_Options.scene ? "scene" : "pair";
     json["seed"] = m_Options.seed;
     json["ticks"] = m_Options.scene ? m_Options.ticks : 0L;
-    json["red"] = UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed);
-    json["blue"] = UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue);
+    json["red"] = UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, m_Options.red.file,
+                           *m_BakedRed);
+    json["blue"] = UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code,
+                            m_Options.blue.file, *m_BakedBlue);
     json["outcome"] = OutcomeName(m_Outcome);
     json["out_faces"] = m_Out->m_Faces.size();
     json["dropped_chains"] = m_DroppedChains;

@@ -30,8 +30,9 @@ class ClipRun {
     ClipRun(const ClipRun&) = delete;
     ClipRun& operator=(const ClipRun&) = delete;
 
-    // Set when the run could not be made as asked (an --explain face out of range, found
-    // after baking): one line; nothing else of the run is there to read then.
+    // Set when the run could not be made as asked (a mesh file that gives no closed solid,
+    // an --explain face out of range, found after baking): one line; nothing else of the
+    // run is there to read then.
     const std::string& Error() const { return m_Error; }
     ClipOutcome Outcome() const { return m_Outcome; }
     // The faces bounding the common part: both results after a cut, else the copies of

@@ -1,11 +1,13 @@
-// Intersect: both meshes checked, carried into one frame, made solids of the engine,
-// intersected, and the common part carried back with the sources of its faces.
+// Intersect: both meshes checked, carried into one frame, their quads of two triangles
+// joined (join.h), made solids of the engine, intersected, and the common part carried
+// back with the sources of its faces.
 
 #include <exception>
 #include <mutex>
 #include <new>
 
 #include "api/frame.h"
+#include "api/join.h"
 #include "clip3d/clip_faces.h"
 #include "clip3d/intersect_solids.h"
 #include "geometry/random.h"
@@ -25,7 +27,8 @@ std::mutex& RunMutex() {
 // ends.
 class RunGuard {
   public:
-    explicit RunGuard(int threads) : m_Lock(RunMutex()), m_Random(SaveRandom()), m_Threads(GetFaceThreads()) {
+    explicit RunGuard(int threads)
+        : m_Lock(RunMutex()), m_Random(SaveRandom()), m_Threads(GetFaceThreads()) {
         SetFaceThreads({threads > 0 ? threads : 0, m_Threads.minFaces});
     }
     ~RunGuard() {
@@ -62,8 +65,13 @@ void Run(const Mesh& first, const Mesh& second, const Options& options, Intersec
         return;
     }
     // The first mesh is the engine's red solid, the second its blue one.
-    const std::unique_ptr<CPlaneObject> red = mesh::SolidOfMesh(detail::InFrame(first, frame));
-    const std::unique_ptr<CPlaneObject> blue = mesh::SolidOfMesh(detail::InFrame(second, frame));
+    const detail::Joined joined[2] = {detail::JoinQuads(first, frame),
+                                      detail::JoinQuads(second, frame)};
+    const Mesh* inputs[2] = {&first, &second};
+    const std::unique_ptr<CPlaneObject> red =
+        mesh::SolidOfMesh(detail::InFrame(joined[0].mesh, frame));
+    const std::unique_ptr<CPlaneObject> blue =
+        mesh::SolidOfMesh(detail::InFrame(joined[1].mesh, frame));
     SolidsIntersection run;
     {
         const RunGuard guard(options.threads);
@@ -108,10 +116,18 @@ void Run(const Mesh& first, const Mesh& second, const Options& options, Intersec
     out.common.faces.reserve(common.faces.size());
     out.sources.reserve(common.faces.size());
     for (const mesh::IndexedMesh::Face& face : common.faces) {
-        out.common.faces.push_back(face.ring);
         const Source& source = sources[face.group];
+        const auto place = static_cast<std::uint32_t>((*source.places)[face.source]);
+        std::array<double, 3> centroid{0.0, 0.0, 0.0};
+        for (std::uint32_t index : face.ring) {
+            for (int i = 0; i < 3; ++i) {
+                centroid[i] += out.common.points[index][i] / static_cast<double>(face.ring.size());
+            }
+        }
+        out.common.faces.push_back(face.ring);
         out.sources.push_back(
-            {source.input, static_cast<std::uint32_t>((*source.places)[face.source])});
+            {source.input,
+             detail::SourceOfPiece(joined[source.input], *inputs[source.input], place, centroid)});
     }
     const mesh::MeshCheck check = mesh::CheckMesh(common);
     out.closed = check.closed;

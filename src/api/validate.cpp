@@ -55,68 +55,76 @@ std::string FaceName(std::size_t f) {
     return "face " + std::to_string(f);
 }
 
-// One use of an edge by a face: the edge by its lower point, then its higher.
-struct EdgeUse {
-    std::uint64_t key;
-    std::uint32_t face;
-    std::uint32_t upward; // 1 when the face runs from the lower point to the higher
-};
+// The uses of the edges, one 64-bit word each, so that one sort of plain words groups them:
+// the edge's lower point (below 2^31), its higher point, and 1 when the face runs from the
+// lower to the higher.
+std::uint64_t EdgeWord(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t{a} << 33) | (std::uint64_t{b} << 1) | 1u
+                 : (std::uint64_t{b} << 33) | (std::uint64_t{a} << 1);
+}
+
+// The first face that uses the edge of word (either way).
+std::size_t FaceOfEdge(const Mesh& mesh, std::uint64_t word) {
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const auto& ring = mesh.faces[f];
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            if ((EdgeWord(ring[k], ring[(k + 1) % ring.size()]) | 1u) == (word | 1u)) {
+                return f;
+            }
+        }
+    }
+    return 0;
+}
 
 Validation CheckEdges(const Mesh& mesh) {
     std::size_t corners = 0;
     for (const auto& face : mesh.faces) {
         corners += face.size();
     }
-    std::vector<EdgeUse> uses;
+    std::vector<std::uint64_t> uses;
     uses.reserve(corners);
-    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
-        const auto& ring = mesh.faces[f];
+    for (const auto& ring : mesh.faces) {
         for (std::size_t k = 0; k < ring.size(); ++k) {
-            const std::uint32_t a = ring[k];
-            const std::uint32_t b = ring[(k + 1) % ring.size()];
-            const bool up = a < b;
-            const std::uint64_t key =
-                up ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-            uses.push_back({key, static_cast<std::uint32_t>(f), up ? 1u : 0u});
+            uses.push_back(EdgeWord(ring[k], ring[(k + 1) % ring.size()]));
         }
     }
-    std::sort(uses.begin(), uses.end(), [](const EdgeUse& x, const EdgeUse& y) {
-        return x.key < y.key || (x.key == y.key && x.face < y.face);
-    });
-    // The first edge of each fault, in edge order; the open one is told first, then one used
-    // by more than two faces, then one used twice the same way.
-    const EdgeUse* open = nullptr;
-    const EdgeUse* crowded = nullptr;
-    const EdgeUse* sameWay = nullptr;
+    std::sort(uses.begin(), uses.end());
+    // The first edge of each fault, in edge order; one used by more than two faces is told
+    // first (a fin or a sheet on a solid leaves open edges too), then an open one, then one
+    // used twice the same way.
+    const std::uint64_t none = ~std::uint64_t{0};
+    std::uint64_t open = none, crowded = none, sameWay = none;
     for (std::size_t i = 0; i < uses.size();) {
+        const std::uint64_t edge = uses[i] >> 1;
         std::size_t j = i;
         std::size_t up = 0;
-        while (j < uses.size() && uses[j].key == uses[i].key) {
-            up += uses[j].upward;
+        while (j < uses.size() && uses[j] >> 1 == edge) {
+            up += uses[j] & 1u;
             ++j;
         }
         const std::size_t count = j - i;
-        if (count == 1 && open == nullptr) {
-            open = &uses[i];
-        } else if (count > 2 && crowded == nullptr) {
-            crowded = &uses[i];
-        } else if (count == 2 && up != 1 && sameWay == nullptr) {
-            sameWay = &uses[i];
+        if (count == 1 && open == none) {
+            open = uses[i];
+        } else if (count > 2 && crowded == none) {
+            crowded = uses[i];
+        } else if (count == 2 && up != 1 && sameWay == none) {
+            sameWay = uses[i];
         }
         i = j;
     }
-    const auto where = [](const EdgeUse& use) {
-        return "edge " + std::to_string(use.key >> 32) + "-" +
-               std::to_string(use.key & 0xFFFFFFFFu) + " of face " + std::to_string(use.face);
+    const auto where = [&mesh](std::uint64_t word) {
+        return "edge " + std::to_string(word >> 33) + "-" +
+               std::to_string((word >> 1) & 0xFFFFFFFFu) + " of face " +
+               std::to_string(FaceOfEdge(mesh, word));
     };
-    if (open != nullptr) {
-        return Fault(Status::NotClosed, where(*open));
+    if (crowded != none) {
+        return Fault(Status::NonManifoldEdge, where(crowded));
     }
-    if (crowded != nullptr) {
-        return Fault(Status::NonManifoldEdge, where(*crowded));
+    if (open != none) {
+        return Fault(Status::NotClosed, where(open));
     }
-    if (sameWay != nullptr) {
-        return Fault(Status::InconsistentOrientation, where(*sameWay));
+    if (sameWay != none) {
+        return Fault(Status::InconsistentOrientation, where(sameWay));
     }
     return {};
 }
@@ -159,6 +167,11 @@ Validation CheckStructure(const Mesh& mesh) {
     if (mesh.points.empty() || mesh.faces.empty()) {
         return {Status::Empty, Message(Status::Empty)};
     }
+    // The edge words hold a point's index in 31 bits; a mesh of more points would not fit
+    // in memory anyway.
+    if (mesh.points.size() > 0x7FFFFFFFu) {
+        return Fault(Status::BadFace, "more than 2^31 points");
+    }
     for (std::size_t i = 0; i < mesh.points.size(); ++i) {
         for (double c : mesh.points[i]) {
             if (!(std::fabs(c) < kHuge)) {
@@ -182,8 +195,8 @@ Validation CheckStructure(const Mesh& mesh) {
             for (std::size_t k = 0; k < ring.size(); ++k) {
                 if (std::find(ring.begin() + static_cast<long>(k) + 1, ring.end(), ring[k]) !=
                     ring.end()) {
-                    return Fault(Status::BadFace, FaceName(f) + " has point " +
-                                                      std::to_string(ring[k]) + " twice");
+                    return Fault(Status::BadFace,
+                                 FaceName(f) + " has point " + std::to_string(ring[k]) + " twice");
                 }
             }
         } else {
@@ -257,7 +270,8 @@ Validation CheckGeometry(const Mesh& mesh, const Frame& frame) {
             const auto& b = ring[(k + 1) % n];
             const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
             if (std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance) {
-                return Fault(Status::BadFace, FaceName(f) + " has corners nearer than the tolerance");
+                return Fault(Status::BadFace,
+                             FaceName(f) + " has corners nearer than the tolerance");
             }
             nx += (a[1] - b[1]) * (a[2] + b[2]);
             ny += (a[2] - b[2]) * (a[0] + b[0]);

@@ -20,13 +20,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
+#include "api/catalogue_solid.h"
 #include "dlghelp.h"
 #include "draw.h"
 #include "export.h"
 #include "file_dialogs.h"
 #include "geometry/random.h"
-#include "open_solid.h"
+#include "model/solid.h"
 #include "picking.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -340,9 +342,10 @@ void CChildView::OnOpenSolid(int side) {
     if (chosen.isEmpty()) {
         return;
     }
-    const OpenedSolid opened = ReadSolidFile(QFile::encodeName(chosen).toStdString());
+    quilmora::detail::CatalogueSolid opened =
+        quilmora::detail::ReadCatalogueSolid(QFile::encodeName(chosen).toStdString());
     if (opened.solid == nullptr) {
-        QString problem = QString::fromStdString(opened.problem);
+        QString problem = QString::fromStdString(opened.error);
         while (problem.endsWith(QLatin1Char('.'))) {
             problem.chop(1); // a reader's own message may end with its stop
         }
@@ -352,7 +355,7 @@ void CChildView::OnOpenSolid(int side) {
     }
     UnitChoice& choice = side == 0 ? g_RedChoice : g_BlueChoice;
     choice = UnitChoice();
-    choice.solid = opened.solid;
+    choice.solid = std::move(opened.solid);
     choice.name = QFileInfo(chosen).fileName().toStdString();
     m_OpenFolder = QFileInfo(chosen).absolutePath();
     emit ChoicesChanged();

@@ -385,9 +385,9 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     if (section.Face() == nullptr) {
         return result;
     }
-    if (section.IsSolidFace()) {
-        result.coplanar = DotProduct(face.m_Normal, section.Face()->m_Normal) > 0.0f ? 1 : -1;
-        result.coplanarNormal = section.Face()->m_Normal;
+    if (const CPlaneArea* inPlane = section.CoplanarFace()) {
+        result.coplanar = DotProduct(face.m_Normal, inPlane->m_Normal) > 0.0f ? 1 : -1;
+        result.coplanarNormal = inPlane->m_Normal;
     }
     // (A recorded cut shows every step, so it goes the whole way.)
     if (clipObserver == nullptr &&

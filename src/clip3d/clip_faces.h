@@ -24,9 +24,9 @@ struct ClippedFace {
     std::vector<std::unique_ptr<CPlaneArea>> pieces;
     // Chains of the section that did not close and were left out of it.
     int droppedChains = 0;
-    // When the section was a face of the solid lying in the face's plane: +1 when the two
-    // normals point the same way, -1 when they are opposed; else 0. The solid's face is
-    // the section itself; its normal is kept.
+    // When the section was made of faces of the solid lying in the face's plane: +1 when
+    // the face's normal and theirs point the same way, -1 when they are opposed; else 0.
+    // Their normal (the first one's) is kept.
     int coplanar = 0;
     Vector_3D coplanarNormal{0.0f, 0.0f, 0.0f};
     // The first piece was made without drawing (as ClipFacesBySolid cuts faces, on any

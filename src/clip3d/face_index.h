@@ -6,7 +6,8 @@
 // Both ways of finding candidates give the same answers to the loops that use them; the
 // hierarchy only leaves out faces that provably take no part. Candidates come back as
 // positions in the solid's face list, ascending, because the loops act on the first
-// match in list order (chords are chained in that order, the first coplanar face wins).
+// match in list order (chords are chained in that order, and the first face in the plane
+// decides which way the faces in it that make the section must face).
 // An index may serve several threads at once: the vertex list is built once for all of
 // them, and each thread remembers its own answers of inside tests.
 

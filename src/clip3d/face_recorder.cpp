@@ -118,6 +118,25 @@ void FaceRecorder::SectionIsFace(const CPlaneArea& solidFace) {
     step.sectionRings = 1;
 }
 
+void FaceRecorder::SectionIsFaces(const std::vector<const CPlaneArea*>& solidFaces,
+                                  const CPlaneArea& section) {
+    m_SectionFound = true;
+    m_Steps.sectionRings.push_back(FramedRing(section));
+    for (const CPlaneArea* loop : section.m_Children) {
+        m_Steps.sectionRings.push_back(FramedRing(*loop));
+    }
+    std::string names;
+    for (const CPlaneArea* g : solidFaces) {
+        const auto found = m_OtherIndex.find(g);
+        names += (names.empty() ? "" : ", ") +
+                 std::to_string(found == m_OtherIndex.end() ? -1 : found->second);
+    }
+    RecordedStep& step =
+        Add(StepPhase::Section, "The plane holds " + m_OtherName + " faces " + names +
+                                    ": the region they cover together is the section");
+    step.sectionRings = static_cast<int>(m_Steps.sectionRings.size());
+}
+
 void FaceRecorder::ChordMade(const CPlaneArea& from, const CPlaneArea& chord) {
     m_SectionFound = true;
     if (m_pFirstChord == nullptr) {

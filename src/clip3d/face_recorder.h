@@ -45,6 +45,8 @@ class FaceRecorder : public SectionObserver, public ClipObserver {
     void AddPlanarSteps();
 
     void SectionIsFace(const CPlaneArea& solidFace) override;
+    void SectionIsFaces(const std::vector<const CPlaneArea*>& solidFaces,
+                        const CPlaneArea& section) override;
     void ChordMade(const CPlaneArea& from, const CPlaneArea& chord) override;
     void LoopBegun(const CPlaneArea& chord) override;
     void ChordJoined(const CPlaneArea& chord, int join, bool closes) override;

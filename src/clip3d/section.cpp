@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "clip3d/chords.h"
@@ -22,18 +24,32 @@ struct Flat {
     double x, y;
 };
 
-// A ring carried into a frame (u, v) of the plane, in double.
+// A point carried into a frame (u, v) of the plane, in double.
+Flat FlatOf(const Vector_3D& p, const Vector_3D& u, const Vector_3D& v) {
+    return {static_cast<double>(p.x) * u.x + static_cast<double>(p.y) * u.y +
+                static_cast<double>(p.z) * u.z,
+            static_cast<double>(p.x) * v.x + static_cast<double>(p.y) * v.y +
+                static_cast<double>(p.z) * v.z};
+}
+
+// A ring carried into a frame (u, v) of the plane.
 std::vector<Flat> Flatten(const CPlaneArea& ring, const Vector_3D& u, const Vector_3D& v) {
     std::vector<Flat> out;
     out.reserve(ring.m_Vertices.size());
     for (const Vector_3D* p : ring.m_Vertices) {
-        const double x = static_cast<double>(p->x) * u.x + static_cast<double>(p->y) * u.y +
-                         static_cast<double>(p->z) * u.z;
-        const double y = static_cast<double>(p->x) * v.x + static_cast<double>(p->y) * v.y +
-                         static_cast<double>(p->z) * v.z;
-        out.push_back({x, y});
+        out.push_back(FlatOf(*p, u, v));
     }
     return out;
+}
+
+// The frame (u, v) of a plane with normal n in which counter-clockwise means about n.
+void PlaneFrame(const Vector_3D& n, Vector_3D& u, Vector_3D& v) {
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    const Vector_3D axis = ax <= ay && ax <= az ? Vector_3D(1.0f, 0.0f, 0.0f)
+                           : ay <= az           ? Vector_3D(0.0f, 1.0f, 0.0f)
+                                                : Vector_3D(0.0f, 0.0f, 1.0f);
+    u = Normalized(CrossProduct(n, axis));
+    v = CrossProduct(n, u);
 }
 
 // Twice the signed area: positive when the ring turns counter-clockwise in (u, v).
@@ -89,13 +105,8 @@ void OrientLoops(CPlaneArea& section) {
     if (section.m_Children.empty()) {
         return;
     }
-    const Vector_3D& n = section.m_Normal;
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    const Vector_3D axis = ax <= ay && ax <= az ? Vector_3D(1.0f, 0.0f, 0.0f)
-                           : ay <= az           ? Vector_3D(0.0f, 1.0f, 0.0f)
-                                                : Vector_3D(0.0f, 0.0f, 1.0f);
-    const Vector_3D u = Normalized(CrossProduct(n, axis));
-    const Vector_3D v = CrossProduct(n, u);
+    Vector_3D u, v;
+    PlaneFrame(section.m_Normal, u, v);
     std::vector<CPlaneArea*> rings{&section};
     rings.insert(rings.end(), section.m_Children.begin(), section.m_Children.end());
     std::vector<std::vector<Flat>> flat;
@@ -121,6 +132,239 @@ void OrientLoops(CPlaneArea& section) {
             rings[i]->m_Vertices.reverse();
         }
     }
+}
+
+// The faces of solid in face's plane, from the candidate at `first` (the first that
+// IsSamePlane found) on: it and each later one whose normal points its way.
+std::vector<const CPlaneArea*> FacesInPlane(const FaceIndex& solid,
+                                            const std::vector<int>& candidates, std::size_t first,
+                                            const CPlaneArea& face) {
+    const CPlaneArea* g0 = &solid.Face(candidates[first]);
+    std::vector<const CPlaneArea*> faces{g0};
+    for (std::size_t i = first + 1; i < candidates.size(); ++i) {
+        const CPlaneArea* g = &solid.Face(candidates[i]);
+        if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g) &&
+            DotProduct(g->m_Normal, g0->m_Normal) > 0.0f) {
+            faces.push_back(g);
+        }
+    }
+    return faces;
+}
+
+// The union of faces of solid lying in face's plane (see SectionOfSolid in section.h), or
+// null when it has no loop.
+std::unique_ptr<CPlaneArea> UnionOfFaces(const CPlaneObject& solid,
+                                         const std::vector<const CPlaneArea*>& faces,
+                                         const CPlaneArea& face) {
+    Vector_3D u, v;
+    PlaneFrame(face.m_Normal, u, v);
+    struct Corner {
+        Vector_3D* vertex;
+        double x, y;
+    };
+    std::vector<Corner> corners;
+    std::vector<std::pair<int, int>> listedCorners; // (listed position, corner)
+    std::vector<int> ownCorners;                    // corners of vertices the solid does not list
+    const auto cornerOf = [&](Vector_3D* p) {
+        const int listed = solid.m_Vertices.FindFirst(*p, p);
+        if (listed >= 0) {
+            for (const auto& [position, corner] : listedCorners) {
+                if (position == listed) {
+                    return corner;
+                }
+            }
+            p = solid.m_Vertices[static_cast<std::size_t>(listed)];
+            listedCorners.emplace_back(listed, static_cast<int>(corners.size()));
+        } else {
+            for (const int corner : ownCorners) {
+                if (Distance(*corners[static_cast<std::size_t>(corner)].vertex, *p) < VEC_EPSILON) {
+                    return corner;
+                }
+            }
+            ownCorners.push_back(static_cast<int>(corners.size()));
+        }
+        const Flat at = FlatOf(*p, u, v);
+        corners.push_back({p, at.x, at.y});
+        return static_cast<int>(corners.size()) - 1;
+    };
+
+    // Directed edges of every ring: outer rings counter-clockwise, holes clockwise.
+    std::vector<std::pair<int, int>> edges;
+    const auto addRing = [&](const CPlaneArea& ring, bool hole) {
+        std::vector<int> at;
+        for (Vector_3D* p : ring.m_Vertices) {
+            const int c = cornerOf(p);
+            if (at.empty() || at.back() != c) {
+                at.push_back(c);
+            }
+        }
+        while (at.size() > 1 && at.back() == at.front()) {
+            at.pop_back();
+        }
+        if (at.size() < 3) {
+            return;
+        }
+        double area = 0.0;
+        for (std::size_t i = 0, j = at.size() - 1; i < at.size(); j = i++) {
+            const Corner& a = corners[static_cast<std::size_t>(at[j])];
+            const Corner& b = corners[static_cast<std::size_t>(at[i])];
+            area += a.x * b.y - b.x * a.y;
+        }
+        if (area == 0.0) {
+            return;
+        }
+        if ((area > 0.0) == hole) {
+            std::reverse(at.begin(), at.end());
+        }
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            edges.emplace_back(at[i], at[(i + 1) % at.size()]);
+        }
+    };
+    for (const CPlaneArea* g : faces) {
+        addRing(*g, false);
+        for (const CPlaneArea* hole : g->m_Children) {
+            addRing(*hole, true);
+        }
+    }
+
+    // An edge split at the corners that lie on it, in order along it: a neighbour that
+    // has a corner there then shares the two parts.
+    std::vector<std::pair<int, int>> split;
+    std::vector<std::pair<double, int>> on;
+    for (const auto& [ia, ib] : edges) {
+        const Corner& a = corners[static_cast<std::size_t>(ia)];
+        const Corner& b = corners[static_cast<std::size_t>(ib)];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double length = std::hypot(ex, ey);
+        on.clear();
+        for (std::size_t k = 0; k < corners.size() && length > 0.0; ++k) {
+            const Corner& c = corners[k];
+            const double along = ((c.x - a.x) * ex + (c.y - a.y) * ey) / length;
+            const double across = std::fabs((c.x - a.x) * ey - (c.y - a.y) * ex) / length;
+            if (across < VEC_EPSILON && along >= VEC_EPSILON && along <= length - VEC_EPSILON) {
+                on.emplace_back(along, static_cast<int>(k));
+            }
+        }
+        std::sort(on.begin(), on.end());
+        int from = ia;
+        for (const auto& [along, k] : on) {
+            split.emplace_back(from, k);
+            from = k;
+        }
+        split.emplace_back(from, ib);
+    }
+
+    // Edges run both ways cancel: they lie inside the union.
+    std::vector<bool> live(split.size(), true);
+    std::map<std::pair<int, int>, std::vector<std::size_t>> open;
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        const auto [a, b] = split[i];
+        if (a == b) {
+            live[i] = false;
+            continue;
+        }
+        const auto back = open.find({b, a});
+        if (back != open.end() && !back->second.empty()) {
+            live[back->second.back()] = false;
+            back->second.pop_back();
+            live[i] = false;
+            continue;
+        }
+        open[{a, b}].push_back(i);
+    }
+
+    // The remaining edges chained into loops.
+    std::map<int, std::vector<std::size_t>> leaving;
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        if (live[i]) {
+            leaving[split[i].first].push_back(i);
+        }
+    }
+    std::vector<std::vector<int>> loops;
+    for (std::size_t start = 0; start < split.size(); ++start) {
+        if (!live[start]) {
+            continue;
+        }
+        std::vector<int> loop;
+        std::size_t at = start;
+        bool closed = false;
+        for (std::size_t steps = 0; steps < split.size(); ++steps) {
+            live[at] = false;
+            loop.push_back(split[at].first);
+            const int here = split[at].second;
+            if (here == loop.front()) {
+                closed = true;
+                break;
+            }
+            const Corner& from = corners[static_cast<std::size_t>(split[at].first)];
+            const Corner& to = corners[static_cast<std::size_t>(here)];
+            const double dx = to.x - from.x, dy = to.y - from.y;
+            double best = -4.0;
+            std::size_t next = split.size();
+            for (const std::size_t e : leaving[here]) {
+                if (!live[e]) {
+                    continue;
+                }
+                const Corner& w = corners[static_cast<std::size_t>(split[e].second)];
+                const double wx = w.x - to.x, wy = w.y - to.y;
+                double turn = std::atan2(dx * wy - dy * wx, dx * wx + dy * wy);
+                if (turn >= 3.141592653589793) {
+                    turn = -turn; // straight back: the last way to take
+                }
+                if (turn > best) {
+                    best = turn;
+                    next = e;
+                }
+            }
+            if (next == split.size()) {
+                break;
+            }
+            at = next;
+        }
+        if (closed && loop.size() >= 3) {
+            loops.push_back(std::move(loop));
+        }
+    }
+    if (loops.empty()) {
+        return nullptr;
+    }
+    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    GivePlane(*section, face);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        CPlaneArea* ring = section.get();
+        if (i > 0) {
+            ring = new CPlaneArea(CPlaneArea::Scratch{});
+            section->m_Children.push_back(ring);
+            GivePlane(*ring, face);
+        }
+        for (const int c : loops[i]) {
+            ring->m_Vertices.push_back(corners[static_cast<std::size_t>(c)].vertex);
+        }
+    }
+    OrientLoops(*section);
+    return section;
+}
+
+// The section made of the solid's faces in face's plane, the first of them the candidate
+// at `first`.
+SolidSection SectionOfFacesInPlane(const FaceIndex& solid, const std::vector<int>& candidates,
+                                   std::size_t first, const CPlaneArea& face,
+                                   SectionObserver* observer) {
+    const std::vector<const CPlaneArea*> faces = FacesInPlane(solid, candidates, first, face);
+    std::unique_ptr<CPlaneArea> made;
+    if (faces.size() > 1) {
+        made = UnionOfFaces(solid.Solid(), faces, face);
+    }
+    if (made == nullptr) {
+        if (observer != nullptr) {
+            observer->SectionIsFace(*faces.front());
+        }
+        return SolidSection(faces.front());
+    }
+    if (observer != nullptr) {
+        observer->SectionIsFaces(faces, *made);
+    }
+    return SolidSection(std::move(made), faces.front());
 }
 
 // What a thread reuses from section to section, so that counting chords allocates nothing
@@ -154,13 +398,13 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
     std::vector<LightChord>& chords = scratch.chords;
     chords.clear();
     solid.FacesPlaneMayCut(face, candidates);
-    for (const int position : candidates) {
-        const CPlaneArea* g = &solid.Face(position);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const CPlaneArea* g = &solid.Face(candidates[i]);
         if (g->m_Vertices.size() < 3) {
             continue;
         }
         if (face.IsSamePlane(*g)) {
-            return SolidSection(g);
+            return SectionOfFacesInPlane(solid, candidates, i, face, nullptr);
         }
         const std::size_t start = chords.size();
         AppendPlaneChords(*g, face, chords, &solid);
@@ -217,16 +461,13 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
     CPlaneArea collector{CPlaneArea::Scratch{}};
     std::vector<int> candidates;
     solid.FacesPlaneMayCut(face, candidates);
-    for (const int position : candidates) {
-        const CPlaneArea* g = &solid.Face(position);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const CPlaneArea* g = &solid.Face(candidates[i]);
         if (g->m_Vertices.size() < 3) {
             continue;
         }
         if (face.IsSamePlane(*g)) {
-            if (observer != nullptr) {
-                observer->SectionIsFace(*g);
-            }
-            return SolidSection(g);
+            return SectionOfFacesInPlane(solid, candidates, i, face, observer);
         }
         collector.Clear();
         collector.m_OwnedVertices.clear();

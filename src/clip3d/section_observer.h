@@ -6,6 +6,8 @@
 // observer (a null pointer, the default everywhere) the builder does exactly what it does
 // with one: the calls read its state and change nothing.
 
+#include <vector>
+
 class CPlaneArea;
 
 class SectionObserver {
@@ -13,6 +15,10 @@ class SectionObserver {
     virtual ~SectionObserver() = default;
     // The plane holds solidFace, a face of the solid: that face is the section.
     virtual void SectionIsFace(const CPlaneArea& /*solidFace*/) {}
+    // The plane holds several faces of the solid (in face-list order): their union, the
+    // rings of section (its ring, then its children), is the section.
+    virtual void SectionIsFaces(const std::vector<const CPlaneArea*>& /*solidFaces*/,
+                                const CPlaneArea& /*section*/) {}
     // A chord where the solid's face `from` meets the plane, its points in from's ring
     // order. The first chord of a section is the section face itself, whose ring then
     // holds only that chord's points and grows into the first loop.

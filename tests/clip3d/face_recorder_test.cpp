@@ -221,4 +221,27 @@ TEST(FaceRecorderSection, LoopsOfTheSectionAndTheHoleAmongThem) {
     EXPECT_EQ(steps.steps.back().lifted, 1);
 }
 
+TEST(FaceRecorderSection, FacesInThePlaneNamedAndTheirUnionShown) {
+    // A cube of squares and one of two triangles per side: the top square's plane holds
+    // two triangles of the other cube, whose union is the section. (The chords of the
+    // faces before them in list order are made and shown, then left out.)
+    CPlaneObject squares;
+    ring_solids::AddBox(squares, {-1, -1, -1}, {1, 1, 1});
+    CPlaneObject triangles;
+    ring_solids::AddBox(triangles, {-1, -1, -1}, {1, 1, 1}, {}, true);
+    const FaceSteps steps = RecordFaceSteps(triangles, squares, FaceSide::Red, 5);
+    ASSERT_TRUE(steps.valid);
+    std::vector<std::string> section;
+    for (const RecordedStep& step : steps.steps) {
+        if (step.phase == StepPhase::Section) {
+            section.push_back(step.text);
+        }
+    }
+    ASSERT_FALSE(section.empty());
+    EXPECT_EQ(section.back(),
+              "The plane holds blue faces 10, 11: the region they cover together is the section");
+    ASSERT_EQ(steps.sectionRings.size(), 1u);
+    EXPECT_EQ(steps.sectionRings[0].size(), 4u);
+}
+
 } // namespace

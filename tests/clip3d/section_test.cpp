@@ -96,17 +96,10 @@ TEST(SectionOfSolid, PlaneMissingTheSolidGivesNone) {
     }
 }
 
-TEST(SectionOfSolid, FirstCoplanarFaceOfTheSolidIsTheSection) {
+TEST(SectionOfSolid, OneFaceInThePlaneIsTheSection) {
     CPlaneObject cube;
-    ring_solids::AddBox(cube, {-1, -1, -1}, {1, 1, 1}, {}, true); // two triangles per side
-    CPlaneArea* firstTop = nullptr;
-    for (CPlaneArea* g : cube.m_Faces) {
-        if (g->m_Normal.z > 0.5f) {
-            firstTop = g;
-            break;
-        }
-    }
-    ASSERT_NE(firstTop, nullptr);
+    ring_solids::AddCube(cube, 1.0);
+    const CPlaneArea* top = *std::next(cube.m_Faces.begin(), 5);
     const struct {
         const char* what;
         Vector_3D n;
@@ -118,8 +111,125 @@ TEST(SectionOfSolid, FirstCoplanarFaceOfTheSolidIsTheSection) {
         auto f = PlaneFace(plane.n, plane.d);
         const SolidSection section = SectionOfSolid(cube, *f);
         EXPECT_TRUE(section.IsSolidFace()) << plane.what;
-        EXPECT_EQ(section.Face(), firstTop) << plane.what;
+        EXPECT_EQ(section.Face(), top) << plane.what;
+        EXPECT_EQ(section.CoplanarFace(), top) << plane.what;
     }
+}
+
+// Flat solids (only their faces in the plane z = 1 matter) whose faces in that plane
+// cover a region together: the section is all of it, whatever face comes first.
+struct InPlaneCase {
+    const char* what;
+    std::vector<std::vector<ring_solids::P3>> faces; // rings at z = 1, counter-clockwise
+    std::size_t rings;                               // of the union
+    double area;                                     // the rings read even-odd
+    std::vector<std::size_t> corners;                // per ring, in order
+};
+
+TEST(SectionOfSolid, FacesInThePlaneMakeTheirUnion) {
+    const InPlaneCase cases[] = {
+        // A square as two triangles (a curved solid's four-sided cell): the sibling
+        // triangle alone would lose half of it.
+        {"two triangles",
+         {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}}, {{-1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
+         1,
+         4.0,
+         {4}},
+        // A rectangle beside two squares: the rectangle's edge meets the squares' corner
+        // (0, 0) in its middle, and still lies inside the union.
+        {"corner on an edge",
+         {{{-1, -1, 1}, {0, -1, 1}, {0, 1, 1}, {-1, 1, 1}},
+          {{0, -1, 1}, {1, -1, 1}, {1, 0, 1}, {0, 0, 1}},
+          {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+         1,
+         4.0,
+         {7}},
+        // Four rectangles round a square hole: an outer ring and a hole.
+        {"frame",
+         {{{-2, -2, 1}, {2, -2, 1}, {2, -1, 1}, {-2, -1, 1}},
+          {{-2, 1, 1}, {2, 1, 1}, {2, 2, 1}, {-2, 2, 1}},
+          {{-2, -1, 1}, {-1, -1, 1}, {-1, 1, 1}, {-2, 1, 1}},
+          {{1, -1, 1}, {2, -1, 1}, {2, 1, 1}, {1, 1, 1}}},
+         2,
+         12.0,
+         {8, 4}},
+        // Two squares apart, and two touching at one corner: separate loops, not one
+        // ring through the corner twice.
+        {"apart",
+         {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+          {{3, 0, 1}, {4, 0, 1}, {4, 1, 1}, {3, 1, 1}}},
+         2,
+         2.0,
+         {4, 4}},
+        {"touching at a corner",
+         {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+          {{1, 1, 1}, {2, 1, 1}, {2, 2, 1}, {1, 2, 1}}},
+         2,
+         2.0,
+         {4, 4}},
+    };
+    for (const InPlaneCase& c : cases) {
+        for (const bool reversed : {false, true}) {
+            CPlaneObject flat;
+            std::vector<std::vector<ring_solids::P3>> faces = c.faces;
+            if (reversed) {
+                std::reverse(faces.begin(), faces.end());
+            }
+            for (const auto& ring : faces) {
+                std::vector<Vector_3D> points;
+                for (const ring_solids::P3& p : ring) {
+                    points.emplace_back(float(p.x), float(p.y), float(p.z));
+                }
+                ring_solids::AddFace(flat, points);
+            }
+            const std::string what = std::string(c.what) + (reversed ? ", reversed" : "");
+            auto f = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
+            const SolidSection s = SectionOfSolid(flat, *f);
+            ASSERT_NE(s.Face(), nullptr) << what;
+            EXPECT_FALSE(s.IsSolidFace()) << what;
+            EXPECT_EQ(s.CoplanarFace(), flat.m_Faces.front()) << what;
+            const CPlaneArea& section = *s.Face();
+            ASSERT_EQ(1 + section.m_Children.size(), c.rings) << what;
+            std::vector<const CPlaneArea*> rings{&section};
+            rings.insert(rings.end(), section.m_Children.begin(), section.m_Children.end());
+            // Signed areas of the own rings (the plane is z = 1): a hole turns against the
+            // outer ring and counts against it.
+            const auto ringArea = [](const CPlaneArea& ring) {
+                const std::vector<const Vector_3D*> p(ring.m_Vertices.begin(),
+                                                      ring.m_Vertices.end());
+                double sum = 0.0;
+                for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                    sum += double(p[j]->x) * p[i]->y - double(p[i]->x) * p[j]->y;
+                }
+                return sum / 2.0;
+            };
+            double area = 0.0;
+            const bool firstTurn = ringArea(section) > 0.0;
+            for (std::size_t i = 0; i < rings.size(); ++i) {
+                EXPECT_EQ(rings[i]->m_Vertices.size(), c.corners[i]) << what << ", ring " << i;
+                // Every point is a vertex the solid's faces hold: nothing new is made.
+                for (const Vector_3D* v : rings[i]->m_Vertices) {
+                    EXPECT_TRUE(IsVertexOfSomeFace(flat, v)) << what;
+                }
+                EXPECT_TRUE(rings[i]->m_OwnedVertices.empty()) << what;
+                const double a = ringArea(*rings[i]);
+                area += firstTurn ? a : -a;
+            }
+            EXPECT_NEAR(area, c.area, 1e-6) << what;
+        }
+    }
+}
+
+TEST(SectionOfSolid, FacesInThePlaneTurnedTheOtherWayAreLeftOut) {
+    // Two squares side by side in z = 1, the second facing down (another part of the
+    // solid resting there): the section is the first alone.
+    CPlaneObject flat;
+    ring_solids::AddFace(flat, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+    ring_solids::AddFace(flat, {{1, 0, 1}, {1, 1, 1}, {2, 1, 1}, {2, 0, 1}});
+    auto f = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
+    const SolidSection s = SectionOfSolid(flat, *f);
+    EXPECT_TRUE(s.IsSolidFace());
+    EXPECT_EQ(s.Face(), flat.m_Faces.front());
 }
 
 TEST(SectionOfSolid, VerticesInThePlaneEnterOnce) {
@@ -168,11 +278,12 @@ TEST(SectionOfSolid, ChainsBeyondTheFirstThatDoNotCloseAreCounted) {
         return DotProduct(CrossProduct(*p[1] - *p[0], *p[2] - *p[1]), f->m_Normal) > 0;
     };
     EXPECT_EQ(turn(*both.Face()), turn(second));
-    // A face of the solid is a section without chains.
+    // Faces of the solid make a section without chains: here the two tops, side by side.
     auto top = PlaneFace(Vector_3D(0, 0, 1), 1.0f);
-    const SolidSection borrowed = SectionOfSolid(closed, *top);
-    EXPECT_TRUE(borrowed.IsSolidFace());
-    EXPECT_EQ(borrowed.DroppedChains(), 0);
+    const SolidSection tops = SectionOfSolid(closed, *top);
+    ASSERT_NE(tops.CoplanarFace(), nullptr);
+    EXPECT_EQ(tops.DroppedChains(), 0);
+    EXPECT_EQ(tops.Face()->m_Children.size(), 1u);
 }
 
 TEST(SectionOfSolid, SphereSectionIsOneClosedChain) {

@@ -99,10 +99,18 @@ TEST(ClipOptions, RefusesBadCommandLines) {
         const char* expected; // part of the message
     };
     const std::vector<Case> cases = {
-        {{}, "give both --red"},
+        {{}, "give --red CODE or --red-file FILE and --blue CODE or --blue-file FILE"},
         {{"--shapes", "--red", "1"}, "--shapes takes no other option"},
         {{"--red", "1", "--blue", "2", "--shapes"}, "--shapes takes no other option"},
-        {{"--red", "1"}, "give both --red"},
+        {{"--red", "1"}, "give --red CODE or --red-file FILE and --blue CODE or --blue-file FILE"},
+        {{"--red-file", "a.obj"}, "give --red CODE or --red-file FILE"},
+        {{"--red", "1", "--red-file", "a.obj", "--blue", "2"},
+         "--red and --red-file exclude each other"},
+        {{"--red", "1", "--blue-file", "b.obj", "--blue", "2"},
+         "--blue and --blue-file exclude each other"},
+        {{"--red-file", "", "--blue", "2"}, "--red-file needs a file name"},
+        {{"--red-file", "a.obj", "--red-file", "b.obj", "--blue", "2"}, "--red-file given twice"},
+        {{"--scene", "3", "--blue-file", "b.obj"}, "--blue-file cannot be used with --scene"},
         {{"--red", "5", "--blue", "1"}, "'5' is not a shape code"},
         {{"--red", "6", "--blue", "1"}, "not a shape code"},
         {{"--red", "0", "--blue", "1"}, "not a shape code"},
