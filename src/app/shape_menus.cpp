@@ -25,8 +25,9 @@ CShapeMenus::CShapeMenus(CChildView* view, QMenu* menu, QWidget* window)
 
 CShapeMenus::Side CShapeMenus::MakeMenu(int side, QMenu* menu, QWidget* window) {
     const QString colour = side == 0 ? QStringLiteral("Red") : QStringLiteral("Blue");
+    // The View menu's b is Step by Step's.
     QMenu* sub =
-        menu->addMenu(side == 0 ? QStringLiteral("&Red Shape") : QStringLiteral("&Blue Shape"));
+        menu->addMenu(side == 0 ? QStringLiteral("&Red Shape") : QStringLiteral("Bl&ue Shape"));
     sub->setObjectName(QStringLiteral("menu%1Shape").arg(colour));
     Side made;
     made.group = new QActionGroup(sub);

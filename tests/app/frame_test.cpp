@@ -118,7 +118,7 @@ class FrameTest : public QObject {
                    {"Step &by Step", QKeySequence(Qt::Key_F2)},
                    {nullptr, {}},
                    {"&Red Shape", {}},
-                   {"&Blue Shape", {}}});
+                   {"Bl&ue Shape", {}}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
     }

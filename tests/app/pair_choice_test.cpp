@@ -112,7 +112,8 @@ class PairChoiceTest : public QObject {
         for (const QString& colour : {QStringLiteral("Red"), QStringLiteral("Blue")}) {
             auto* menu = m_Frame->findChild<QMenu*>(QStringLiteral("menu%1Shape").arg(colour));
             QVERIFY(menu != nullptr);
-            QCOMPARE(menu->title(), QStringLiteral("&%1 Shape").arg(colour));
+            QCOMPARE(QString(menu->title()).remove(QLatin1Char('&')),
+                     QStringLiteral("%1 Shape").arg(colour));
             QStringList shown;
             for (QAction* item : menu->actions()) {
                 if (!item->isSeparator() && item->isVisible()) {
