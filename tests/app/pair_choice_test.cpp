@@ -40,18 +40,53 @@ class ChoiceView : public RecordingView {
 
 namespace {
 
-// A cube of side 10 around (100, 0, 0), its faces counter-clockwise seen from outside; the
-// face lines may be changed to make faulty files.
+// A cube of side 10 around (100, 0, 0), its faces counter-clockwise seen from outside.
+QByteArray CubePoint(int i) {
+    const int x = (i == 1 || i == 2 || i == 5 || i == 6) ? 105 : 95;
+    const int y = (i == 2 || i == 3 || i == 6 || i == 7) ? 5 : -5;
+    const int z = i >= 4 ? 5 : -5;
+    return QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' + QByteArray::number(z);
+}
+const int kCubeFaces[6][4] = {{0, 3, 2, 1}, {0, 1, 5, 4}, {2, 3, 7, 6},
+                              {0, 4, 7, 3}, {1, 2, 6, 5}, {4, 5, 6, 7}};
+
+// As OBJ; the last (top) face line may be changed to make faulty files.
 QByteArray CubeObj(const QByteArray& top = "f 5 6 7 8\n") {
     QByteArray text;
     for (int i = 0; i < 8; ++i) {
-        const int x = (i == 1 || i == 2 || i == 5 || i == 6) ? 105 : 95;
-        const int y = (i == 2 || i == 3 || i == 6 || i == 7) ? 5 : -5;
-        const int z = i >= 4 ? 5 : -5;
-        text += QByteArray("v ") + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' ' +
-                QByteArray::number(z) + '\n';
+        text += "v " + CubePoint(i) + '\n';
     }
     return text + "f 1 4 3 2\nf 1 2 6 5\nf 3 4 8 7\nf 1 5 8 4\nf 2 3 7 6\n" + top;
+}
+
+// As OFF, ASCII PLY or ASCII STL (two triangles a face).
+QByteArray CubeIn(const QByteArray& format) {
+    QByteArray text;
+    if (format == "stl") {
+        text = "solid cube\n";
+        for (const auto& f : kCubeFaces) {
+            for (const int t : {1, 2}) {
+                text += "facet normal 0 0 0\nouter loop\n";
+                for (const int k : {0, t, t + 1}) {
+                    text += "vertex " + CubePoint(f[k]) + '\n';
+                }
+                text += "endloop\nendfacet\n";
+            }
+        }
+        return text + "endsolid cube\n";
+    }
+    text = format == "off" ? QByteArray("OFF\n8 6 0\n")
+                           : QByteArray("ply\nformat ascii 1.0\nelement vertex 8\nproperty float "
+                                        "x\nproperty float y\nproperty float z\nelement face "
+                                        "6\nproperty list uchar int vertex_indices\nend_header\n");
+    for (int i = 0; i < 8; ++i) {
+        text += CubePoint(i) + '\n';
+    }
+    for (const auto& f : kCubeFaces) {
+        text += QByteArray("4 ") + QByteArray::number(f[0]) + ' ' + QByteArray::number(f[1]) + ' ' +
+                QByteArray::number(f[2]) + ' ' + QByteArray::number(f[3]) + '\n';
+    }
+    return text;
 }
 
 bool WriteFile(const QString& path, const QByteArray& content) {
@@ -305,6 +340,31 @@ class PairChoiceTest : public QObject {
         QVERIFY(!Action(QStringLiteral("actionRedShapeFile"))->isVisible());
         QCOMPARE(g_pRedUnit->m_ShapeCode, 1);
         QVERIFY(g_RedChoice.solid == nullptr);
+    }
+
+    // Every format the reader knows opens as a solid; the blue side, as the red one.
+    void everyFormatOpens_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("OFF") << "off";
+        QTest::newRow("PLY") << "ply";
+        QTest::newRow("STL") << "stl";
+    }
+
+    void everyFormatOpens() {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("cube.") + format);
+        QVERIFY(WriteFile(path, CubeIn(format.toLatin1())));
+        m_View->path = path;
+        MessageBoxWatch watch;
+        Action(QStringLiteral("actionOpenBlueSolid"))->trigger();
+        QVERIFY2(watch.texts.isEmpty(), qPrintable(watch.texts.join(u'\n')));
+        QCOMPARE(g_pBlueUnit->m_SolidName, ("cube." + format).toStdString());
+        QVERIFY(g_pBlueUnit->m_pSolid->m_Faces.size() >= 6u);
+        QVERIFY2(StatePane().contains(QStringLiteral("blue cube.") + format),
+                 qPrintable(StatePane()));
+        QVERIFY(g_RedChoice.IsRandom());
     }
 
     // The help dialog's rows open the dialog of their side.
