@@ -20,11 +20,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
+#include "api/catalogue_solid.h"
 #include "dlghelp.h"
 #include "draw.h"
 #include "export.h"
+#include "file_dialogs.h"
 #include "geometry/random.h"
+#include "model/solid.h"
 #include "picking.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
@@ -319,11 +323,63 @@ void CChildView::OnPlayStop() {
 }
 
 void CChildView::OnResetScene() {
+    RebuildPair();
+}
+
+void CChildView::RebuildPair() {
     ForgetRun();
     m_Live.Stop();
     ResetScene();
     RenderScene();
     NotifyStateChanged();
+}
+
+void CChildView::ChooseShape(int side, int code) {
+    UnitChoice& choice = side == 0 ? g_RedChoice : g_BlueChoice;
+    choice = UnitChoice();
+    choice.code = ShapeName(code) != nullptr ? code : 0;
+    emit ChoicesChanged();
+    RebuildPair();
+}
+
+void CChildView::OnOpenSolid(int side) {
+    const QString title =
+        side == 0 ? QStringLiteral("Open Red Solid") : QStringLiteral("Open Blue Solid");
+    const QString chosen = ChooseSolidPath(title);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    quilmora::detail::CatalogueSolid opened =
+        quilmora::detail::ReadCatalogueSolid(QFile::encodeName(chosen).toStdString());
+    if (opened.solid == nullptr) {
+        QString problem = QString::fromStdString(opened.error);
+        while (problem.endsWith(QLatin1Char('.'))) {
+            problem.chop(1); // a reader's own message may end with its stop
+        }
+        QMessageBox::warning(window(), title,
+                             QStringLiteral("%1 was not opened: %2.").arg(chosen, problem));
+        return;
+    }
+    UnitChoice& choice = side == 0 ? g_RedChoice : g_BlueChoice;
+    choice = UnitChoice();
+    choice.solid = std::move(opened.solid);
+    choice.name = QFileInfo(chosen).fileName().toStdString();
+    m_OpenFolder = QFileInfo(chosen).absolutePath();
+    emit ChoicesChanged();
+    RebuildPair();
+}
+
+QString CChildView::ChooseSolidPath(const QString& title) {
+    QFileDialog dialog(window(), title);
+    PrepareFileDialog(dialog, m_OpenFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Meshes (*.obj *.off *.stl *.ply)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 void CChildView::OnStartClipping() {
@@ -443,12 +499,13 @@ void CChildView::OnExportCommonPart() {
         return;
     }
     m_ExportFolder = QFileInfo(path).absolutePath();
+    emit ChoicesChanged();
     emit StatusMessage(QStringLiteral("Exported the common part to %1").arg(path));
 }
 
 QString CChildView::ChooseExportPath() {
-    QFileDialog dialog(window(), QStringLiteral("Export Common Part"),
-                       m_ExportFolder.isEmpty() ? QDir::homePath() : m_ExportFolder);
+    QFileDialog dialog(window(), QStringLiteral("Export Common Part"));
+    PrepareFileDialog(dialog, m_ExportFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = {QStringLiteral("Wavefront OBJ (*.obj)"),
                                  QStringLiteral("Object File Format (*.off)"),

@@ -82,6 +82,13 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // One tick of the animation timer, which calls it every period.
     void OnTimer();
 
+    // Where the export and open dialogs start: the folders of the latest export and the
+    // latest solid opened.
+    const QString& ExportFolder() const { return m_ExportFolder; }
+    const QString& OpenFolder() const { return m_OpenFolder; }
+    void SetExportFolder(const QString& folder) { m_ExportFolder = folder; }
+    void SetOpenFolder(const QString& folder) { m_OpenFolder = folder; }
+
     // Set from --seed or QUILMORA_SEED: the random sequence is seeded with it, not the clock.
     static std::optional<unsigned> s_FixedSeed;
 
@@ -108,6 +115,16 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
     void PauseScene();
+    // View > Red Shape and Blue Shape (side 0 red, 1 blue): a catalogue code, or 0 for the
+    // design's random draw. The pair is built anew at once, as Space would.
+    void ChooseShape(int side, int code);
+    // File > Open Red Solid... and Open Blue Solid...: a mesh file for that side. A closed
+    // solid takes the side's place and the pair is built anew, as Space would (Space then
+    // keeps it and draws new placements); any other file is named in a message box with
+    // its fault, and the scene stays as it was.
+    void OnOpenSolid(int side);
+    void OnOpenRedSolid() { OnOpenSolid(0); }
+    void OnOpenBlueSolid() { OnOpenSolid(1); }
 
   signals:
     // side 0 red, 1 blue; face the index in the baked solid's face list.
@@ -119,12 +136,17 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void StateChanged();
     // A message for the status bar (after an export).
     void StatusMessage(const QString& text);
+    // A shape chosen, a solid opened or a dialog's folder changed: what is remembered
+    // between runs.
+    void ChoicesChanged();
 
   protected:
     // The dialogs of an export, replaced by tests: the file to write (empty when the
     // dialog was cancelled), and whether to write a mesh that is not closed.
     virtual QString ChooseExportPath();
     virtual bool ConfirmOpenExport(const QString& question);
+    // The open dialog, replaced by tests: the file to read (empty when cancelled).
+    virtual QString ChooseSolidPath(const QString& title);
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -140,6 +162,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void ReportContextFailure();
     void NotifyStateChanged();
     void ForgetRun();
+    // The pair built anew with the current choices, as Space does.
+    void RebuildPair();
 
     QTimer m_Timer;
     bool m_bGLReady = false;
@@ -149,8 +173,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The latest clipping run of the current pair, for the state pane.
     std::optional<ClipRunFacts> m_LastRun;
     bool m_bEnterIgnored = false;
-    // Where the export dialog opens next: the folder of the latest export.
     QString m_ExportFolder;
+    QString m_OpenFolder;
     bool m_bLive = false;
     // Stopped before anything deletes the pair or clips it for good (it borrows the
     // pair's solids): reset, Start Clipping, the mode switched off, the end of the program.

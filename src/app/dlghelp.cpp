@@ -34,6 +34,8 @@ const char* const g_HelpRows[] = {
     "Ctrl + E    :Export Common Part(if Clipped)",
     "L           :Live Common Part On / Off",
     "F2          :Step by Step(if Clipped)",
+    "Ctrl + O    :Open Red Solid",
+    "Ctrl + Shift + O :Open Blue Solid",
     "Page Down / Page Up :Step by Step: next / previous face",
     "Left / Right :Step by Step: one step back / on",
     "Shift + Left / Right :Step by Step: start / end of the phase",
@@ -274,5 +276,9 @@ void CDlgHelp::ExecuteSelected() {
         view->SetLiveCommonPart(!view->IsLiveCommonPart());
     } else if (key == QLatin1String("F2")) {
         emit view->StepByStepAsked();
+    } else if (key == QLatin1String("Ctrl + O")) {
+        view->OnOpenRedSolid();
+    } else if (key == QLatin1String("Ctrl + Shift + O")) {
+        view->OnOpenBlueSolid();
     }
 }

@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     }
 
     CMainFrame frame;
-    frame.ShowMaximised();
+    frame.ShowAsLastTime();
     const int status = app.exec();
     ClearScene();
     return status;

@@ -20,6 +20,8 @@
 #include "lock_keys.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
+#include "settings.h"
+#include "shape_menus.h"
 #include "step_dock.h"
 
 CMainFrame::CMainFrame(CChildView* view) {
@@ -37,6 +39,9 @@ CMainFrame::CMainFrame(CChildView* view) {
     m_pStepDock = new CStepDock(m_wndView, this);
     addDockWidget(Qt::RightDockWidgetArea, m_pStepDock);
     m_pStepDock->hide();
+
+    RestoreChoices(*m_wndView);
+    connect(m_wndView, &CChildView::ChoicesChanged, this, [this] { RememberChoices(*m_wndView); });
 
     CreateActions();
     CreateMenus();
@@ -73,6 +78,21 @@ void CMainFrame::CreateActions() {
     m_pPlayStop->setIcon(QIcon(QStringLiteral(":/icons/play-stop.png")));
     m_pPlayStop->setToolTip(QStringLiteral("Play / Stop (Ctrl+P)"));
     connect(m_pPlayStop, &QAction::triggered, m_wndView, &CChildView::OnPlayStop);
+
+    m_pOpenRedSolid =
+        NewAction(QStringLiteral("actionOpenRedSolid"), QStringLiteral("Open &Red Solid..."),
+                  QStringLiteral("Put a closed solid from an OBJ, OFF, STL or PLY "
+                                 "file in the red unit's place\nOpen Red Solid "
+                                 "(Ctrl+O)"));
+    m_pOpenRedSolid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_pOpenRedSolid, &QAction::triggered, m_wndView, &CChildView::OnOpenRedSolid);
+    m_pOpenBlueSolid =
+        NewAction(QStringLiteral("actionOpenBlueSolid"), QStringLiteral("Open &Blue Solid..."),
+                  QStringLiteral("Put a closed solid from an OBJ, OFF, STL or PLY "
+                                 "file in the blue unit's place\nOpen Blue Solid "
+                                 "(Ctrl+Shift+O)"));
+    m_pOpenBlueSolid->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(m_pOpenBlueSolid, &QAction::triggered, m_wndView, &CChildView::OnOpenBlueSolid);
 
     m_pExport = NewAction(QStringLiteral("actionExportCommonPart"),
                           QStringLiteral("&Export Common Part..."),
@@ -176,6 +196,9 @@ void CMainFrame::CreateMenus() {
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(m_pPlayStop);
     file->addSeparator();
+    file->addAction(m_pOpenRedSolid);
+    file->addAction(m_pOpenBlueSolid);
+    file->addSeparator();
     file->addAction(m_pExport);
     file->addSeparator();
     file->addAction(m_pExit);
@@ -196,6 +219,8 @@ void CMainFrame::CreateMenus() {
     view->addAction(m_pSlowMotion);
     view->addAction(m_pLiveCommonPart);
     view->addAction(m_pStepByStep);
+    view->addSeparator();
+    m_pShapeMenus = new CShapeMenus(m_wndView, view, this);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -293,6 +318,14 @@ void CMainFrame::ShowMaximised() {
     showMaximized();
 }
 
+void CMainFrame::ShowAsLastTime() {
+    if (RestoreWindowGeometry(*this)) {
+        show();
+    } else {
+        ShowMaximised();
+    }
+}
+
 void CMainFrame::OnAppAbout() {
     CAboutDlg about(this);
     about.exec();
@@ -303,5 +336,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_wndView->HelpDialog() != nullptr) {
         m_wndView->HelpDialog()->hide();
     }
+    RememberWindowGeometry(*this);
     QMainWindow::closeEvent(event);
 }

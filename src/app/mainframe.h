@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class CChildView;
+class CShapeMenus;
 class CStepDock;
 class QAction;
 class QLabel;
@@ -29,6 +30,9 @@ class CMainFrame : public QMainWindow {
 
     // Maximised; a window manager that restores the window gets two thirds of the screen.
     void ShowMaximised();
+    // Where and as large as the window was when the last run closed it; maximised the
+    // first time.
+    void ShowAsLastTime();
 
   public slots:
     void OnAppAbout();
@@ -57,6 +61,9 @@ class CMainFrame : public QMainWindow {
     QTimer m_LockTimer;
 
     QAction* m_pPlayStop = nullptr;
+    QAction* m_pOpenRedSolid = nullptr;
+    QAction* m_pOpenBlueSolid = nullptr;
+    CShapeMenus* m_pShapeMenus = nullptr;
     QAction* m_pExport = nullptr;
     QAction* m_pExit = nullptr;
     QAction* m_pResetScene = nullptr;

@@ -10,7 +10,10 @@ namespace {
 
 const char kNewPair[] = "press Space for a new pair";
 
-std::string Shape(const char* colour, int code) {
+std::string Shape(const char* colour, int code, const std::string& file) {
+    if (!file.empty()) {
+        return std::string(colour) + " " + file;
+    }
     const char* name = ShapeName(code);
     return std::string(colour) + " " + (name != nullptr ? name : "solid");
 }
@@ -57,6 +60,8 @@ ClipRunFacts ReadRunFacts(const ClipRunReport& report) {
     run.redPieceFaces = FacesOf(g_pResultBlue);
     run.redCode = g_pRedUnit != nullptr ? g_pRedUnit->m_ShapeCode : 0;
     run.blueCode = g_pBlueUnit != nullptr ? g_pBlueUnit->m_ShapeCode : 0;
+    run.redName = g_pRedUnit != nullptr ? g_pRedUnit->m_SolidName : std::string();
+    run.blueName = g_pBlueUnit != nullptr ? g_pBlueUnit->m_SolidName : std::string();
     return run;
 }
 
@@ -66,6 +71,8 @@ SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, 
     facts.units = g_ObjectList.size();
     facts.redCode = g_pRedUnit != nullptr ? g_pRedUnit->m_ShapeCode : 0;
     facts.blueCode = g_pBlueUnit != nullptr ? g_pBlueUnit->m_ShapeCode : 0;
+    facts.redName = g_pRedUnit != nullptr ? g_pRedUnit->m_SolidName : std::string();
+    facts.blueName = g_pBlueUnit != nullptr ? g_pBlueUnit->m_SolidName : std::string();
     const bool freshPair =
         facts.units == 2 && g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 0;
     facts.runApplies = run.has_value() && facts.units > 0 && !freshPair;
@@ -80,12 +87,14 @@ std::string StatePaneText(const SceneFacts& facts) {
     }
     std::string text = facts.playing ? "Playing" : "Paused";
     const ClipRunFacts* run = facts.runApplies && facts.run ? &*facts.run : nullptr;
-    if (facts.redCode != 0 || facts.blueCode != 0) {
-        text += " | " + Shape("red", facts.redCode) + ", " + Shape("blue", facts.blueCode);
+    if (facts.redCode != 0 || facts.blueCode != 0 || !facts.redName.empty() ||
+        !facts.blueName.empty()) {
+        text += " | " + Shape("red", facts.redCode, facts.redName) + ", " +
+                Shape("blue", facts.blueCode, facts.blueName);
     } else if (run != nullptr) {
         // Merged: the pair is gone, its pieces are one solid.
-        text += " | merged common part of " + Shape("red", run->redCode) + " and " +
-                Shape("blue", run->blueCode);
+        text += " | merged common part of " + Shape("red", run->redCode, run->redName) + " and " +
+                Shape("blue", run->blueCode, run->blueName);
     }
     if (run != nullptr) {
         text += " | " + RunText(*run);

@@ -19,6 +19,8 @@ struct ClipRunFacts {
     double milliseconds = 0.0;
     int redCode = 0; // shape codes of the pair that was clipped
     int blueCode = 0;
+    std::string redName; // the file of a solid of the user's own (code 0), else empty
+    std::string blueName;
 };
 
 // The latest live clip (View > Live Common Part) while the frame shows it.
@@ -32,6 +34,8 @@ struct SceneFacts {
     std::size_t units = 0;     // units in the scene
     int redCode = 0;           // shape code of the red unit of the pair, 0 without one
     int blueCode = 0;          // the same for the blue unit
+    std::string redName;       // the file of a red solid of the user's own, else empty
+    std::string blueName;      // the same for the blue unit
     bool runApplies = false;   // the scene is what `run` left (not a fresh pair)
     bool enterIgnored = false; // Enter was pressed where it does nothing but a reset helps
     std::optional<ClipRunFacts> run;

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "childview.h"
+#include "file_dialogs.h"
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
@@ -711,7 +712,6 @@ bool CStepDock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CStepDock::ChooseSvgPath() {
-    const QString folder = m_SvgFolder.isEmpty() ? QDir::homePath() : m_SvgFolder;
     QString name = QStringLiteral("step.svg");
     if (m_Record) {
         name = QStringLiteral("%1_face_%2_step_%3.svg")
@@ -720,9 +720,15 @@ QString CStepDock::ChooseSvgPath() {
                    .arg(m_Record->face + 1)
                    .arg(m_Step + 1);
     }
-    return QFileDialog::getSaveFileName(window(), QStringLiteral("Save SVG"),
-                                        QDir(folder).filePath(name),
-                                        QStringLiteral("SVG pictures (*.svg)"));
+    QFileDialog dialog(window(), QStringLiteral("Save SVG"));
+    PrepareFileDialog(dialog, m_SvgFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("SVG pictures (*.svg)"));
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 void CStepDock::OnSaveSvg() {

@@ -16,6 +16,8 @@ CGLObject* g_pResultRed = nullptr;
 CGLObject* g_pResultBlue = nullptr;
 Vector_3D g_TargetRed{0.0f, 0.0f, 0.0f};
 Vector_3D g_TargetBlue{0.0f, 0.0f, 0.0f};
+UnitChoice g_RedChoice;
+UnitChoice g_BlueChoice;
 
 namespace {
 // Clears and deletes a unit that has left the list; no reference may outlive it.
@@ -126,12 +128,41 @@ void BuildRandomUnit() {
     g_ObjectList.push_back(unit);
 }
 
+namespace {
+// The drawn unit's solid replaced by the chosen one; the sequence is left where the draws
+// of BuildRandomUnit put it.
+void ApplyChoice(CGLObject& unit, const UnitChoice& choice) {
+    if (choice.IsRandom()) {
+        return;
+    }
+    const RandomState drawn = SaveRandom();
+    CPlaneObject* solid = nullptr;
+    if (choice.solid != nullptr) {
+        solid = new CPlaneObject();
+        solid->AppendFaces(*choice.solid);
+    } else if (CGLObject* made = MakeUnitForCode(choice.code)) {
+        solid = made->m_pSolid;
+        made->m_pSolid = nullptr;
+        delete made;
+    }
+    RestoreRandom(drawn);
+    if (solid == nullptr) {
+        return; // a code without a shape: the drawn shape stays
+    }
+    delete unit.m_pSolid;
+    unit.m_pSolid = solid;
+    unit.m_ShapeCode = choice.solid != nullptr ? 0 : choice.code;
+    unit.m_SolidName = choice.solid != nullptr ? choice.name : std::string();
+}
+} // namespace
+
 void ResetScene() {
     DeleteAllUnits();
     ForgetCutRun();
 
     BuildRandomUnit();
     CGLObject* red = g_ObjectList.back();
+    ApplyChoice(*red, g_RedChoice);
     red->m_Position.y -= 3.0f;
     red->m_Name = "RED_UNIT";
     red->m_pSolid->SetColor(0x0000FF);
@@ -139,6 +170,7 @@ void ResetScene() {
 
     BuildRandomUnit();
     CGLObject* blue = g_ObjectList.back();
+    ApplyChoice(*blue, g_BlueChoice);
     blue->m_Position.y += 3.0f;
     blue->m_Name = "BLUE_UNIT";
     blue->m_pSolid->SetColor(0xFF0000);
@@ -207,4 +239,5 @@ void ClearScene() {
     ForgetCutRun();
     g_pRedUnit = g_pBlueUnit = g_pResultRed = g_pResultBlue = nullptr;
     g_TargetRed = g_TargetBlue = Vector_3D(0.0f, 0.0f, 0.0f);
+    g_RedChoice = g_BlueChoice = UnitChoice();
 }

@@ -56,7 +56,8 @@ class CGLObject {
     CMaterial m_Material;
     int m_bDrawGeometry = 1;
     int m_bTransparent = 0;
-    int m_ShapeCode = 0; // catalogue code the solid was built from; 0 for any other solid
+    int m_ShapeCode = 0;     // catalogue code the solid was built from; 0 for any other solid
+    std::string m_SolidName; // a solid of the user's own: its file's name; else empty
     CPlaneObject* m_pSolid = nullptr; // owned
     std::list<CGLObject*> m_Children; // owned
     Vector_3D m_Velocity{0.0f, 0.0f, 0.0f};

@@ -53,26 +53,6 @@ class ExportView : public RecordingView {
     QStringList questions;
 };
 
-// Closes every message box that opens while it lives, as a person would with its first
-// button, and keeps the texts.
-class MessageBoxWatch : public QObject {
-  public:
-    MessageBoxWatch() {
-        connect(&m_Timer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->buttons().constFirst()->click();
-            }
-        });
-        m_Timer.start(10);
-    }
-
-    QStringList texts;
-
-  private:
-    QTimer m_Timer;
-};
-
 namespace {
 
 // The red 3 x 2 x 1 box at the origin and the blue one moved by (1, 0.5, 0.25), unturned,

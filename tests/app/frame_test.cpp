@@ -97,6 +97,9 @@ class FrameTest : public QObject {
         CheckMenu(0, "&File",
                   {{"&Play", QKeySequence(Qt::CTRL | Qt::Key_P)},
                    {nullptr, {}},
+                   {"Open &Red Solid...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                   {"Open &Blue Solid...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+                   {nullptr, {}},
                    {"&Export Common Part...", QKeySequence(Qt::CTRL | Qt::Key_E)},
                    {nullptr, {}},
                    {"E&xit", QKeySequence(Qt::ALT | Qt::Key_F4)}});
@@ -112,7 +115,10 @@ class FrameTest : public QObject {
                    {"Show S&olids", QKeySequence(Qt::Key_S)},
                    {"Slow &Motion", QKeySequence(Qt::Key_M)},
                    {"&Live Common Part", QKeySequence(Qt::Key_L)},
-                   {"Step &by Step", QKeySequence(Qt::Key_F2)}});
+                   {"Step &by Step", QKeySequence(Qt::Key_F2)},
+                   {nullptr, {}},
+                   {"&Red Shape", {}},
+                   {"Bl&ue Shape", {}}});
         CheckMenu(3, "&Help", {{"Help", QKeySequence(Qt::Key_F1)}, {"&About Quilmora...", {}}});
         QVERIFY(Action("actionStartClipping")->shortcuts().contains(QKeySequence(Qt::Key_Return)));
     }

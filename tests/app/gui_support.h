@@ -3,10 +3,15 @@
 // Shared pieces of the GUI tests: the program's own start-up around QTest, a view that
 // records what a clipping run asks of it, and pixel classifiers for read-back frames.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -50,11 +55,15 @@ inline void PinGLDriver() {
 }
 
 // The surface format before the QApplication, the names and images after it, as main()
-// does; then the test object.
+// does; then the test object. What the window remembers goes to a folder of the test's
+// own, never to the user's settings.
 #define QUILMORA_GUI_TEST_MAIN(TestObject)                                                         \
     int main(int argc, char* argv[]) {                                                             \
         SetDefaultSurfaceFormat();                                                                 \
         QApplication app(argc, argv);                                                              \
+        const QTemporaryDir settingsDir;                                                           \
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());     \
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());        \
         SetApplicationIdentity();                                                                  \
         int status = 0;                                                                            \
         {                                                                                          \
@@ -65,6 +74,26 @@ inline void PinGLDriver() {
         PinGLDriver();                                                                             \
         return status;                                                                             \
     }
+
+// Closes every message box that opens while it lives, as a person would with its first
+// button, and keeps the texts.
+class MessageBoxWatch : public QObject {
+  public:
+    MessageBoxWatch() {
+        connect(&m_Timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->buttons().constFirst()->click();
+            }
+        });
+        m_Timer.start(10);
+    }
+
+    QStringList texts;
+
+  private:
+    QTimer m_Timer;
+};
 
 // Skips the 500 ms wait of a clipping run and keeps the frame shown before it.
 class RecordingView : public CChildView {

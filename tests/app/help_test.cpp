@@ -109,6 +109,8 @@ class HelpTest : public QObject {
             {"Ctrl + E", "Export Common Part(if Clipped)"},
             {"L", "Live Common Part On / Off"},
             {"F2", "Step by Step(if Clipped)"},
+            {"Ctrl + O", "Open Red Solid"},
+            {"Ctrl + Shift + O", "Open Blue Solid"},
             {"Page Down / Page Up", "Step by Step: next / previous face"},
             {"Left / Right", "Step by Step: one step back / on"},
             {"Shift + Left / Right", "Step by Step: start / end of the phase"},

@@ -38,6 +38,20 @@ SceneFacts Facts(bool playing, std::size_t units, int red, int blue,
     return facts;
 }
 
+// Solids of the user's own: no catalogue code, the file's name.
+SceneFacts Named(SceneFacts facts, const char* red, const char* blue) {
+    facts.redName = red;
+    facts.blueName = blue;
+    return facts;
+}
+
+ClipRunFacts Named(ClipRunFacts run, const char* red, const char* blue) {
+    run.redCode = run.blueCode = 0;
+    run.redName = red;
+    run.blueName = blue;
+    return run;
+}
+
 SceneFacts Live(SceneFacts facts, std::size_t faces, double ms) {
     facts.live = LiveClipFacts{faces, ms};
     return facts;
@@ -81,6 +95,15 @@ TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
          "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms | already clipped: "
          "press Space for a new pair"},
         {"a unit of no catalogue shape", Facts(true, 2, 0, 2), "Playing | red solid, blue sphere"},
+        {"a solid from a file", Named(Facts(false, 2, 0, 7), "gear.stl", ""),
+         "Paused | red gear.stl, blue torus"},
+        {"both from files", Named(Facts(true, 2, 0, 0), "a.obj", "b.off"),
+         "Playing | red a.obj, blue b.off"},
+        {"merged, from files",
+         Facts(true, 1, 0, 0,
+               Named(RunOf(ClipOutcome::CutWithRedPieces, 1, 2, 30.0), "a.obj", "b.off")),
+         "Playing | merged common part of red a.obj and blue b.off | common part: 1 + 2 faces, "
+         "30 ms"},
         {"live common part", Live(Facts(true, 2, 4, 7), 96, 12.4),
          "Playing | red cone, blue torus | live common part: 96 faces, 12 ms"},
         {"live, the pair apart", Live(Facts(true, 2, 4, 7), 0, 0.31),

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "model/solid.h"
@@ -95,6 +96,76 @@ TEST_F(SceneLifecycle, ResetDrawsTheWholeSequenceInOrder) {
         ExpectUnitMatches(g_ObjectList.back(), blue);
         EXPECT_EQ(NextRandom(), next);
     }
+}
+
+// A chosen shape takes the drawn solid's place: the placements, the colours and the
+// sequence after the reset are those of the random pair, whatever is chosen.
+TEST_F(SceneLifecycle, ChosenShapesKeepTheDesignsDraws) {
+    const struct { int red, blue; } choices[] = {{9, 7}, {7, 9}, {2, 0}, {0, 12}, {1, 1}};
+    for (unsigned seed : {1u, 85u, 97u, 4242u}) {
+        SeedRandom(seed);
+        const HandUnit red = DrawUnitByHand();
+        const HandUnit blue = DrawUnitByHand();
+        const int next = NextRandom();
+        for (const auto& choice : choices) {
+            SCOPED_TRACE(::testing::Message()
+                         << "seed " << seed << ", red " << choice.red << ", blue " << choice.blue);
+            g_RedChoice.code = choice.red;
+            g_BlueChoice.code = choice.blue;
+            SeedRandom(seed);
+            ResetScene();
+            ASSERT_EQ(g_ObjectList.size(), 2u);
+            HandUnit expectRed = red, expectBlue = blue;
+            expectRed.code = choice.red != 0 ? choice.red : red.code;
+            expectBlue.code = choice.blue != 0 ? choice.blue : blue.code;
+            ExpectUnitMatches(g_pRedUnit, expectRed);
+            ExpectUnitMatches(g_pBlueUnit, expectBlue);
+            EXPECT_EQ(g_pRedUnit->m_ShapeCode, expectRed.code);
+            EXPECT_EQ(g_pBlueUnit->m_ShapeCode, expectBlue.code);
+            EXPECT_EQ(g_pRedUnit->m_Position.y, -3.0f);
+            EXPECT_EQ(g_pBlueUnit->m_Velocity.y, -0.05f);
+            for (const CPlaneArea* face : g_pRedUnit->m_pSolid->m_Faces) {
+                ASSERT_EQ(face->m_Material.m_Diffuse[0], 1.0f);
+                ASSERT_EQ(face->m_Material.m_Diffuse[2], 0.0f);
+            }
+            EXPECT_EQ(NextRandom(), next);
+        }
+    }
+}
+
+// A solid of one's own is copied into the unit at every reset (the choice keeps its own),
+// named by its file and without a catalogue code.
+TEST_F(SceneLifecycle, ChosenSolidIsCopiedAtEveryReset) {
+    auto own = std::make_shared<CPlaneObject>(1.0f, 1.0f, 1.0f);
+    const std::size_t faces = own->m_Faces.size();
+    g_BlueChoice.solid = own;
+    g_BlueChoice.name = "cube.off";
+    g_RedChoice.code = 7;
+    for (unsigned seed : {5u, 6u}) {
+        SeedRandom(seed);
+        const HandUnit red = DrawUnitByHand();
+        const HandUnit blue = DrawUnitByHand();
+        const int next = NextRandom();
+        SeedRandom(seed);
+        ResetScene();
+        ASSERT_NE(g_pBlueUnit->m_pSolid, own.get());
+        EXPECT_EQ(g_pBlueUnit->m_pSolid->m_Faces.size(), faces);
+        EXPECT_EQ(g_pBlueUnit->m_ShapeCode, 0);
+        EXPECT_EQ(g_pBlueUnit->m_SolidName, "cube.off");
+        EXPECT_EQ(g_pRedUnit->m_ShapeCode, 7);
+        EXPECT_TRUE(g_pRedUnit->m_SolidName.empty());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g_pRedUnit->m_Rotation[i], red.angles[i]);
+            EXPECT_EQ(g_pBlueUnit->m_Rotation[i], blue.angles[i]);
+        }
+        EXPECT_EQ(g_pBlueUnit->m_Spin.z, blue.spin[2]);
+        EXPECT_EQ(NextRandom(), next);
+    }
+    EXPECT_EQ(own->m_Faces.size(), faces);
+    // The program-start state has no choice.
+    ClearScene();
+    EXPECT_TRUE(g_RedChoice.IsRandom());
+    EXPECT_TRUE(g_BlueChoice.IsRandom());
 }
 
 TEST_F(SceneLifecycle, ResetBuildsTheRedBluePair) {
