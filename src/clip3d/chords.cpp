@@ -62,6 +62,25 @@ const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v, const Face
     return v;
 }
 
+// How far apart two faces' copies of one corner may lie along a plane's normal, with
+// room to spare (the copies differ by about 1e-6 at most).
+constexpr float kCopySpread = 4e-6f;
+
+} // namespace
+
+float PlaneOffset(const CPlaneArea& g, const Vector_3D* v, const Vector_3D& n, float d,
+                  const FaceIndex* corners) {
+    const float own = DotProduct(n, *v) - d;
+    const float size = std::fabs(own);
+    if (!(size > VEC_EPSILON - kCopySpread && size < VEC_EPSILON + kCopySpread)) {
+        return own;
+    }
+    const Vector_3D* listed = SolidCorner(g, v, corners);
+    return listed == v ? own : DotProduct(n, *listed) - d;
+}
+
+namespace {
+
 using ChordList = std::list<CPlaneArea*>;
 
 // Which join, if any, takes the chord onto a chain with these ends: 1 tail near its first
@@ -382,6 +401,21 @@ Vector_3D CrossingPoint(const CPlaneArea& g, const Vector_3D& n, float d, const 
     return *lo - (*hi - *lo) * k;
 }
 
+// The crossing of an edge whose ends PlaneOffset puts on opposite sides: from the face's
+// own corners when their own offsets lie on opposite sides too (nearly always), else
+// from the solid's listed corners, which decided the sides.
+Vector_3D EdgeCrossing(const CPlaneArea& g, const Vector_3D& n, float d, const Vector_3D* r,
+                       const Vector_3D* s, const FaceIndex* corners) {
+    const float dr = DotProduct(n, *r) - d;
+    const float ds = DotProduct(n, *s) - d;
+    if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
+        return CrossingPoint(g, n, d, r, s, dr, ds, corners);
+    }
+    const Vector_3D* lr = SolidCorner(g, r, corners);
+    const Vector_3D* ls = SolidCorner(g, s, corners);
+    return CrossingPoint(g, n, d, lr, ls, DotProduct(n, *lr) - d, DotProduct(n, *ls) - d, corners);
+}
+
 // Parallel planes meet only when they are one plane.
 bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
     return Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON &&
@@ -399,7 +433,7 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
     }
     CPlaneArea* current = &section;
     for (Vector_3D* r : g.m_Vertices) {
-        const float dr = DotProduct(n, *r) - d;
+        const float dr = PlaneOffset(g, r, n, d, corners);
         if (std::fabs(dr) < VEC_EPSILON) {
             current = ChordForNextPoint(current, section);
             current->AddVertexAtTail(r);
@@ -412,14 +446,14 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
         // An s within the tolerance of the plane lies in it: it enters the chord itself
         // when the walk reaches it, and its edge adds no crossing point of its own (along
         // a grazing edge that point would land well away from s and break the chain).
-        const float ds = DotProduct(n, *s) - d;
+        const float ds = PlaneOffset(g, s, n, d, corners);
         if (std::fabs(ds) < VEC_EPSILON) {
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
             current = ChordForNextPoint(current, section);
             current->AddNewVertexAtTail(
-                std::make_unique<Vector_3D>(CrossingPoint(g, n, d, r, s, dr, ds, corners)));
+                std::make_unique<Vector_3D>(EdgeCrossing(g, n, d, r, s, corners)));
         }
     }
 }
@@ -456,7 +490,7 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
     offsets.resize(ring.size());
     bool oneObject = true;
     for (std::size_t i = 0; i < ring.size(); ++i) {
-        offsets[i] = DotProduct(n, *ring[i]) - d;
+        offsets[i] = PlaneOffset(g, ring[i], n, d, corners);
         oneObject = oneObject && ring[i] == ring[0];
     }
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -484,7 +518,7 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
-            put({CrossingPoint(g, n, d, r, s, dr, ds, corners), nullptr});
+            put({EdgeCrossing(g, n, d, r, s, corners), nullptr});
         }
     }
 }

@@ -21,7 +21,8 @@ bool SamePoints(const TouchingChord& s, const TouchingChord& t) {
 } // namespace
 
 bool TouchingChordOf(const CPlaneArea& g, const CPlaneArea& f, const LightChord* chords,
-                     std::size_t count, std::size_t ordinal, TouchingChord& out) {
+                     std::size_t count, std::size_t ordinal, const FaceIndex* corners,
+                     TouchingChord& out) {
     if (count != 1 || chords[0].count != 2 || chords[0].points[0].vertex == nullptr ||
         chords[0].points[1].vertex == nullptr) {
         return false;
@@ -29,8 +30,8 @@ bool TouchingChordOf(const CPlaneArea& g, const CPlaneArea& f, const LightChord*
     bool above = false;
     bool below = false;
     for (const Vector_3D* v : g.m_Vertices) {
-        // The expression the chords decide "on" by (chords.cpp), so the answers agree.
-        const float offset = DotProduct(f.m_Normal, *v) - f.m_D;
+        // The sides the chords were made by.
+        const float offset = PlaneOffset(g, v, f.m_Normal, f.m_D, corners);
         if (std::fabs(offset) < VEC_EPSILON) {
             continue;
         }

@@ -185,7 +185,8 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
         }
         owed.AddFaces(1);
         TouchingChord touch;
-        if (TouchingChordOf(*g, face, &chords[start], chords.size() - start, start, touch)) {
+        if (TouchingChordOf(*g, face, &chords[start], chords.size() - start, start, &solid,
+                            touch)) {
             touches.push_back(touch);
         }
     }
@@ -267,7 +268,7 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
             AppendPlaneChords(g, face, chords, &solid);
             TouchingChord touch;
             if (chords[0].count >= 2 &&
-                TouchingChordOf(g, face, chords.data(), chords.size(), i, touch)) {
+                TouchingChordOf(g, face, chords.data(), chords.size(), i, &solid, touch)) {
                 touches.push_back(touch);
             }
         }

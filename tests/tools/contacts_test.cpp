@@ -42,9 +42,9 @@ Box BoxOf(const CPlaneObject& solid) {
 // The volume of solid inside box, for a solid that does not pass through the box's faces
 // across x (see above).
 double VolumeInsideBox(const CPlaneObject& solid, const Box& box) {
-    const std::vector<halfspace::Plane> planes = {
-        {{1, 0, 0}, box.hi.x},  {{-1, 0, 0}, -box.lo.x}, {{0, 1, 0}, box.hi.y},
-        {{0, -1, 0}, -box.lo.y}, {{0, 0, 1}, box.hi.z},  {{0, 0, -1}, -box.lo.z}};
+    const std::vector<halfspace::Plane> planes = {{{1, 0, 0}, box.hi.x}, {{-1, 0, 0}, -box.lo.x},
+                                                  {{0, 1, 0}, box.hi.y}, {{0, -1, 0}, -box.lo.y},
+                                                  {{0, 0, 1}, box.hi.z}, {{0, 0, -1}, -box.lo.z}};
     double volume = 0.0;
     for (const CPlaneArea* f : solid.m_Faces) {
         std::vector<Vec3d> ring;
