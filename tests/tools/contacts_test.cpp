@@ -114,3 +114,36 @@ TEST_F(TouchingContacts, ReferenceIsTheTorusVolumeForABoxAroundIt) {
     EXPECT_NEAR(VolumeInsideBox(run.BakedRed(), {{-3, -3, -3}, {3, 3, 3}}),
                 checks::EnclosedVolume(run.BakedRed()), 1e-6);
 }
+
+// Every catalogue solid set down on the torus's top vertex ring (its lowest point at the
+// ring's height, by the baked boxes), in both orders: they touch, and share no volume.
+TEST_F(TouchingContacts, ASolidRestingOnTheTorusSharesNothing) {
+    const int torusCode = 7;
+    for (const int code : {1, 2, 3, 4, 8, 9, 10, 11, 12}) {
+        cliptool::Options apart;
+        apart.red.code = torusCode;
+        apart.blue.code = code;
+        apart.blue.position = Vector_3D(20.0f, 0.0f, 0.0f);
+        double lift = 0.0;
+        {
+            const cliptool::ClipRun run(apart);
+            lift = BoxOf(run.BakedRed()).hi.z - BoxOf(run.BakedBlue()).lo.z;
+        }
+        for (const bool torusRed : {true, false}) {
+            SCOPED_TRACE(std::to_string(code) +
+                         (torusRed ? " on the red torus" : " on the blue torus"));
+            cliptool::Options o;
+            o.red.code = torusRed ? torusCode : code;
+            o.blue.code = torusRed ? code : torusCode;
+            const float z = static_cast<float>(torusRed ? lift : -lift);
+            o.blue.position = Vector_3D(0.0f, 0.0f, z);
+            const cliptool::ClipRun run(o);
+            const double tolerance = 1e-5 * std::min(checks::SurfaceArea(run.BakedRed()),
+                                                     checks::SurfaceArea(run.BakedBlue()));
+            EXPECT_NEAR(run.CommonVolume(), 0.0, tolerance);
+            if (run.CommonVolume() != 0.0) {
+                EXPECT_TRUE(run.ResultCheck().closed);
+            }
+        }
+    }
+}
