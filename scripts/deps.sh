@@ -6,6 +6,8 @@ QUILMORA_PACKAGES=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri libx11-dev libxfixes-dev xvfb xauth xdotool imagemagick
   clang-format-14 nlohmann-json3-dev libassimp-dev qt6-svg-dev
+  # the tests' exact reference of the common part (header-only, with GMP and MPFR)
+  libcgal-dev libgmp-dev libmpfr-dev
   # python3: the check of the --explain picture; rsvg-convert: the README's picture of it
   python3 librsvg2-bin
 )

@@ -1,0 +1,263 @@
+// The common part of hand-made placements against an exact reference (CGAL's corefinement
+// on the same float points): touching, coincident and tolerance-scale placements, where a
+// tolerance decided face by face goes wrong. Each row is one run as quilmora-clip makes it
+// (or, for the meshes built here, the same engine call and result mesh), judged like the
+// tool's users judge it: the volume within 1e-6 relative or 1e-5 times the smaller solid's
+// area, and a common part that is empty or closed by index; a reference with no volume
+// (a contact) wants nothing at all.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "clip3d/intersect_solids.h"
+#include "clip_run.h"
+#include "mesh/result_mesh.h"
+#include "model/measure.h"
+#include "model/solid.h"
+#include "support/cgal_reference.h"
+#include "support/ring_solids.h"
+#include "support/scene_guard.h"
+
+namespace {
+
+using cliptool::ClipRun;
+using cliptool::Options;
+
+// What a row that fails today waits for; it runs as soon as that is in (the switch below
+// turns on), and until then it is skipped, not passed.
+enum class Awaits {
+    Nothing,
+    // One decision per run on vertex sides, edge crossings and touching: contacts along
+    // vertex rings, tolerance-scale offsets.
+    SharedDecisions,
+    // The section in a plane holding several faces of the other solid: all of them.
+    CoplanarUnion,
+};
+constexpr bool kSharedDecisionsIn = false;
+constexpr bool kCoplanarUnionIn = false;
+
+struct Engine {
+    double volume = 0.0;
+    mesh::MeshCheck check;
+};
+
+struct Inputs {
+    const CPlaneObject* red = nullptr;
+    const CPlaneObject* blue = nullptr;
+};
+
+struct Catalogue {
+    int red = 0;
+    int blue = 0;
+    Vector_3D bluePosition{0.0f, 0.0f, 0.0f};
+    double blueRotation[3] = {0.0, 0.0, 0.0};
+};
+
+// A pair of solids built here: red first, then blue.
+using Builder = std::function<void(CPlaneObject& red, CPlaneObject& blue)>;
+
+struct Row {
+    const char* name;
+    Awaits awaits;
+    Catalogue pair;       // used when build is empty
+    Builder build;
+    // With build: red is the catalogue solid of this code, at the origin (0: built too).
+    int catalogueRed = 0;
+};
+
+Catalogue Pair(int red, int blue, Vector_3D at = {0.0f, 0.0f, 0.0f}, double rx = 0.0) {
+    Catalogue c;
+    c.red = red;
+    c.blue = blue;
+    c.bluePosition = at;
+    c.blueRotation[0] = rx;
+    return c;
+}
+
+Options ToolOptions(const Catalogue& c) {
+    Options o;
+    o.red.code = c.red;
+    o.blue.code = c.blue;
+    o.blue.position = c.bluePosition;
+    std::copy(std::begin(c.blueRotation), std::end(c.blueRotation), o.blue.rotation);
+    return o;
+}
+
+Engine EngineOf(const SolidsIntersection& run) {
+    std::vector<mesh::MeshGroup> groups;
+    if (run.inner != nullptr) {
+        groups.push_back({"inner", &run.inner->m_Faces});
+    } else {
+        groups.push_back({"blue_pieces", &run.bluePieces->m_Faces});
+        if (run.redPieces != nullptr) {
+            groups.push_back({"red_pieces", &run.redPieces->m_Faces});
+        }
+    }
+    Engine e;
+    for (const mesh::MeshGroup& g : groups) {
+        e.volume += measure::EnclosedVolume(*g.faces);
+    }
+    e.check = mesh::CheckMesh(mesh::BuildResultMesh(groups));
+    return e;
+}
+
+void CompareWithReference(const Inputs& in, const Engine& engine) {
+    const cgalref::Mesh red = cgalref::MeshOfSolid(*in.red);
+    const cgalref::Mesh blue = cgalref::MeshOfSolid(*in.blue);
+    const cgalref::Intersection ref = cgalref::Intersect(red, blue);
+    ASSERT_TRUE(ref.valid) << ref.error;
+    const double area =
+        std::min(measure::SurfaceArea(in.red->m_Faces), measure::SurfaceArea(in.blue->m_Faces));
+    const double tolerance = std::max(1e-6 * std::fabs(ref.volume), 1e-5 * area);
+    EXPECT_NEAR(engine.volume, ref.volume, tolerance);
+    const bool emptyEngine = engine.check.triangles == 0;
+    if (ref.empty || ref.volume == 0.0) {
+        EXPECT_TRUE(emptyEngine) << "a contact without volume left " << engine.check.triangles
+                                 << " triangles";
+    } else {
+        EXPECT_TRUE(ref.closed) << "the reference's common part is open";
+        EXPECT_TRUE(emptyEngine || engine.check.closed)
+            << engine.check.boundaryEdges << " boundary edges, " << engine.check.misorientedEdges
+            << " misoriented edges";
+    }
+}
+
+const Row kRows[] = {
+    // A plane touching the torus along a vertex ring: the box's faces at z = +-0.5.
+    {"BoxOnTorusAtTheDefaults", Awaits::SharedDecisions, Pair(1, 7), {}},
+    // The box's bottom face in the torus's middle plane (its inner and outer rings).
+    {"BoxFaceInTheTorusMiddlePlane", Awaits::SharedDecisions, Pair(7, 1, {0.0f, 0.0f, 0.5f}), {}},
+    // The same solid twice: four-sided cells made of two triangles in one plane.
+    {"TorusTwice", Awaits::CoplanarUnion, Pair(7, 7), {}},
+    {"SphereTwice", Awaits::CoplanarUnion, Pair(2, 2), {}},
+    {"FrustumTwice", Awaits::CoplanarUnion, Pair(3, 3), {}},
+    {"BoxTwice", Awaits::Nothing, Pair(1, 1), {}},
+    {"IcosahedronTwice", Awaits::Nothing, Pair(12, 12), {}},
+    // Offsets at the tolerance.
+    {"ConeMovedBy1em5", Awaits::SharedDecisions, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
+    {"ConeMovedBy1em4", Awaits::SharedDecisions, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
+    {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
+    {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
+    // A turned frustum whose rings double back along edges about 1e-5 long.
+    {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
+    // A cube of twelve triangles (each square split along one diagonal) and the same cube
+    // split along the other diagonals: the coplanar section is two triangles.
+    {"TriangleCubeTwice",
+     Awaits::CoplanarUnion,
+     {},
+     [](CPlaneObject& red, CPlaneObject& blue) {
+         ring_solids::AddBox(red, {-1, -1, -1}, {1, 1, 1}, {}, true);
+         ring_solids::AddBox(blue, {-1, -1, -1}, {1, 1, 1}, {}, true, 0x3fu);
+     }},
+    {"TriangleCubeMovedBy1em5",
+     Awaits::CoplanarUnion,
+     {},
+     [](CPlaneObject& red, CPlaneObject& blue) {
+         ring_solids::AddBox(red, {-1, -1, -1}, {1, 1, 1}, {}, true);
+         ring_solids::AddBox(blue, {-1, -1, -1}, {1, 1, 1}, {1e-5, 1e-5, 0.0}, true);
+     }},
+    // Boxes resting face to face, the upper one smaller and off centre: nothing in common.
+    {"StackedBoxes",
+     Awaits::Nothing,
+     {},
+     [](CPlaneObject& red, CPlaneObject& blue) {
+         ring_solids::AddBox(red, {-1, -1, -1}, {1, 1, 0}, {});
+         ring_solids::AddBox(blue, {-0.5, -0.25, 0}, {1.5, 0.5, 0.75}, {});
+     }},
+    // Slabs wider than the torus: one with its lower face in the torus's middle plane,
+    // one through it.
+    {"SlabOnTheTorusMiddlePlane",
+     Awaits::SharedDecisions,
+     {},
+     [](CPlaneObject&, CPlaneObject& blue) {
+         ring_solids::AddBox(blue, {-3, -3, 0}, {3, 3, 0.3}, {});
+     },
+     7},
+    {"SlabThroughTheTorusMiddlePlane",
+     Awaits::Nothing,
+     {},
+     [](CPlaneObject&, CPlaneObject& blue) {
+         ring_solids::AddBox(blue, {-3, -3, -0.3}, {3, 3, 0.2}, {});
+     },
+     7},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CommonReferenceTest : public SceneTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(CommonReferenceTest, AgreesWithTheExactCommonPart) {
+    const Row& row = GetParam();
+    if (row.awaits == Awaits::SharedDecisions && !kSharedDecisionsIn) {
+        GTEST_SKIP() << "waits for one decision per run on vertex sides, crossings and touching";
+    }
+    if (row.awaits == Awaits::CoplanarUnion && !kCoplanarUnionIn) {
+        GTEST_SKIP() << "waits for the section made of every coplanar face";
+    }
+    if (!row.build) {
+        const ClipRun run(ToolOptions(row.pair));
+        ASSERT_TRUE(run.Error().empty()) << run.Error();
+        CompareWithReference({&run.BakedRed(), &run.BakedBlue()},
+                             {run.CommonVolume(), run.ResultCheck()});
+        return;
+    }
+    CPlaneObject red;
+    CPlaneObject blue;
+    row.build(red, blue);
+    std::unique_ptr<ClipRun> catalogue;
+    const CPlaneObject* redSolid = &red;
+    if (row.catalogueRed != 0) {
+        // The catalogue solid as the tool bakes it, at the origin, unturned.
+        catalogue = std::make_unique<ClipRun>(ToolOptions(Pair(row.catalogueRed, 1)));
+        redSolid = &catalogue->BakedRed();
+    }
+    const SolidsIntersection run = IntersectSolids(blue, *redSolid);
+    CompareWithReference({redSolid, &blue}, EngineOf(run));
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, CommonReferenceTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The reference itself, on cases whose answer is known in closed form: it must be right
+// on coincident and touching input, where the engine is judged by it.
+TEST(CgalReferenceTest, KnowsCoincidentTouchingAndNestedCubes) {
+    auto cube = [](ring_solids::P3 lo, ring_solids::P3 hi, bool triangles = false) {
+        CPlaneObject s;
+        ring_solids::AddBox(s, lo, hi, {}, triangles);
+        return cgalref::MeshOfSolid(s);
+    };
+    const cgalref::Mesh a = cube({0, 0, 0}, {2, 2, 2});
+    EXPECT_DOUBLE_EQ(cgalref::Volume(a), 8.0);
+    const cgalref::Intersection same = cgalref::Intersect(a, cube({0, 0, 0}, {2, 2, 2}, true));
+    ASSERT_TRUE(same.valid) << same.error;
+    EXPECT_DOUBLE_EQ(same.volume, 8.0);
+    EXPECT_TRUE(same.closed);
+    const cgalref::Intersection touching = cgalref::Intersect(a, cube({2, 0, 0}, {3, 1, 1}));
+    ASSERT_TRUE(touching.valid) << touching.error;
+    EXPECT_EQ(touching.volume, 0.0);
+    const cgalref::Intersection overlap = cgalref::Intersect(a, cube({1, 1, 1}, {3, 3, 3}));
+    ASSERT_TRUE(overlap.valid) << overlap.error;
+    EXPECT_DOUBLE_EQ(overlap.volume, 1.0);
+    EXPECT_TRUE(overlap.closed);
+    const cgalref::Intersection nested =
+        cgalref::Intersect(a, cube({0.5, 0.5, 0.5}, {1.5, 1.5, 1.0}));
+    ASSERT_TRUE(nested.valid) << nested.error;
+    EXPECT_DOUBLE_EQ(nested.volume, 0.5);
+    // An open surface is refused, not measured.
+    cgalref::Mesh open = a;
+    open.faces.pop_back();
+    EXPECT_FALSE(cgalref::Intersect(open, a).valid);
+}
+
+} // namespace
