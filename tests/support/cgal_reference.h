@@ -26,9 +26,9 @@ struct Intersection {
     // crossing, open, degenerate); then `error` says why and nothing else is set.
     bool valid = false;
     std::string error;
-    double volume = 0.0;  // of the common part, rounded to double from the exact value
-    bool closed = false;  // the exact common part's surface has no border edge
-    bool empty = false;   // no triangle left: the solids share no volume
+    double volume = 0.0; // of the common part, rounded to double from the exact value
+    bool closed = false; // the exact common part's surface has no border edge
+    bool empty = false;  // no triangle left: the solids share no volume
 };
 
 // Exact intersection of the solids bounded by a and b.
