@@ -43,9 +43,13 @@ void AddSolid(OrderedJson& object, const std::list<CPlaneArea*>& faces, std::siz
     object["volume"] = Number(measure::EnclosedVolume(faces));
 }
 
-OrderedJson UnitJson(const CGLObject& unit, int code, const CPlaneObject& baked) {
+// The unit's shape as the catalogue names it: its code and name, null for a solid of
+// no code.
+OrderedJson UnitJson(const CGLObject& unit, const CPlaneObject& baked) {
     OrderedJson json = OrderedJson::object();
-    json["code"] = code != 0 ? OrderedJson(code) : OrderedJson(nullptr);
+    const char* shape = ShapeName(unit.m_ShapeCode);
+    json["code"] = shape != nullptr ? OrderedJson(unit.m_ShapeCode) : OrderedJson(nullptr);
+    json["shape"] = shape != nullptr ? OrderedJson(shape) : OrderedJson(nullptr);
     json["rotation"] = Triple(unit.m_Rotation[0], unit.m_Rotation[1], unit.m_Rotation[2]);
     json["position"] = Triple(unit.m_Position.x, unit.m_Position.y, unit.m_Position.z);
     AddSolid(json, baked.m_Faces, baked.m_Vertices.size());
@@ -188,8 +192,8 @@ std::string ClipRun::Json() const {
     json["mode"] = m_Options.scene ? "scene" : "pair";
     json["seed"] = m_Options.seed;
     json["ticks"] = m_Options.scene ? m_Options.ticks : 0L;
-    json["red"] = UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, *m_BakedRed);
-    json["blue"] = UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code, *m_BakedBlue);
+    json["red"] = UnitJson(*m_pRed, *m_BakedRed);
+    json["blue"] = UnitJson(*m_pBlue, *m_BakedBlue);
     json["outcome"] = OutcomeName(m_Outcome);
     json["out_faces"] = m_Out->m_Faces.size();
     json["dropped_chains"] = m_DroppedChains;

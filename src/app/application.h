@@ -16,3 +16,10 @@ void SetApplicationIdentity();
 // Returns false (with a message on stderr) when the variable is set but is not a whole
 // number from 0 to 4294967295.
 bool ApplySeedFromEnvironment();
+
+// Around the construction of the QApplication: Qt's messages are held back meanwhile and
+// passed on once it exists. When no platform plugin starts (no display, or one that
+// cannot be reached), Qt would print several lines and abort; the program prints one
+// line instead, "quilmora: cannot open the display ...", and ends with status 1.
+void HoldStartupMessages();
+void ReleaseStartupMessages();

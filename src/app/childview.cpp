@@ -36,12 +36,20 @@ float g_FarPlane = 20.0f;
 
 std::optional<unsigned> CChildView::s_FixedSeed;
 
+namespace {
+
+// The seed of the latest SeedRandomFromClock and the sequence's state right after it: a
+// pair built from that state is the seed's first.
+unsigned g_Seed = 1;
+RandomState g_SeededState;
+
+} // namespace
+
 void SeedRandomFromClock() {
-    if (CChildView::s_FixedSeed) {
-        SeedRandom(*CChildView::s_FixedSeed);
-    } else {
-        SeedRandom(static_cast<unsigned>(std::time(nullptr)));
-    }
+    g_Seed = CChildView::s_FixedSeed ? *CChildView::s_FixedSeed
+                                     : static_cast<unsigned>(std::time(nullptr));
+    SeedRandom(g_Seed);
+    g_SeededState = SaveRandom();
 }
 
 CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
@@ -160,6 +168,7 @@ void CChildView::paintGL() {
     if (m_StepOverlay) {
         DrawStepOverlay(*m_StepOverlay);
     }
+    m_bShowsEmptyFrame = g_ObjectList.empty() && !m_StepOverlay;
     glFinish();
 }
 
@@ -201,6 +210,11 @@ void CChildView::ReportContextFailure() {
 }
 
 void CChildView::OnTimer() {
+    // An empty scene does not change from tick to tick: once its frame is on screen the
+    // timer draws nothing (the flag starts on, so it would redraw it 20 times a second).
+    if (m_bPlaying && g_ObjectList.empty() && m_bShowsEmptyFrame) {
+        return;
+    }
     if (m_bPlaying) {
         TimerStep();
         if (ShowsLiveCommonPart()) {
@@ -302,6 +316,7 @@ void CChildView::OnPlayStop() {
     if (g_ObjectList.empty()) {
         ForgetRun();
         m_Live.Stop();
+        NotePairSeed();
         ResetScene();
         RenderScene();
         m_bPlaying = 1;
@@ -314,6 +329,7 @@ void CChildView::OnPlayStop() {
 void CChildView::OnResetScene() {
     ForgetRun();
     m_Live.Stop();
+    NotePairSeed();
     ResetScene();
     RenderScene();
     NotifyStateChanged();
@@ -324,7 +340,14 @@ void CChildView::OnStartClipping() {
     const std::size_t units = g_ObjectList.size();
     const BusyCursor busy;
     m_Live.Stop();
-    if (const std::optional<ClipRunReport> report = StartClipping(this)) {
+    // The pane says so during the pause and the clip: the frame before the pause shows it.
+    m_bClipping = units == 2;
+    if (m_bClipping) {
+        NotifyStateChanged();
+    }
+    const std::optional<ClipRunReport> report = StartClipping(this);
+    m_bClipping = false;
+    if (report) {
         m_LastRun = ReadRunFacts(*report);
         m_bEnterIgnored = false;
     } else {
@@ -360,7 +383,12 @@ bool CChildView::ShowSolidsApplies() const {
 }
 
 void CChildView::SetShowSolids(bool show) {
-    if (!ShowSolidsApplies() || show == m_bShowSolids) {
+    if (!ShowSolidsApplies()) {
+        emit StatusMessage(WhyNotNow(ClipCommand::ShowSolids));
+        emit StateChanged();
+        return;
+    }
+    if (show == m_bShowSolids) {
         emit StateChanged();
         return;
     }
@@ -397,6 +425,7 @@ void CChildView::OnExportCommonPart() {
     // Taken before any dialog: the timer goes on meanwhile and may merge the results.
     const std::optional<CommonPart> part = TakeCommonPart();
     if (!part) {
+        emit StatusMessage(WhyNotNow(ClipCommand::Export));
         return;
     }
     const QString title = QStringLiteral("Export Common Part");
@@ -470,12 +499,48 @@ bool CChildView::ConfirmOpenExport(const QString& question) {
 
 std::string CChildView::StateText() const {
     SceneFacts facts = ReadSceneFacts(m_bPlaying != 0, m_LastRun, m_bEnterIgnored);
+    facts.clipping = m_bClipping;
+    facts.liveMode = m_bLive;
+    facts.slowMotion = m_bSlowMotion;
+    if (facts.units > 0 && m_PairNumber > 0) {
+        facts.seed = m_PairSeed;
+        facts.pairNumber = m_PairNumber;
+    }
     if (ShowsLiveCommonPart()) {
         if (const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest()) {
             facts.live = LiveClipFacts{part->faces, part->milliseconds};
         }
     }
     return StatePaneText(facts);
+}
+
+QString CChildView::WhyNotNow(ClipCommand command) const {
+    const bool applies = command == ClipCommand::Export       ? ExportApplies()
+                         : command == ClipCommand::ShowSolids ? ShowSolidsApplies()
+                                                              : LatestCutRun() != nullptr;
+    if (applies) {
+        return QString();
+    }
+    const std::size_t units = g_ObjectList.size();
+    if (units == 0) {
+        return QStringLiteral("Clip a pair first (Space, then Enter)");
+    }
+    // A fresh pair: the blue solid turns see-through only when a run clips it.
+    if (units == 2 && g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 0) {
+        return QStringLiteral("Clip a pair first (Enter)");
+    }
+    if (units == 1) {
+        // Merged: export and Step by Step still apply; the solids are gone.
+        return QStringLiteral("The solids were removed when the halves merged: press Space for a "
+                              "new pair");
+    }
+    return QStringLiteral("The run left no common part: press Space for a new pair");
+}
+
+void CChildView::NotePairSeed() {
+    // Any draw since the seeding (an earlier pair, a run's colours) makes a later pair.
+    m_PairSeed = g_Seed;
+    m_PairNumber = SaveRandom() == g_SeededState ? 1 : std::max(m_PairNumber, 1) + 1;
 }
 
 void CChildView::ForgetRun() {

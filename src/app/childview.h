@@ -64,6 +64,12 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
+    // The commands that need a clipped pair, and why one does nothing in the scene as it
+    // is now ("Clip a pair first (Enter)"), for the status bar; empty where it applies.
+    // Their keys and help rows show this instead of doing nothing silently.
+    enum class ClipCommand { Export, ShowSolids, StepByStep };
+    QString WhyNotNow(ClipCommand command) const;
+
     // Step by Step: while picking, a left click (without a drag) picks the latest cut
     // run's face under the cursor (FacePicked); the overlay is drawn over the scene.
     void SetPicking(bool on) { m_bPicking = on; }
@@ -140,6 +146,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void ReportContextFailure();
     void NotifyStateChanged();
     void ForgetRun();
+    // Before a reset command builds a pair: which pair of the seed it is, for the pane.
+    void NotePairSeed();
 
     QTimer m_Timer;
     bool m_bGLReady = false;
@@ -149,6 +157,11 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The latest clipping run of the current pair, for the state pane.
     std::optional<ClipRunFacts> m_LastRun;
     bool m_bEnterIgnored = false;
+    bool m_bClipping = false; // within Start Clipping: its pause and its run
+    bool m_bShowsEmptyFrame = false; // the latest frame drew an empty scene
+    // The seed of the pair the reset commands built last, and which pair of it (0: none).
+    unsigned m_PairSeed = 0;
+    int m_PairNumber = 0;
     // Where the export dialog opens next: the folder of the latest export.
     QString m_ExportFolder;
     bool m_bLive = false;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
@@ -156,8 +157,12 @@ void CMainFrame::CreateActions() {
     connect(m_wndView, &CChildView::StepByStepAsked, m_pStepByStep, [this] {
         if (m_pStepByStep->isEnabled()) {
             m_pStepByStep->trigger();
+        } else {
+            statusBar()->showMessage(m_wndView->WhyNotNow(CChildView::ClipCommand::StepByStep),
+                                     kMessageMs);
         }
     });
+    ExplainDisabledKeys();
 
     m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),
                         QStringLiteral("Display help for current task or command\nHelp (F1)"));
@@ -169,6 +174,24 @@ void CMainFrame::CreateActions() {
                          QStringLiteral("Display the program's name and version\nAbout"));
     m_pAbout->setMenuRole(QAction::AboutRole);
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+}
+
+void CMainFrame::ExplainDisabledKeys() {
+    // A disabled action's key does nothing at all: while the action is disabled a
+    // shortcut of the same keys stands in for it and says why in the status bar.
+    using Command = CChildView::ClipCommand;
+    const std::pair<QAction*, Command> keys[] = {{m_pExport, Command::Export},
+                                                 {m_pShowSolids, Command::ShowSolids},
+                                                 {m_pStepByStep, Command::StepByStep}};
+    for (const auto& [action, command] : keys) {
+        auto* shortcut = new QShortcut(action->shortcut(), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] {
+            statusBar()->showMessage(m_wndView->WhyNotNow(command), kMessageMs);
+        });
+        m_DisabledKeys.push_back({action, shortcut});
+    }
 }
 
 void CMainFrame::CreateMenus() {
@@ -274,6 +297,9 @@ void CMainFrame::UpdateFromView() {
     m_pLiveCommonPart->setChecked(m_wndView->IsLiveCommonPart());
     // Available from a cut run until the next reset; an open dock can always be closed.
     m_pStepByStep->setEnabled(LatestCutRun() != nullptr || m_pStepByStep->isChecked());
+    for (const auto& [action, shortcut] : m_DisabledKeys) {
+        shortcut->setEnabled(!action->isEnabled());
+    }
     if (m_pStatePane != nullptr) {
         const QString text = QString::fromStdString(m_wndView->StateText());
         if (m_pStatePane->text() != text) {

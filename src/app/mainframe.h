@@ -7,10 +7,14 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <utility>
+#include <vector>
+
 class CChildView;
 class CStepDock;
 class QAction;
 class QLabel;
+class QShortcut;
 class QToolBar;
 
 class CMainFrame : public QMainWindow {
@@ -46,6 +50,7 @@ class CMainFrame : public QMainWindow {
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void ExplainDisabledKeys();
 
     QToolBar* m_wndToolBar = nullptr;
     CChildView* m_wndView = nullptr;
@@ -71,4 +76,6 @@ class CMainFrame : public QMainWindow {
     CStepDock* m_pStepDock = nullptr;
     QAction* m_pHelp = nullptr;
     QAction* m_pAbout = nullptr;
+    // Stand-ins for the keys of disabled actions (ExplainDisabledKeys).
+    std::vector<std::pair<QAction*, QShortcut*>> m_DisabledKeys;
 };

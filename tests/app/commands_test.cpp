@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -454,6 +455,58 @@ class CommandsTest : public QObject {
                      run + QStringLiteral(" | already clipped: press Space for a new pair"));
         QTest::keyClick(m_View, Qt::Key_Space);
         QVERIFY(!StatePane().contains(QLatin1String("already")));
+    }
+
+    // F2, Ctrl+E and S need a clipped pair: before it their keys say so in the status bar
+    // (the actions themselves stay disabled), and once the action applies the key does it.
+    void keysThatNeedAClipSayWhy() {
+        const QKeySequence keys[] = {QKeySequence(Qt::Key_F2),
+                                     QKeySequence(Qt::CTRL | Qt::Key_E),
+                                     QKeySequence(Qt::Key_S)};
+        const auto messagesAfterKeys = [&] {
+            QStringList messages;
+            for (const QKeySequence& key : keys) {
+                m_Frame->statusBar()->clearMessage();
+                QTest::keySequence(m_View, key);
+                messages << m_Frame->statusBar()->currentMessage();
+            }
+            return messages;
+        };
+        m_View->m_bPlaying = 0;
+        m_Frame->UpdateFromView();
+        QCOMPARE(messagesAfterKeys(),
+                 QStringList(3, QStringLiteral("Clip a pair first (Space, then Enter)")));
+        OverlappingPair(2u);
+        m_Frame->UpdateFromView();
+        QVERIFY(!Action("actionExportCommonPart")->isEnabled());
+        QCOMPARE(messagesAfterKeys(), QStringList(3, QStringLiteral("Clip a pair first (Enter)")));
+        QCOMPARE(int(g_ObjectList.size()), 2);
+
+        // Clipped: S does its work and says nothing.
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        m_Frame->statusBar()->clearMessage();
+        QTest::keyClick(m_View, Qt::Key_S);
+        QVERIFY(!m_View->ShowsSolids());
+        QCOMPARE(m_Frame->statusBar()->currentMessage(), QString());
+        // Merged: the solids are gone.
+        for (int tick = 0; tick < 121; ++tick) {
+            QTest::keyClick(m_View, Qt::Key_Right);
+        }
+        QCOMPARE(int(g_ObjectList.size()), 1);
+        QTest::keyClick(m_View, Qt::Key_S);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                 QStringLiteral("The solids were removed when the halves merged: press Space for "
+                                "a new pair"));
+
+        // A run that left no common part (seed 5 apart at the start).
+        SeedRandom(5u);
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QVERIFY(g_pBlueUnit->m_bTransparent);
+        QCOMPARE(messagesAfterKeys(),
+                 QStringList(3, QStringLiteral("The run left no common part: press Space for a "
+                                               "new pair")));
     }
 
     void editingAcceleratorsDoNothing() {
