@@ -500,7 +500,7 @@ bool CChildView::ConfirmOpenExport(const QString& question) {
 std::string CChildView::StateText() const {
     SceneFacts facts = ReadSceneFacts(m_bPlaying != 0, m_LastRun, m_bEnterIgnored);
     facts.clipping = m_bClipping;
-    facts.liveMode = m_bLive;
+    facts.liveMode = m_bLive && !ShowsLiveCommonPart();
     facts.slowMotion = m_bSlowMotion;
     if (facts.units > 0 && m_PairNumber > 0) {
         facts.seed = m_PairSeed;

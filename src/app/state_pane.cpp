@@ -80,7 +80,7 @@ namespace {
 std::string ModesText(const SceneFacts& facts) {
     std::string text;
     if (facts.liveMode && !facts.live) {
-        // On, but nothing to show: the mode clips a pair only while it plays alone.
+        // On, but nothing shown: the mode clips a pair only while it plays alone.
         text += " | live: on while a pair plays";
     }
     if (facts.slowMotion) {

@@ -37,7 +37,7 @@ struct SceneFacts {
     bool enterIgnored = false; // Enter was pressed where it does nothing but a reset helps
     std::optional<ClipRunFacts> run;
     std::optional<LiveClipFacts> live;
-    bool liveMode = false;   // View > Live Common Part is on (shown or not)
+    bool liveMode = false;   // View > Live Common Part is on, but the frame shows no clip
     bool slowMotion = false; // View > Slow Motion is on
     // The seed the program's random sequence started from, and which pair since then the
     // scene's is (1: the seed's first, the pair `quilmora-clip --scene` clips); 0 unknown.

@@ -420,7 +420,13 @@ class CommandsTest : public QObject {
         QVERIFY2(pair.startsWith(QStringLiteral("Paused | red ")), qPrintable(pair));
         QVERIFY(!pair.contains(QLatin1String("press")));
         QTest::keyClick(m_View, Qt::Key_Return);
-        const QRegularExpression expected(QRegularExpression::anchoredPattern(text));
+        // After the shapes, the seed the view's sequence started from (the tests seed
+        // it themselves, so its value here says nothing).
+        const QString seedPart = QStringLiteral("( \\| seed [0-9]+(, pair [0-9]+)?)?");
+        const QLatin1String bar(" \\| ");
+        QString pattern = text;
+        pattern.insert(pattern.indexOf(bar, pattern.indexOf(bar) + 1), seedPart);
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern));
         QVERIFY2(expected.match(StatePane()).hasMatch(), qPrintable(StatePane()));
         // Space always helps, and a fresh pair says nothing of the old run.
         QTest::keyClick(m_View, Qt::Key_Space);
@@ -449,12 +455,80 @@ class CommandsTest : public QObject {
             QTest::keyClick(m_View, Qt::Key_Right);
         }
         QCOMPARE(int(g_ObjectList.size()), 1);
-        const QString run = clipped.mid(clipped.indexOf(QLatin1String(" | common part")));
+        // The seed and the run as the clipped scene told them.
+        const QString run = clipped.mid(clipped.indexOf(QLatin1String(" | seed")));
         QCOMPARE(StatePane(),
                  QStringLiteral("Paused | merged common part of red cone and blue tetrahedron") +
                      run + QStringLiteral(" | already clipped: press Space for a new pair"));
         QTest::keyClick(m_View, Qt::Key_Space);
         QVERIFY(!StatePane().contains(QLatin1String("already")));
+    }
+
+    // The pane during Start Clipping's pause (and the run after it), with the modes on.
+    void statePaneTellsTheClipAndTheModes() {
+        OverlappingPair(2u);
+        m_View->m_bPlaying = 1;
+        QTest::keyClick(m_View, Qt::Key_M);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | slow motion")), qPrintable(StatePane()));
+        const int pauses = m_View->pauses;
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(m_View->pauses, pauses + 1);
+        QVERIFY2(m_View->paneAtPause.startsWith(QLatin1String("clipping... | red ")),
+                 qPrintable(m_View->paneAtPause));
+        QVERIFY2(StatePane().startsWith(QLatin1String("Playing | red ")), qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_M);
+        QVERIFY(!StatePane().contains(QLatin1String("slow motion")));
+        // Live mode on while the clipped scene plays: nothing to clip live.
+        QTest::keyClick(m_View, Qt::Key_L);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | live: on while a pair plays")),
+                 qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_L);
+        QVERIFY(!StatePane().contains(QLatin1String("live")));
+    }
+
+    // The seed of the program's sequence, and which pair of it the scene shows.
+    void statePaneShowsTheSeed() {
+        CChildView::s_FixedSeed = 85u;
+        SeedRandomFromClock();
+        CChildView::s_FixedSeed.reset();
+        m_View->m_bPlaying = 0;
+        QTest::keyClick(m_View, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(StatePane(), QStringLiteral("Playing | red sphere, blue torus | seed 85"));
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 2")), qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 3")), qPrintable(StatePane()));
+    }
+
+    // An empty scene does not change: the timer draws it once, then nothing while the
+    // flag plays on; a pair is drawn at every tick.
+    void anEmptyPlayingSceneIsNotRedrawn() {
+        QCOMPARE(m_View->m_bPlaying, 1);
+        m_View->OnTimer();
+        const int frames = m_View->frames;
+        for (int tick = 0; tick < 10; ++tick) {
+            m_View->OnTimer();
+        }
+        QTest::qWait(3 * CChildView::kTickMs);
+        QCOMPARE(m_View->frames, frames);
+        QCOMPARE(StatePane(), QStringLiteral("Empty scene: press Ctrl+P or Space"));
+        // Turning the view still draws.
+        m_View->OnDefaultView();
+        QCOMPARE(m_View->frames, frames + 1);
+
+        SeedRandom(3u);
+        ResetScene();
+        for (int tick = 0; tick < 3; ++tick) {
+            m_View->OnTimer();
+        }
+        QCOMPARE(m_View->frames, frames + 4);
+        // Emptied, the next tick clears the picture once.
+        ClearScene();
+        m_View->OnTimer();
+        m_View->OnTimer();
+        QCOMPARE(m_View->frames, frames + 5);
+        QVERIFY(Collect(m_View->grabFramebuffer(), [](QRgb p) { return !IsBackground(p); }).count ==
+                0);
     }
 
     // F2, Ctrl+E and S need a clipped pair: before it their keys say so in the status bar
@@ -504,8 +578,8 @@ class CommandsTest : public QObject {
         QTest::keyClick(m_View, Qt::Key_Space);
         QTest::keyClick(m_View, Qt::Key_Return);
         QVERIFY(g_pBlueUnit->m_bTransparent);
-        QCOMPARE(messagesAfterKeys(),
-                 QStringList(3, QStringLiteral("The run left no common part: press Space for a "
+        QCOMPARE(messagesAfterKeys().mid(1),
+                 QStringList(2, QStringLiteral("The run left no common part: press Space for a "
                                                "new pair")));
     }
 

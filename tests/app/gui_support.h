@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -79,6 +80,8 @@ class RecordingView : public CChildView {
         playingAtPause = m_bPlaying;
         blueTransparentAtPause = g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 1;
         frameAtPause = grabFramebuffer();
+        const QLabel* pane = window()->findChild<QLabel*>(QStringLiteral("statePane"));
+        paneAtPause = pane != nullptr ? pane->text() : QString();
     }
 
     int frames = 0;
@@ -87,6 +90,7 @@ class RecordingView : public CChildView {
     int playingAtPause = -1;
     bool blueTransparentAtPause = false;
     QImage frameAtPause;
+    QString paneAtPause; // the status bar's state pane
 };
 
 // The clear colour, within one step.
