@@ -151,25 +151,72 @@ void CChildView::paintGL() {
     glRotatef(m_RotY, 0.0f, 1.0f, 0.0f);
     glRotatef(m_RotZ, 0.0f, 0.0f, 1.0f);
     const bool hidePair = !m_bShowSolids && ShowSolidsApplies();
-    // The live common part first: the transparent pair is drawn over it.
     const bool live = ShowsLiveCommonPart();
     if (live) {
-        const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest();
-        if (part != nullptr && part->unit != nullptr) {
-            DrawUnit(*part->unit);
+        DrawLiveFrame();
+    } else {
+        // During the drift the frozen red solid is see-through too while a half is inside
+        // it, so that both halves show from the first frame.
+        const bool redSeeThrough = !hidePair && PairHoldsAHalf();
+        for (CGLObject* unit : g_ObjectList) {
+            if (hidePair && (unit == g_pRedUnit || unit == g_pBlueUnit)) {
+                continue;
+            }
+            DrawUnit(*unit, redSeeThrough && unit == g_pRedUnit);
         }
-    }
-    for (CGLObject* unit : g_ObjectList) {
-        if (hidePair && (unit == g_pRedUnit || unit == g_pBlueUnit)) {
-            continue;
-        }
-        DrawUnit(*unit, live);
     }
     if (m_StepOverlay) {
         DrawStepOverlay(*m_StepOverlay);
     }
     m_bShowsEmptyFrame = g_ObjectList.empty() && !m_StepOverlay;
     glFinish();
+}
+
+bool CChildView::PairHoldsAHalf() const {
+    if (!ShowSolidsApplies() || g_pResultRed == nullptr || g_pResultBlue == nullptr) {
+        return false;
+    }
+    const CBoxObject red = PlacedBox(*g_pRedUnit);
+    const CBoxObject blue = PlacedBox(*g_pBlueUnit);
+    for (const CGLObject* half : {g_pResultRed, g_pResultBlue}) {
+        const CBoxObject box = PlacedBox(*half);
+        if (box.Intersects(red) || box.Intersects(blue)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CChildView::DrawLiveFrame() {
+    // The pair faint, then the common part over it, opaque and lit in the colours of its
+    // pieces: inside the two solids it would otherwise read as a grey blend of all three.
+    for (CGLObject* unit : g_ObjectList) {
+        DrawUnit(*unit, true);
+    }
+    // Faint: the see-through pair washed most of the way back to the clear colour.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1.0f, 0.96f, 0.866f, kLiveWash);
+    glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest();
+    if (part != nullptr && part->unit != nullptr) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawUnit(*part->unit);
+    }
 }
 
 void CChildView::RenderScene() {

@@ -83,6 +83,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // latest common part opaque inside the two solids drawn transparent. The scene, its
     // flags and the random sequence stay as they are; Enter works as before.
     bool IsLiveCommonPart() const { return m_bLive; }
+    // How far the live frame washes the see-through pair back to the clear colour.
+    static constexpr float kLiveWash = 0.6f;
     bool ShowsLiveCommonPart() const;
     LiveClipper& LiveClip() { return m_Live; }
     // One tick of the animation timer, which calls it every period.
@@ -146,6 +148,10 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void ReportContextFailure();
     void NotifyStateChanged();
     void ForgetRun();
+    // The clipped scene: a half's box meets a box of the frozen pair.
+    bool PairHoldsAHalf() const;
+    // A frame of the live common part: the pair faint, the common part opaque over it.
+    void DrawLiveFrame();
     // Before a reset command builds a pair: which pair of the seed it is, for the pane.
     void NotePairSeed();
 

@@ -351,6 +351,31 @@ class CommandsTest : public QObject {
         QVERIFY(m_View->ShowsSolids());
     }
 
+    // The drift: from the first frame both halves show as they do alone, inside the frozen
+    // pair (the red solid see-through while a half is in it, as the blue one is).
+    void bothHalvesShowFromTheFirstFrameOfTheDrift() {
+        OverlappingPair(2u);
+        m_View->m_bPlaying = 0;
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        const QImage shown = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(m_View, Qt::Key_S);
+        const QImage halves = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(m_View, Qt::Key_S);
+        int halfPixels = 0, same = 0;
+        for (int y = 0; y < halves.height(); ++y) {
+            for (int x = 0; x < halves.width(); ++x) {
+                if (!IsBackground(halves.pixel(x, y))) {
+                    ++halfPixels;
+                    same += shown.pixel(x, y) == halves.pixel(x, y);
+                }
+            }
+        }
+        QVERIFY2(halfPixels > 500 && same >= halfPixels * 98 / 100,
+                 qPrintable(QStringLiteral("%1 of %2").arg(same).arg(halfPixels)));
+        QVERIFY(Collect(halves, IsRed).count > 0 && Collect(halves, IsBlue).count > 0);
+    }
+
     // The pane after seeded runs and placed pairs that reach each dead end.
     void statePaneSaysWhatToDo_data() {
         QTest::addColumn<unsigned>("seed"); // 0: the placed pair below
