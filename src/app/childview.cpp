@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
@@ -532,6 +534,45 @@ QString CChildView::ChooseExportPath() {
         dialog.setDefaultSuffix(QLatin1String(kSuffixes[index >= 0 ? index : 0]));
     });
     dialog.selectFile(QStringLiteral("common_part.obj"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+void CChildView::OnSaveImage() {
+    // Taken before the dialog, which covers part of the view and lets the timer go on.
+    const QImage image = grabFramebuffer();
+    const QString title = QStringLiteral("Save Image");
+    const QString path = ChooseImagePath();
+    if (path.isEmpty()) {
+        return;
+    }
+    // Written under a temporary name and renamed into place: a failure leaves nothing.
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
+        const QString reason =
+            writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+        file.cancelWriting();
+        QMessageBox::warning(window(), title,
+                             QStringLiteral("The image was not saved: %1.").arg(reason));
+        return;
+    }
+    m_ImageFolder = QFileInfo(path).absolutePath();
+    emit StatusMessage(QStringLiteral("Saved the image (%1 x %2) to %3")
+                           .arg(image.width())
+                           .arg(image.height())
+                           .arg(path));
+}
+
+QString CChildView::ChooseImagePath() {
+    QFileDialog dialog(window(), QStringLiteral("Save Image"),
+                       m_ImageFolder.isEmpty() ? QDir::homePath() : m_ImageFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("PNG image (*.png)")});
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(QStringLiteral("quilmora.png"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }

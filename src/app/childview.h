@@ -115,6 +115,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Asks before an open mesh, then for the file; writes it or says why it could not.
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
+    // File > Save Image: the 3D view as drawn now, at its size on screen, as a PNG file.
+    void OnSaveImage();
     void PauseScene();
 
   signals:
@@ -133,6 +135,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // dialog was cancelled), and whether to write a mesh that is not closed.
     virtual QString ChooseExportPath();
     virtual bool ConfirmOpenExport(const QString& question);
+    // The file Save Image writes (empty when the dialog was cancelled), replaced by tests.
+    virtual QString ChooseImagePath();
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -170,6 +174,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     int m_PairNumber = 0;
     // Where the export dialog opens next: the folder of the latest export.
     QString m_ExportFolder;
+    // Where the Save Image dialog opens next: the folder of the latest image.
+    QString m_ImageFolder;
     bool m_bLive = false;
     // Stopped before anything deletes the pair or clips it for good (it borrows the
     // pair's solids): reset, Start Clipping, the mode switched off, the end of the program.

@@ -34,6 +34,7 @@ const char* const g_HelpRows[] = {
     "Ctrl + E    :Export Common Part(if Clipped)",
     "L           :Live Common Part On / Off",
     "F2          :Step by Step(if Clipped)",
+    "Ctrl + Shift + S :Save Image",
     "",
 };
 
@@ -270,5 +271,7 @@ void CDlgHelp::ExecuteSelected() {
         view->SetLiveCommonPart(!view->IsLiveCommonPart());
     } else if (key == QLatin1String("F2")) {
         emit view->StepByStepAsked();
+    } else if (key == QLatin1String("Ctrl + Shift + S")) {
+        view->OnSaveImage();
     }
 }

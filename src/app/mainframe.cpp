@@ -82,6 +82,12 @@ void CMainFrame::CreateActions() {
     m_pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_pExport, &QAction::triggered, m_wndView, &CChildView::OnExportCommonPart);
 
+    m_pSaveImage = NewAction(QStringLiteral("actionSaveImage"), QStringLiteral("Save &Image..."),
+                             QStringLiteral("Save a picture of the 3D view as a PNG file\nSave "
+                                            "Image (Ctrl+Shift+S)"));
+    m_pSaveImage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(m_pSaveImage, &QAction::triggered, m_wndView, &CChildView::OnSaveImage);
+
     m_pExit = NewAction(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                         QStringLiteral("Quit the application\nExit"));
     m_pExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -200,6 +206,7 @@ void CMainFrame::CreateMenus() {
     file->addAction(m_pPlayStop);
     file->addSeparator();
     file->addAction(m_pExport);
+    file->addAction(m_pSaveImage);
     file->addSeparator();
     file->addAction(m_pExit);
 

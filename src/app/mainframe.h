@@ -63,6 +63,7 @@ class CMainFrame : public QMainWindow {
 
     QAction* m_pPlayStop = nullptr;
     QAction* m_pExport = nullptr;
+    QAction* m_pSaveImage = nullptr;
     QAction* m_pExit = nullptr;
     QAction* m_pResetScene = nullptr;
     QAction* m_pStartClipping = nullptr;

@@ -110,6 +110,7 @@ class HelpTest : public QObject {
             {"Ctrl + E", "Export Common Part(if Clipped)"},
             {"L", "Live Common Part On / Off"},
             {"F2", "Step by Step(if Clipped)"},
+            {"Ctrl + Shift + S", "Save Image"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));
