@@ -5,6 +5,10 @@
 #include <QSurfaceFormat>
 #include <QtGlobal>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -112,4 +116,10 @@ void ReleaseStartupMessages() {
         const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
         qt_message_output(m.type, context, m.text);
     }
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "application.h"
 #include "dlghelp.h"
 #include "draw.h"
 #include "export.h"
@@ -265,7 +266,7 @@ void CChildView::OnTimer() {
         return;
     }
     if (m_bPlaying) {
-        TimerStep();
+        Step();
         if (ShowsLiveCommonPart()) {
             // Skipped while the previous clip runs; the frame shows the latest finished one.
             m_Live.Request(*g_pRedUnit, *g_pBlueUnit);
@@ -367,6 +368,7 @@ void CChildView::OnPlayStop() {
         m_Live.Stop();
         NotePairSeed();
         ResetScene();
+        ReturnFreedMemory();
         RenderScene();
         m_bPlaying = 1;
     } else {
@@ -380,6 +382,7 @@ void CChildView::OnResetScene() {
     m_Live.Stop();
     NotePairSeed();
     ResetScene();
+    ReturnFreedMemory();
     RenderScene();
     NotifyStateChanged();
 }
@@ -396,6 +399,7 @@ void CChildView::OnStartClipping() {
     }
     const std::optional<ClipRunReport> report = StartClipping(this);
     m_bClipping = false;
+    ReturnFreedMemory(); // what the run's workers built and released
     if (report) {
         m_LastRun = ReadRunFacts(*report);
         m_bEnterIgnored = false;
@@ -405,9 +409,17 @@ void CChildView::OnStartClipping() {
     NotifyStateChanged();
 }
 
+void CChildView::Step() {
+    const std::size_t units = g_ObjectList.size();
+    TimerStep();
+    if (units == 4 && g_ObjectList.size() == 1) {
+        ReturnFreedMemory(); // the merge deleted the frozen pair
+    }
+}
+
 void CChildView::OnNextScene() {
     if (!m_bPlaying) {
-        TimerStep();
+        Step();
         RenderScene();
     }
     NotifyStateChanged();
@@ -461,6 +473,7 @@ void CChildView::SetLiveCommonPart(bool on) {
     m_bLive = on;
     if (!on) {
         m_Live.Stop();
+        ReturnFreedMemory();
     }
     RenderScene();
     emit StateChanged();

@@ -152,6 +152,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void ReportContextFailure();
     void NotifyStateChanged();
     void ForgetRun();
+    // One tick of the scene (TimerStep), for the timer and Next Scene.
+    void Step();
     // The clipped scene: a half's box meets a box of the frozen pair.
     bool PairHoldsAHalf() const;
     // A frame of the live common part: the pair faint, the common part opaque over it.
