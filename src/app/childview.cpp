@@ -565,8 +565,8 @@ void CChildView::OnSaveImage() {
     QSaveFile file(path);
     QImageWriter writer(&file, "png");
     if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
-        const QString reason =
-            writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+        const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                            : file.errorString();
         file.cancelWriting();
         QMessageBox::warning(window(), title,
                              QStringLiteral("The image was not saved: %1.").arg(reason));

@@ -169,7 +169,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The latest clipping run of the current pair, for the state pane.
     std::optional<ClipRunFacts> m_LastRun;
     bool m_bEnterIgnored = false;
-    bool m_bClipping = false; // within Start Clipping: its pause and its run
+    bool m_bClipping = false;        // within Start Clipping: its pause and its run
     bool m_bShowsEmptyFrame = false; // the latest frame drew an empty scene
     // The seed of the pair the reset commands built last, and which pair of it (0: none).
     unsigned m_PairSeed = 0;

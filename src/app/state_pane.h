@@ -29,7 +29,7 @@ struct LiveClipFacts {
 
 struct SceneFacts {
     bool playing = false;
-    bool clipping = false; // Start Clipping is pausing or clipping (the window waits for it)
+    bool clipping = false;     // Start Clipping is pausing or clipping (the window waits for it)
     std::size_t units = 0;     // units in the scene
     int redCode = 0;           // shape code of the red unit of the pair, 0 without one
     int blueCode = 0;          // the same for the blue unit

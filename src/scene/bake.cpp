@@ -162,8 +162,8 @@ CBoxObject PlacedBox(const CGLObject& unit) {
                       static_cast<float>(corner & 2 ? own.m_MaxY : own.m_MinY),
                       static_cast<float>(corner & 4 ? own.m_MaxZ : own.m_MinZ)));
         placed.Extend(p);
-        extent = std::max({extent, std::abs(double(p.x)), std::abs(double(p.y)),
-                           std::abs(double(p.z))});
+        extent =
+            std::max({extent, std::abs(double(p.x)), std::abs(double(p.y)), std::abs(double(p.z))});
     }
     const double margin = 1e-4 * (1.0 + extent);
     placed.m_MinX -= margin;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // What a clip needs of a unit: its placement as it was when the clip was asked for, and
 // its solid, borrowed.
 struct Placement {

@@ -520,9 +520,11 @@ class CommandsTest : public QObject {
         QTest::keyClick(m_View, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(StatePane(), QStringLiteral("Playing | red sphere, blue torus | seed 85"));
         QTest::keyClick(m_View, Qt::Key_Space);
-        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 2")), qPrintable(StatePane()));
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 2")),
+                 qPrintable(StatePane()));
         QTest::keyClick(m_View, Qt::Key_Space);
-        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 3")), qPrintable(StatePane()));
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 3")),
+                 qPrintable(StatePane()));
     }
 
     // An empty scene does not change: the timer draws it once, then nothing while the
@@ -559,8 +561,7 @@ class CommandsTest : public QObject {
     // F2, Ctrl+E and S need a clipped pair: before it their keys say so in the status bar
     // (the actions themselves stay disabled), and once the action applies the key does it.
     void keysThatNeedAClipSayWhy() {
-        const QKeySequence keys[] = {QKeySequence(Qt::Key_F2),
-                                     QKeySequence(Qt::CTRL | Qt::Key_E),
+        const QKeySequence keys[] = {QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E),
                                      QKeySequence(Qt::Key_S)};
         const auto messagesAfterKeys = [&] {
             QStringList messages;

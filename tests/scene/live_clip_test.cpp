@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/random.h"
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/live_clip.h"
 #include "scene/scene.h"
