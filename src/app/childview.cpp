@@ -635,7 +635,8 @@ QString CChildView::WhyNotNow(ClipCommand command) const {
         return QStringLiteral("The solids were removed when the halves merged: press Space for a "
                               "new pair");
     }
-    return QStringLiteral("The run left no common part: press Space for a new pair");
+    return QStringLiteral(
+        "Only a run that cuts both solids leaves a common part: press Space for a new pair");
 }
 
 void CChildView::NotePairSeed() {

@@ -605,8 +605,8 @@ class CommandsTest : public QObject {
         QTest::keyClick(m_View, Qt::Key_Return);
         QVERIFY(g_pBlueUnit->m_bTransparent);
         QCOMPARE(messagesAfterKeys().mid(1),
-                 QStringList(2, QStringLiteral("The run left no common part: press Space for a "
-                                               "new pair")));
+                 QStringList(2, QStringLiteral("Only a run that cuts both solids leaves a common "
+                                               "part: press Space for a new pair")));
     }
 
     void editingAcceleratorsDoNothing() {
