@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,9 @@ struct HeldMessage {
     QString text;
 };
 
+// Qt's xcb event thread starts while the application object is made and may report too.
+std::mutex g_HeldMutex;
+
 std::vector<HeldMessage>& HeldMessages() {
     static std::vector<HeldMessage> held;
     return held;
@@ -84,6 +88,7 @@ QtMessageHandler g_PreviousHandler = nullptr;
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
+        const std::lock_guard<std::mutex> lock(g_HeldMutex);
         HeldMessages().push_back({type, QString::fromUtf8(context.category), text});
         return;
     }
@@ -109,8 +114,11 @@ void HoldStartupMessages() {
 
 void ReleaseStartupMessages() {
     qInstallMessageHandler(g_PreviousHandler);
-    std::vector<HeldMessage> held = std::move(HeldMessages());
-    HeldMessages().clear();
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard<std::mutex> lock(g_HeldMutex);
+        held.swap(HeldMessages());
+    }
     for (const HeldMessage& m : held) {
         const QByteArray category = m.category.toUtf8();
         const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
