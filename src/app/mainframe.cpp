@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -311,6 +312,11 @@ void CMainFrame::UpdateFromView() {
         const QString text = QString::fromStdString(m_wndView->StateText());
         if (m_pStatePane->text() != text) {
             m_pStatePane->setText(text);
+            // Laid out now, not when the event loop next runs: Start Clipping shows the
+            // pane's "clipping..." and then blocks it for the pause and the run.
+            if (QLayout* layout = statusBar()->layout()) {
+                layout->activate();
+            }
         }
     }
 }

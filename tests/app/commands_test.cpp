@@ -500,6 +500,7 @@ class CommandsTest : public QObject {
         QCOMPARE(m_View->pauses, pauses + 1);
         QVERIFY2(m_View->paneAtPause.startsWith(QLatin1String("clipping... | red ")),
                  qPrintable(m_View->paneAtPause));
+        QVERIFY(m_View->paneFitsAtPause); // the event loop waits for the run
         QVERIFY2(StatePane().startsWith(QLatin1String("Playing | red ")), qPrintable(StatePane()));
         QTest::keyClick(m_View, Qt::Key_M);
         QVERIFY(!StatePane().contains(QLatin1String("slow motion")));

@@ -82,6 +82,7 @@ class RecordingView : public CChildView {
         frameAtPause = grabFramebuffer();
         const QLabel* pane = window()->findChild<QLabel*>(QStringLiteral("statePane"));
         paneAtPause = pane != nullptr ? pane->text() : QString();
+        paneFitsAtPause = pane != nullptr && pane->width() >= pane->sizeHint().width();
     }
 
     int frames = 0;
@@ -90,7 +91,8 @@ class RecordingView : public CChildView {
     int playingAtPause = -1;
     bool blueTransparentAtPause = false;
     QImage frameAtPause;
-    QString paneAtPause; // the status bar's state pane
+    QString paneAtPause;          // the status bar's state pane
+    bool paneFitsAtPause = false; // laid out for its text, not cut off
 };
 
 // The clear colour, within one step.
