@@ -95,7 +95,41 @@ void LiveTicks(benchmark::State& state, int redCode, int blueCode) {
     state.counters["max_faces"] = faces;
 }
 
+// The ticks the live clip is asked for while the pair is apart (its placed boxes do not
+// meet): answered without baking or clipping. The same replay, the other ticks timed.
+void LiveTicksApart(benchmark::State& state, int redCode, int blueCode) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        ms.clear();
+        double seconds = 0.0;
+        for (const unsigned seed : kSeeds) {
+            SeedRandom(seed);
+            std::unique_ptr<CGLObject> red = PairUnit(redCode, "RED_UNIT", -3.0f, 0x0000FF, 0.05f);
+            std::unique_ptr<CGLObject> blue =
+                PairUnit(blueCode, "BLUE_UNIT", 3.0f, 0xFF0000, -0.05f);
+            for (int tick = 0; tick < kTicksPerSeed; ++tick) {
+                red->Step();
+                blue->Step();
+                if (PlacedBox(*red).Intersects(PlacedBox(*blue))) {
+                    continue;
+                }
+                const std::unique_ptr<LiveCommonPart> part = ClipPairWhereItStands(*red, *blue);
+                ms.push_back(part->milliseconds);
+                seconds += part->milliseconds / 1e3;
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["apart_ticks"] = static_cast<double>(ms.size());
+    state.counters["p50_ms"] = Percentile(ms, 0.5);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+}
+
 const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("LiveTicksApart/torus/torus", LiveTicksApart, 7, 7)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     const int curved[] = {2, 3, 4, 7}; // sphere, frustum, cone, torus
     // As the clipping benchmarks: the last argument 1 for one thread, 0 for all cores.
     for (std::size_t i = 0; i < std::size(curved); ++i) {

@@ -44,10 +44,13 @@ void AddSolid(OrderedJson& object, const std::list<CPlaneArea*>& faces, std::siz
     object["volume"] = Number(measure::EnclosedVolume(faces));
 }
 
-OrderedJson UnitJson(const CGLObject& unit, int code, const std::string& file,
-                     const CPlaneObject& baked) {
+// The unit's shape as the catalogue names it: its code and name, null for a solid of
+// no code (a mesh file's, named by its file).
+OrderedJson UnitJson(const CGLObject& unit, const std::string& file, const CPlaneObject& baked) {
     OrderedJson json = OrderedJson::object();
-    json["code"] = code != 0 ? OrderedJson(code) : OrderedJson(nullptr);
+    const char* shape = ShapeName(unit.m_ShapeCode);
+    json["code"] = shape != nullptr ? OrderedJson(unit.m_ShapeCode) : OrderedJson(nullptr);
+    json["shape"] = shape != nullptr ? OrderedJson(shape) : OrderedJson(nullptr);
     if (!file.empty()) {
         json["file"] = file;
     }
@@ -228,10 +231,8 @@ std::string ClipRun::Json() const {
     json["mode"] = m_Options.scene ? "scene" : "pair";
     json["seed"] = m_Options.seed;
     json["ticks"] = m_Options.scene ? m_Options.ticks : 0L;
-    json["red"] = UnitJson(*m_pRed, m_Options.scene ? 0 : m_Options.red.code, m_Options.red.file,
-                           *m_BakedRed);
-    json["blue"] = UnitJson(*m_pBlue, m_Options.scene ? 0 : m_Options.blue.code,
-                            m_Options.blue.file, *m_BakedBlue);
+    json["red"] = UnitJson(*m_pRed, m_Options.red.file, *m_BakedRed);
+    json["blue"] = UnitJson(*m_pBlue, m_Options.blue.file, *m_BakedBlue);
     json["outcome"] = OutcomeName(m_Outcome);
     json["out_faces"] = m_Out->m_Faces.size();
     json["dropped_chains"] = m_DroppedChains;

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
@@ -23,6 +25,7 @@
 #include <utility>
 
 #include "api/catalogue_solid.h"
+#include "application.h"
 #include "dlghelp.h"
 #include "draw.h"
 #include "export.h"
@@ -40,12 +43,20 @@ float g_FarPlane = 20.0f;
 
 std::optional<unsigned> CChildView::s_FixedSeed;
 
+namespace {
+
+// The seed of the latest SeedRandomFromClock and the sequence's state right after it: a
+// pair built from that state is the seed's first.
+unsigned g_Seed = 1;
+RandomState g_SeededState;
+
+} // namespace
+
 void SeedRandomFromClock() {
-    if (CChildView::s_FixedSeed) {
-        SeedRandom(*CChildView::s_FixedSeed);
-    } else {
-        SeedRandom(static_cast<unsigned>(std::time(nullptr)));
-    }
+    g_Seed = CChildView::s_FixedSeed ? *CChildView::s_FixedSeed
+                                     : static_cast<unsigned>(std::time(nullptr));
+    SeedRandom(g_Seed);
+    g_SeededState = SaveRandom();
 }
 
 CChildView::CChildView(QWidget* parent) : QOpenGLWidget(parent) {
@@ -147,31 +158,80 @@ void CChildView::paintGL() {
     glRotatef(m_RotY, 0.0f, 1.0f, 0.0f);
     glRotatef(m_RotZ, 0.0f, 0.0f, 1.0f);
     const bool hidePair = !m_bShowSolids && ShowSolidsApplies();
-    // The live common part first: the transparent pair is drawn over it.
     const bool live = ShowsLiveCommonPart();
     if (live) {
-        const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest();
-        if (part != nullptr && part->unit != nullptr) {
-            DrawUnit(*part->unit);
+        DrawLiveFrame();
+    } else {
+        // During the drift the frozen red solid is see-through too while a half is inside
+        // it, so that both halves show from the first frame.
+        const bool redSeeThrough = !hidePair && PairHoldsAHalf();
+        // While Step by Step shows a run, the pair as the run cut it (step_overlay.h).
+        const CutRun* run = m_bPicking ? LatestCutRun() : nullptr;
+        for (CGLObject* unit : g_ObjectList) {
+            const bool pair = unit == g_pRedUnit || unit == g_pBlueUnit;
+            if (hidePair && pair) {
+                continue;
+            }
+            const bool seeThrough = redSeeThrough && unit == g_pRedUnit;
+            if (run != nullptr && pair) {
+                DrawRunSolid(unit == g_pRedUnit ? *run->red : *run->blue, *unit, seeThrough);
+                continue;
+            }
+            DrawUnit(*unit, seeThrough);
         }
-    }
-    // While Step by Step shows a run, the pair as the run cut it (step_overlay.h).
-    const CutRun* run = m_bPicking ? LatestCutRun() : nullptr;
-    for (CGLObject* unit : g_ObjectList) {
-        const bool pair = unit == g_pRedUnit || unit == g_pBlueUnit;
-        if (hidePair && pair) {
-            continue;
-        }
-        if (run != nullptr && pair) {
-            DrawRunSolid(unit == g_pRedUnit ? *run->red : *run->blue, *unit, live);
-            continue;
-        }
-        DrawUnit(*unit, live);
     }
     if (m_StepOverlay) {
         DrawStepOverlay(*m_StepOverlay);
     }
+    m_bShowsEmptyFrame = g_ObjectList.empty() && !m_StepOverlay;
     glFinish();
+}
+
+bool CChildView::PairHoldsAHalf() const {
+    if (!ShowSolidsApplies() || g_pResultRed == nullptr || g_pResultBlue == nullptr) {
+        return false;
+    }
+    const CBoxObject red = PlacedBox(*g_pRedUnit);
+    const CBoxObject blue = PlacedBox(*g_pBlueUnit);
+    for (const CGLObject* half : {g_pResultRed, g_pResultBlue}) {
+        const CBoxObject box = PlacedBox(*half);
+        if (box.Intersects(red) || box.Intersects(blue)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CChildView::DrawLiveFrame() {
+    // The pair faint, then the common part over it, opaque and lit in the colours of its
+    // pieces: inside the two solids it would otherwise read as a grey blend of all three.
+    for (CGLObject* unit : g_ObjectList) {
+        DrawUnit(*unit, true);
+    }
+    // Faint: the see-through pair washed most of the way back to the clear colour.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1.0f, 0.96f, 0.866f, kLiveWash);
+    glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest();
+    if (part != nullptr && part->unit != nullptr) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawUnit(*part->unit);
+    }
 }
 
 void CChildView::RenderScene() {
@@ -212,8 +272,13 @@ void CChildView::ReportContextFailure() {
 }
 
 void CChildView::OnTimer() {
+    // An empty scene does not change from tick to tick: once its frame is on screen the
+    // timer draws nothing (the flag starts on, so it would redraw it 20 times a second).
+    if (m_bPlaying && g_ObjectList.empty() && m_bShowsEmptyFrame) {
+        return;
+    }
     if (m_bPlaying) {
-        TimerStep();
+        Step();
         if (ShowsLiveCommonPart()) {
             // Skipped while the previous clip runs; the frame shows the latest finished one.
             m_Live.Request(*g_pRedUnit, *g_pBlueUnit);
@@ -313,7 +378,9 @@ void CChildView::OnPlayStop() {
     if (g_ObjectList.empty()) {
         ForgetRun();
         m_Live.Stop();
+        NotePairSeed();
         ResetScene();
+        ReturnFreedMemory();
         RenderScene();
         m_bPlaying = 1;
     } else {
@@ -329,7 +396,9 @@ void CChildView::OnResetScene() {
 void CChildView::RebuildPair() {
     ForgetRun();
     m_Live.Stop();
+    NotePairSeed();
     ResetScene();
+    ReturnFreedMemory();
     RenderScene();
     NotifyStateChanged();
 }
@@ -387,7 +456,15 @@ void CChildView::OnStartClipping() {
     const std::size_t units = g_ObjectList.size();
     const BusyCursor busy;
     m_Live.Stop();
-    if (const std::optional<ClipRunReport> report = StartClipping(this)) {
+    // The pane says so during the pause and the clip: the frame before the pause shows it.
+    m_bClipping = units == 2;
+    if (m_bClipping) {
+        NotifyStateChanged();
+    }
+    const std::optional<ClipRunReport> report = StartClipping(this);
+    m_bClipping = false;
+    ReturnFreedMemory(); // what the run's workers built and released
+    if (report) {
         m_LastRun = ReadRunFacts(*report);
         m_bEnterIgnored = false;
     } else {
@@ -396,9 +473,17 @@ void CChildView::OnStartClipping() {
     NotifyStateChanged();
 }
 
+void CChildView::Step() {
+    const std::size_t units = g_ObjectList.size();
+    TimerStep();
+    if (units == 4 && g_ObjectList.size() == 1) {
+        ReturnFreedMemory(); // the merge deleted the frozen pair
+    }
+}
+
 void CChildView::OnNextScene() {
     if (!m_bPlaying) {
-        TimerStep();
+        Step();
         RenderScene();
     }
     NotifyStateChanged();
@@ -423,7 +508,12 @@ bool CChildView::ShowSolidsApplies() const {
 }
 
 void CChildView::SetShowSolids(bool show) {
-    if (!ShowSolidsApplies() || show == m_bShowSolids) {
+    if (!ShowSolidsApplies()) {
+        emit StatusMessage(WhyNotNow(ClipCommand::ShowSolids));
+        emit StateChanged();
+        return;
+    }
+    if (show == m_bShowSolids) {
         emit StateChanged();
         return;
     }
@@ -447,6 +537,7 @@ void CChildView::SetLiveCommonPart(bool on) {
     m_bLive = on;
     if (!on) {
         m_Live.Stop();
+        ReturnFreedMemory();
     }
     RenderScene();
     emit StateChanged();
@@ -460,6 +551,7 @@ void CChildView::OnExportCommonPart() {
     // Taken before any dialog: the timer goes on meanwhile and may merge the results.
     const std::optional<CommonPart> part = TakeCommonPart();
     if (!part) {
+        emit StatusMessage(WhyNotNow(ClipCommand::Export));
         return;
     }
     const QString title = QStringLiteral("Export Common Part");
@@ -526,6 +618,45 @@ QString CChildView::ChooseExportPath() {
     return dialog.selectedFiles().constFirst();
 }
 
+void CChildView::OnSaveImage() {
+    // Taken before the dialog, which covers part of the view and lets the timer go on.
+    const QImage image = grabFramebuffer();
+    const QString title = QStringLiteral("Save Image");
+    const QString path = ChooseImagePath();
+    if (path.isEmpty()) {
+        return;
+    }
+    // Written under a temporary name and renamed into place: a failure leaves nothing.
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
+        const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                            : file.errorString();
+        file.cancelWriting();
+        QMessageBox::warning(window(), title,
+                             QStringLiteral("The image was not saved: %1.").arg(reason));
+        return;
+    }
+    m_ImageFolder = QFileInfo(path).absolutePath();
+    emit StatusMessage(QStringLiteral("Saved the image (%1 x %2) to %3")
+                           .arg(image.width())
+                           .arg(image.height())
+                           .arg(path));
+}
+
+QString CChildView::ChooseImagePath() {
+    QFileDialog dialog(window(), QStringLiteral("Save Image"));
+    PrepareFileDialog(dialog, m_ImageFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("PNG image (*.png)")});
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(QStringLiteral("quilmora.png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 bool CChildView::ConfirmOpenExport(const QString& question) {
     return QMessageBox::question(window(), QStringLiteral("Export Common Part"), question,
                                  QMessageBox::Yes | QMessageBox::No,
@@ -534,12 +665,49 @@ bool CChildView::ConfirmOpenExport(const QString& question) {
 
 std::string CChildView::StateText() const {
     SceneFacts facts = ReadSceneFacts(m_bPlaying != 0, m_LastRun, m_bEnterIgnored);
+    facts.clipping = m_bClipping;
+    facts.liveMode = m_bLive && !ShowsLiveCommonPart();
+    facts.slowMotion = m_bSlowMotion;
+    if (facts.units > 0 && m_PairNumber > 0) {
+        facts.seed = m_PairSeed;
+        facts.pairNumber = m_PairNumber;
+    }
     if (ShowsLiveCommonPart()) {
         if (const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest()) {
             facts.live = LiveClipFacts{part->faces, part->milliseconds};
         }
     }
     return StatePaneText(facts);
+}
+
+QString CChildView::WhyNotNow(ClipCommand command) const {
+    const bool applies = command == ClipCommand::Export       ? ExportApplies()
+                         : command == ClipCommand::ShowSolids ? ShowSolidsApplies()
+                                                              : LatestCutRun() != nullptr;
+    if (applies) {
+        return QString();
+    }
+    const std::size_t units = g_ObjectList.size();
+    if (units == 0) {
+        return QStringLiteral("Clip a pair first (Space, then Enter)");
+    }
+    // A fresh pair: the blue solid turns see-through only when a run clips it.
+    if (units == 2 && g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 0) {
+        return QStringLiteral("Clip a pair first (Enter)");
+    }
+    if (units == 1) {
+        // Merged: export and Step by Step still apply; the solids are gone.
+        return QStringLiteral("The solids were removed when the halves merged: press Space for a "
+                              "new pair");
+    }
+    return QStringLiteral(
+        "Only a run that cuts both solids leaves a common part: press Space for a new pair");
+}
+
+void CChildView::NotePairSeed() {
+    // Any draw since the seeding (an earlier pair, a run's colours) makes a later pair.
+    m_PairSeed = g_Seed;
+    m_PairNumber = SaveRandom() == g_SeededState ? 1 : std::max(m_PairNumber, 1) + 1;
 }
 
 void CChildView::ForgetRun() {

@@ -64,6 +64,12 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
+    // The commands that need a clipped pair, and why one does nothing in the scene as it
+    // is now ("Clip a pair first (Enter)"), for the status bar; empty where it applies.
+    // Their keys and help rows show this instead of doing nothing silently.
+    enum class ClipCommand { Export, ShowSolids, StepByStep };
+    QString WhyNotNow(ClipCommand command) const;
+
     // Step by Step: while picking, a left click (without a drag) picks the latest cut
     // run's face under the cursor (FacePicked); the overlay is drawn over the scene.
     void SetPicking(bool on) { m_bPicking = on; }
@@ -77,6 +83,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // latest common part opaque inside the two solids drawn transparent. The scene, its
     // flags and the random sequence stay as they are; Enter works as before.
     bool IsLiveCommonPart() const { return m_bLive; }
+    // How far the live frame washes the see-through pair back to the clear colour.
+    static constexpr float kLiveWash = 0.6f;
     bool ShowsLiveCommonPart() const;
     LiveClipper& LiveClip() { return m_Live; }
     // One tick of the animation timer, which calls it every period.
@@ -114,6 +122,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Asks before an open mesh, then for the file; writes it or says why it could not.
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
+    // File > Save Image: the 3D view as drawn now, at its size on screen, as a PNG file.
+    void OnSaveImage();
     void PauseScene();
     // View > Red Shape and Blue Shape (side 0 red, 1 blue): a catalogue code, or 0 for the
     // design's random draw. The pair is built anew at once, as Space would.
@@ -147,6 +157,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     virtual bool ConfirmOpenExport(const QString& question);
     // The open dialog, replaced by tests: the file to read (empty when cancelled).
     virtual QString ChooseSolidPath(const QString& title);
+    // The file Save Image writes (empty when the dialog was cancelled), replaced by tests.
+    virtual QString ChooseImagePath();
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -164,6 +176,14 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void ForgetRun();
     // The pair built anew with the current choices, as Space does.
     void RebuildPair();
+    // One tick of the scene (TimerStep), for the timer and Next Scene.
+    void Step();
+    // The clipped scene: a half's box meets a box of the frozen pair.
+    bool PairHoldsAHalf() const;
+    // A frame of the live common part: the pair faint, the common part opaque over it.
+    void DrawLiveFrame();
+    // Before a reset command builds a pair: which pair of the seed it is, for the pane.
+    void NotePairSeed();
 
     QTimer m_Timer;
     bool m_bGLReady = false;
@@ -175,6 +195,15 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     bool m_bEnterIgnored = false;
     QString m_ExportFolder;
     QString m_OpenFolder;
+    bool m_bClipping = false;        // within Start Clipping: its pause and its run
+    bool m_bShowsEmptyFrame = false; // the latest frame drew an empty scene
+    // The seed of the pair the reset commands built last, and which pair of it (0: none).
+    unsigned m_PairSeed = 0;
+    int m_PairNumber = 0;
+    // Where the export dialog opens next: the folder of the latest export.
+    QString m_ExportFolder;
+    // Where the Save Image dialog opens next: the folder of the latest image.
+    QString m_ImageFolder;
     bool m_bLive = false;
     // Stopped before anything deletes the pair or clips it for good (it borrows the
     // pair's solids): reset, Start Clipping, the mode switched off, the end of the program.

@@ -36,6 +36,7 @@ const char* const g_HelpRows[] = {
     "F2          :Step by Step(if Clipped)",
     "Ctrl + O    :Open Red Solid",
     "Ctrl + Shift + O :Open Blue Solid",
+    "Ctrl + Shift + S :Save Image",
     "Page Down / Page Up :Step by Step: next / previous face",
     "Left / Right :Step by Step: one step back / on",
     "Shift + Left / Right :Step by Step: start / end of the phase",
@@ -280,5 +281,7 @@ void CDlgHelp::ExecuteSelected() {
         view->OnOpenRedSolid();
     } else if (key == QLatin1String("Ctrl + Shift + O")) {
         view->OnOpenBlueSolid();
+    } else if (key == QLatin1String("Ctrl + Shift + S")) {
+        view->OnSaveImage();
     }
 }

@@ -14,7 +14,9 @@ int main(int argc, char* argv[]) {
     SetDefaultSurfaceFormat();
     // The command line is the program's own: Qt gets only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
+    HoldStartupMessages();
     QApplication app(qtArgc, argv);
+    ReleaseStartupMessages();
     SetApplicationIdentity();
 
     if (!RequireOpenGL()) {

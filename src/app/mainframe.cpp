@@ -7,9 +7,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
@@ -101,6 +103,12 @@ void CMainFrame::CreateActions() {
     m_pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_pExport, &QAction::triggered, m_wndView, &CChildView::OnExportCommonPart);
 
+    m_pSaveImage = NewAction(QStringLiteral("actionSaveImage"), QStringLiteral("Save &Image..."),
+                             QStringLiteral("Save a picture of the 3D view as a PNG file\nSave "
+                                            "Image (Ctrl+Shift+S)"));
+    m_pSaveImage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(m_pSaveImage, &QAction::triggered, m_wndView, &CChildView::OnSaveImage);
+
     m_pExit = NewAction(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                         QStringLiteral("Quit the application\nExit"));
     m_pExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -176,8 +184,12 @@ void CMainFrame::CreateActions() {
     connect(m_wndView, &CChildView::StepByStepAsked, m_pStepByStep, [this] {
         if (m_pStepByStep->isEnabled()) {
             m_pStepByStep->trigger();
+        } else {
+            statusBar()->showMessage(m_wndView->WhyNotNow(CChildView::ClipCommand::StepByStep),
+                                     kMessageMs);
         }
     });
+    ExplainDisabledKeys();
 
     m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),
                         QStringLiteral("Display help for current task or command\nHelp (F1)"));
@@ -191,6 +203,24 @@ void CMainFrame::CreateActions() {
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
 }
 
+void CMainFrame::ExplainDisabledKeys() {
+    // A disabled action's key does nothing at all: while the action is disabled a
+    // shortcut of the same keys stands in for it and says why in the status bar.
+    using Command = CChildView::ClipCommand;
+    const std::pair<QAction*, Command> keys[] = {{m_pExport, Command::Export},
+                                                 {m_pShowSolids, Command::ShowSolids},
+                                                 {m_pStepByStep, Command::StepByStep}};
+    for (const auto& [action, command] : keys) {
+        auto* shortcut = new QShortcut(action->shortcut(), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] {
+            statusBar()->showMessage(m_wndView->WhyNotNow(command), kMessageMs);
+        });
+        m_DisabledKeys.push_back({action, shortcut});
+    }
+}
+
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
@@ -200,6 +230,7 @@ void CMainFrame::CreateMenus() {
     file->addAction(m_pOpenBlueSolid);
     file->addSeparator();
     file->addAction(m_pExport);
+    file->addAction(m_pSaveImage);
     file->addSeparator();
     file->addAction(m_pExit);
 
@@ -299,10 +330,18 @@ void CMainFrame::UpdateFromView() {
     m_pLiveCommonPart->setChecked(m_wndView->IsLiveCommonPart());
     // Available from a cut run until the next reset; an open dock can always be closed.
     m_pStepByStep->setEnabled(LatestCutRun() != nullptr || m_pStepByStep->isChecked());
+    for (const auto& [action, shortcut] : m_DisabledKeys) {
+        shortcut->setEnabled(!action->isEnabled());
+    }
     if (m_pStatePane != nullptr) {
         const QString text = QString::fromStdString(m_wndView->StateText());
         if (m_pStatePane->text() != text) {
             m_pStatePane->setText(text);
+            // Laid out now, not when the event loop next runs: Start Clipping shows the
+            // pane's "clipping..." and then blocks it for the pause and the run.
+            if (QLayout* layout = statusBar()->layout()) {
+                layout->activate();
+            }
         }
     }
 }

@@ -7,11 +7,15 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <utility>
+#include <vector>
+
 class CChildView;
 class CShapeMenus;
 class CStepDock;
 class QAction;
 class QLabel;
+class QShortcut;
 class QToolBar;
 
 class CMainFrame : public QMainWindow {
@@ -50,6 +54,7 @@ class CMainFrame : public QMainWindow {
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void ExplainDisabledKeys();
 
     QToolBar* m_wndToolBar = nullptr;
     CChildView* m_wndView = nullptr;
@@ -65,6 +70,7 @@ class CMainFrame : public QMainWindow {
     QAction* m_pOpenBlueSolid = nullptr;
     CShapeMenus* m_pShapeMenus = nullptr;
     QAction* m_pExport = nullptr;
+    QAction* m_pSaveImage = nullptr;
     QAction* m_pExit = nullptr;
     QAction* m_pResetScene = nullptr;
     QAction* m_pStartClipping = nullptr;
@@ -78,4 +84,6 @@ class CMainFrame : public QMainWindow {
     CStepDock* m_pStepDock = nullptr;
     QAction* m_pHelp = nullptr;
     QAction* m_pAbout = nullptr;
+    // Stand-ins for the keys of disabled actions (ExplainDisabledKeys).
+    std::vector<std::pair<QAction*, QShortcut*>> m_DisabledKeys;
 };

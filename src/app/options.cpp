@@ -32,7 +32,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             line.help = true;
         } else if (arg == "--version") {
             line.version = true;
@@ -57,7 +57,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "Usage: quilmora [--seed N]\n"
-           "       quilmora --help | --version\n"
+           "       quilmora --help | -h | --version\n"
            "\n"
            "Shows two solids, a red and a blue one, and their common part, clipped face by\n"
            "face in the manner of Weiler and Atherton. Press F1 in the window for the keys.\n"
@@ -66,7 +66,7 @@ std::string UsageText() {
            "  --seed N    seed of the random generator (0 to 4294967295), so that the pairs\n"
            "              repeat; wins over the QUILMORA_SEED variable. Without it the\n"
            "              generator is seeded from the clock\n"
-           "  --help      print this text and exit\n"
+           "  --help, -h  print this text and exit\n"
            "  --version   print the program's version and exit\n";
 }
 

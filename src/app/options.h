@@ -9,7 +9,7 @@
 
 struct CommandLine {
     std::optional<unsigned> seed; // --seed N
-    bool help = false;            // --help
+    bool help = false;            // --help or -h
     bool version = false;         // --version
     std::string error;            // the first bad option, as one line; empty when all are good
 };

@@ -81,11 +81,28 @@ SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, 
     return facts;
 }
 
+namespace {
+
+// The View menu's modes that change what the scene does, when on.
+std::string ModesText(const SceneFacts& facts) {
+    std::string text;
+    if (facts.liveMode && !facts.live) {
+        // On, but nothing shown: the mode clips a pair only while it plays alone.
+        text += " | live: on while a pair plays";
+    }
+    if (facts.slowMotion) {
+        text += " | slow motion";
+    }
+    return text;
+}
+
+} // namespace
+
 std::string StatePaneText(const SceneFacts& facts) {
     if (facts.units == 0) {
-        return "Empty scene: press Ctrl+P or Space";
+        return "Empty scene: press Ctrl+P or Space" + ModesText(facts);
     }
-    std::string text = facts.playing ? "Playing" : "Paused";
+    std::string text = facts.clipping ? "clipping..." : facts.playing ? "Playing" : "Paused";
     const ClipRunFacts* run = facts.runApplies && facts.run ? &*facts.run : nullptr;
     if (facts.redCode != 0 || facts.blueCode != 0 || !facts.redName.empty() ||
         !facts.blueName.empty()) {
@@ -96,6 +113,12 @@ std::string StatePaneText(const SceneFacts& facts) {
         text += " | merged common part of " + Shape("red", run->redCode, run->redName) + " and " +
                 Shape("blue", run->blueCode, run->blueName);
     }
+    if (facts.seed) {
+        text += " | seed " + std::to_string(*facts.seed);
+        if (facts.pairNumber > 1) {
+            text += ", pair " + std::to_string(facts.pairNumber);
+        }
+    }
     if (run != nullptr) {
         text += " | " + RunText(*run);
     }
@@ -105,6 +128,7 @@ std::string StatePaneText(const SceneFacts& facts) {
                     ? " | live common part: " + std::to_string(facts.live->faces) + " faces, " + ms
                     : " | live: no common part (" + ms + ")";
     }
+    text += ModesText(facts);
     if (facts.enterIgnored) {
         text += std::string(" | already clipped: ") + kNewPair;
     }

@@ -31,6 +31,7 @@ struct LiveClipFacts {
 
 struct SceneFacts {
     bool playing = false;
+    bool clipping = false;     // Start Clipping is pausing or clipping (the window waits for it)
     std::size_t units = 0;     // units in the scene
     int redCode = 0;           // shape code of the red unit of the pair, 0 without one
     int blueCode = 0;          // the same for the blue unit
@@ -40,6 +41,12 @@ struct SceneFacts {
     bool enterIgnored = false; // Enter was pressed where it does nothing but a reset helps
     std::optional<ClipRunFacts> run;
     std::optional<LiveClipFacts> live;
+    bool liveMode = false;   // View > Live Common Part is on, but the frame shows no clip
+    bool slowMotion = false; // View > Slow Motion is on
+    // The seed the program's random sequence started from, and which pair since then the
+    // scene's is (1: the seed's first, the pair `quilmora-clip --scene` clips); 0 unknown.
+    std::optional<unsigned> seed;
+    int pairNumber = 0;
 };
 
 // The run's facts from its report and the result units it left in the scene.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #if QUILMORA_WITH_TBB
@@ -132,4 +134,48 @@ BakedPair BakePairToWorld(const CGLObject& red, const CGLObject& blue) {
 #endif
     SkipRandom((redFaces + blueFaces) * kDrawsPerFace);
     return baked;
+}
+
+// Placing is affine, so the placed corners of the faces' own box bound the placed points
+// but for the float rounding of each point, which the margin covers many times.
+CBoxObject PlacedBox(const CGLObject& unit) {
+    if (unit.m_pSolid == nullptr) {
+        return CBoxObject();
+    }
+    CBoxObject own;
+    const auto extend = [&own](const CPlaneArea& ring) {
+        for (const Vector_3D* v : ring.m_Vertices) {
+            own.Extend(*v);
+        }
+    };
+    for (const CPlaneArea* face : unit.m_pSolid->m_Faces) {
+        if (face->m_Vertices.size() >= 3) {
+            extend(*face);
+            for (const CPlaneArea* hole : face->m_Children) {
+                extend(*hole);
+            }
+        }
+    }
+    CBoxObject placed;
+    if (own.m_MinX > own.m_MaxX) {
+        return placed; // no face: empty
+    }
+    double extent = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector_3D p = unit.TransformPointToWorld(
+            Vector_3D(static_cast<float>(corner & 1 ? own.m_MaxX : own.m_MinX),
+                      static_cast<float>(corner & 2 ? own.m_MaxY : own.m_MinY),
+                      static_cast<float>(corner & 4 ? own.m_MaxZ : own.m_MinZ)));
+        placed.Extend(p);
+        extent =
+            std::max({extent, std::abs(double(p.x)), std::abs(double(p.y)), std::abs(double(p.z))});
+    }
+    const double margin = 1e-4 * (1.0 + extent);
+    placed.m_MinX -= margin;
+    placed.m_MinY -= margin;
+    placed.m_MinZ -= margin;
+    placed.m_MaxX += margin;
+    placed.m_MaxY += margin;
+    placed.m_MaxZ += margin;
+    return placed;
 }

@@ -57,6 +57,20 @@ std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, cons
         return nullptr;
     }
     const auto start = std::chrono::steady_clock::now();
+    if (!PlacedBox(red).Intersects(PlacedBox(blue))) {
+        // Apart: what the run would say (no piece either way, an empty common part),
+        // without baking and clipping them.
+        auto part = std::make_unique<LiveCommonPart>();
+        part->outcome = ClipOutcome::CutWithoutRedPieces;
+        part->unit = std::make_unique<CGLObject>();
+        part->unit->m_Kind = "PLANE_OBJ";
+        part->unit->m_pSolid = new CPlaneObject;
+        part->unit->m_pSolid->m_pUnit = part->unit.get();
+        part->milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        return part;
+    }
     const std::unique_ptr<CPlaneObject> bakedRed(red.BakeToWorld());
     const std::unique_ptr<CPlaneObject> bakedBlue(blue.BakeToWorld());
     SolidsIntersection run = IntersectSolids(*bakedBlue, *bakedRed);

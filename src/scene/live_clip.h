@@ -32,7 +32,9 @@ struct LiveCommonPart {
 
 // Bakes red and blue where they stand and clips them (IntersectSolids, blue first as Start
 // Clipping passes them), on the calling thread, drawing from its random state. Null when a
-// unit has no solid.
+// unit has no solid. Where boxes round the two placed solids do not meet, the answer is
+// the run's for solids apart (CutWithoutRedPieces, no faces) at once: nothing is baked or
+// clipped, and nothing is drawn.
 std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, const CGLObject& blue);
 
 class LiveClipper {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "geometry/box.h"
 #include "geometry/vector.h"
 #include "model/material.h"
 
@@ -72,6 +73,12 @@ struct BakedPair {
     std::unique_ptr<CPlaneObject> blue;
 };
 BakedPair BakePairToWorld(const CGLObject& red, const CGLObject& blue);
+
+// A box round the unit's solid where it stands: it holds every point of the faces that
+// BakeToWorld keeps (three points or more, holes too) as baking places them, with a margin
+// of 1e-4 per unit of distance from the origin; empty without a solid or a face. Made
+// without baking, from the placed corners of the faces' own box.
+CBoxObject PlacedBox(const CGLObject& unit);
 
 // Fills a 4 x 4 rotation matrix (row-major, row vectors) about one axis by `degrees`
 // taken as float and converted with 3.1415926 / 180.0; cos and sin rounded to float.

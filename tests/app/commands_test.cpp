@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -350,6 +351,31 @@ class CommandsTest : public QObject {
         QVERIFY(m_View->ShowsSolids());
     }
 
+    // The drift: from the first frame both halves show as they do alone, inside the frozen
+    // pair (the red solid see-through while a half is in it, as the blue one is).
+    void bothHalvesShowFromTheFirstFrameOfTheDrift() {
+        OverlappingPair(2u);
+        m_View->m_bPlaying = 0;
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        const QImage shown = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(m_View, Qt::Key_S);
+        const QImage halves = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(m_View, Qt::Key_S);
+        int halfPixels = 0, same = 0;
+        for (int y = 0; y < halves.height(); ++y) {
+            for (int x = 0; x < halves.width(); ++x) {
+                if (!IsBackground(halves.pixel(x, y))) {
+                    ++halfPixels;
+                    same += shown.pixel(x, y) == halves.pixel(x, y);
+                }
+            }
+        }
+        QVERIFY2(halfPixels > 500 && same >= halfPixels * 98 / 100,
+                 qPrintable(QStringLiteral("%1 of %2").arg(same).arg(halfPixels)));
+        QVERIFY(Collect(halves, IsRed).count > 0 && Collect(halves, IsBlue).count > 0);
+    }
+
     // The pane after seeded runs and placed pairs that reach each dead end.
     void statePaneSaysWhatToDo_data() {
         QTest::addColumn<unsigned>("seed"); // 0: the placed pair below
@@ -419,7 +445,13 @@ class CommandsTest : public QObject {
         QVERIFY2(pair.startsWith(QStringLiteral("Paused | red ")), qPrintable(pair));
         QVERIFY(!pair.contains(QLatin1String("press")));
         QTest::keyClick(m_View, Qt::Key_Return);
-        const QRegularExpression expected(QRegularExpression::anchoredPattern(text));
+        // After the shapes, the seed the view's sequence started from (the tests seed
+        // it themselves, so its value here says nothing).
+        const QString seedPart = QStringLiteral("( \\| seed [0-9]+(, pair [0-9]+)?)?");
+        const QLatin1String bar(" \\| ");
+        QString pattern = text;
+        pattern.insert(pattern.indexOf(bar, pattern.indexOf(bar) + 1), seedPart);
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern));
         QVERIFY2(expected.match(StatePane()).hasMatch(), qPrintable(StatePane()));
         // Space always helps, and a fresh pair says nothing of the old run.
         QTest::keyClick(m_View, Qt::Key_Space);
@@ -448,12 +480,134 @@ class CommandsTest : public QObject {
             QTest::keyClick(m_View, Qt::Key_Right);
         }
         QCOMPARE(int(g_ObjectList.size()), 1);
-        const QString run = clipped.mid(clipped.indexOf(QLatin1String(" | common part")));
+        // The seed and the run as the clipped scene told them.
+        const QString run = clipped.mid(clipped.indexOf(QLatin1String(" | seed")));
         QCOMPARE(StatePane(),
                  QStringLiteral("Paused | merged common part of red cone and blue tetrahedron") +
                      run + QStringLiteral(" | already clipped: press Space for a new pair"));
         QTest::keyClick(m_View, Qt::Key_Space);
         QVERIFY(!StatePane().contains(QLatin1String("already")));
+    }
+
+    // The pane during Start Clipping's pause (and the run after it), with the modes on.
+    void statePaneTellsTheClipAndTheModes() {
+        OverlappingPair(2u);
+        m_View->m_bPlaying = 1;
+        QTest::keyClick(m_View, Qt::Key_M);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | slow motion")), qPrintable(StatePane()));
+        const int pauses = m_View->pauses;
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(m_View->pauses, pauses + 1);
+        QVERIFY2(m_View->paneAtPause.startsWith(QLatin1String("clipping... | red ")),
+                 qPrintable(m_View->paneAtPause));
+        QVERIFY(m_View->paneFitsAtPause); // the event loop waits for the run
+        QVERIFY2(StatePane().startsWith(QLatin1String("Playing | red ")), qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_M);
+        QVERIFY(!StatePane().contains(QLatin1String("slow motion")));
+        // Live mode on while the clipped scene plays: nothing to clip live.
+        QTest::keyClick(m_View, Qt::Key_L);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | live: on while a pair plays")),
+                 qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_L);
+        QVERIFY(!StatePane().contains(QLatin1String("live")));
+    }
+
+    // The seed of the program's sequence, and which pair of it the scene shows.
+    void statePaneShowsTheSeed() {
+        CChildView::s_FixedSeed = 85u;
+        SeedRandomFromClock();
+        CChildView::s_FixedSeed.reset();
+        m_View->m_bPlaying = 0;
+        QTest::keyClick(m_View, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(StatePane(), QStringLiteral("Playing | red sphere, blue torus | seed 85"));
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 2")),
+                 qPrintable(StatePane()));
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QVERIFY2(StatePane().endsWith(QLatin1String(" | seed 85, pair 3")),
+                 qPrintable(StatePane()));
+    }
+
+    // An empty scene does not change: the timer draws it once, then nothing while the
+    // flag plays on; a pair is drawn at every tick.
+    void anEmptyPlayingSceneIsNotRedrawn() {
+        QCOMPARE(m_View->m_bPlaying, 1);
+        m_View->OnTimer();
+        const int frames = m_View->frames;
+        for (int tick = 0; tick < 10; ++tick) {
+            m_View->OnTimer();
+        }
+        QTest::qWait(3 * CChildView::kTickMs);
+        QCOMPARE(m_View->frames, frames);
+        QCOMPARE(StatePane(), QStringLiteral("Empty scene: press Ctrl+P or Space"));
+        // Turning the view still draws.
+        m_View->OnDefaultView();
+        QCOMPARE(m_View->frames, frames + 1);
+
+        SeedRandom(3u);
+        ResetScene();
+        for (int tick = 0; tick < 3; ++tick) {
+            m_View->OnTimer();
+        }
+        QCOMPARE(m_View->frames, frames + 4);
+        // Emptied, the next tick clears the picture once.
+        ClearScene();
+        m_View->OnTimer();
+        m_View->OnTimer();
+        QCOMPARE(m_View->frames, frames + 5);
+        QVERIFY(Collect(m_View->grabFramebuffer(), [](QRgb p) { return !IsBackground(p); }).count ==
+                0);
+    }
+
+    // F2, Ctrl+E and S need a clipped pair: before it their keys say so in the status bar
+    // (the actions themselves stay disabled), and once the action applies the key does it.
+    void keysThatNeedAClipSayWhy() {
+        const QKeySequence keys[] = {QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                     QKeySequence(Qt::Key_S)};
+        const auto messagesAfterKeys = [&] {
+            QStringList messages;
+            for (const QKeySequence& key : keys) {
+                m_Frame->statusBar()->clearMessage();
+                QTest::keySequence(m_View, key);
+                messages << m_Frame->statusBar()->currentMessage();
+            }
+            return messages;
+        };
+        m_View->m_bPlaying = 0;
+        m_Frame->UpdateFromView();
+        QCOMPARE(messagesAfterKeys(),
+                 QStringList(3, QStringLiteral("Clip a pair first (Space, then Enter)")));
+        OverlappingPair(2u);
+        m_Frame->UpdateFromView();
+        QVERIFY(!Action("actionExportCommonPart")->isEnabled());
+        QCOMPARE(messagesAfterKeys(), QStringList(3, QStringLiteral("Clip a pair first (Enter)")));
+        QCOMPARE(int(g_ObjectList.size()), 2);
+
+        // Clipped: S does its work and says nothing.
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QCOMPARE(int(g_ObjectList.size()), 4);
+        m_Frame->statusBar()->clearMessage();
+        QTest::keyClick(m_View, Qt::Key_S);
+        QVERIFY(!m_View->ShowsSolids());
+        QCOMPARE(m_Frame->statusBar()->currentMessage(), QString());
+        // Merged: the solids are gone.
+        for (int tick = 0; tick < 121; ++tick) {
+            QTest::keyClick(m_View, Qt::Key_Right);
+        }
+        QCOMPARE(int(g_ObjectList.size()), 1);
+        QTest::keyClick(m_View, Qt::Key_S);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                 QStringLiteral("The solids were removed when the halves merged: press Space for "
+                                "a new pair"));
+
+        // A run that left no common part (seed 5 apart at the start).
+        SeedRandom(5u);
+        QTest::keyClick(m_View, Qt::Key_Space);
+        QTest::keyClick(m_View, Qt::Key_Return);
+        QVERIFY(g_pBlueUnit->m_bTransparent);
+        QCOMPARE(messagesAfterKeys().mid(1),
+                 QStringList(2, QStringLiteral("Only a run that cuts both solids leaves a common "
+                                               "part: press Space for a new pair")));
     }
 
     void editingAcceleratorsDoNothing() {

@@ -46,7 +46,13 @@ class ExportView : public RecordingView {
         return answer;
     }
 
+    QString ChooseImagePath() override {
+        ++imageChoices;
+        return realDialog ? CChildView::ChooseImagePath() : imagePath;
+    }
     QString chosenPath;
+    QString imagePath; // Save Image's choice
+    int imageChoices = 0;
     bool realDialog = false; // the program's own file dialog, driven by the test
     bool answer = true;
     int choices = 0;
@@ -201,6 +207,8 @@ class ExportCommandTest : public QObject {
         m_View->questions.clear();
         m_View->answer = true;
         m_View->chosenPath.clear();
+        m_View->imagePath.clear();
+        m_View->imageChoices = 0;
         m_View->realDialog = false;
         m_Frame->statusBar()->clearMessage();
         m_Frame->UpdateFromView();
@@ -403,6 +411,64 @@ class ExportCommandTest : public QObject {
         QVERIFY2(!typeShown.isEmpty(), "the dialog is Qt's own, with a file type box");
         QCOMPARE(Entries(dir.path()), QStringList{written});
         QVERIFY(ReadWithAssimp(dir.filePath(written)).read);
+    }
+
+    // File > Save Image (Ctrl+Shift+S): the view as it is drawn, at its size, as a PNG
+    // (whatever the name's extension), in any scene; the status bar names the file.
+    void saveImageWritesTheViewAsDrawn() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(ClipBoxPair(10));
+        m_View->RenderScene();
+        const QImage drawn = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), m_View->size() * m_View->devicePixelRatio());
+        for (const QString& name : {QStringLiteral("view.png"), QStringLiteral("view.jpg")}) {
+            m_View->imagePath = dir.filePath(name);
+            QTest::keySequence(m_View, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+            QFile file(m_View->imagePath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+            file.close();
+            const QImage saved = QImage(m_View->imagePath).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(saved.size(), drawn.size());
+            QVERIFY(saved == drawn);
+            QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                     QStringLiteral("Saved the image (%1 x %2) to %3")
+                         .arg(drawn.width())
+                         .arg(drawn.height())
+                         .arg(m_View->imagePath));
+        }
+        QCOMPARE(m_View->imageChoices, 2);
+        // An empty scene is a picture too; a cancelled dialog writes nothing.
+        ClearScene();
+        m_View->imagePath.clear();
+        m_Frame->statusBar()->clearMessage();
+        m_Frame->findChild<QAction*>(QStringLiteral("actionSaveImage"))->trigger();
+        QCOMPARE(m_View->imageChoices, 3);
+        QCOMPARE(Entries(dir.path()), (QStringList{"view.jpg", "view.png"}));
+        QCOMPARE(m_Frame->statusBar()->currentMessage(), QString());
+        // The help dialog's row does the same.
+        CDlgHelp* help = m_View->HelpDialog();
+        const QList<QTableWidgetItem*> rows =
+            help->m_List->findItems(QStringLiteral("Ctrl + Shift + S"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        help->m_List->selectRow(rows.front()->row());
+        m_View->imagePath = dir.filePath(QStringLiteral("empty.png"));
+        help->ExecuteSelected();
+        QCOMPARE(QImage(m_View->imagePath).size(), drawn.size());
+    }
+
+    void saveImageIntoAMissingFolderSaysWhyAndLeavesNothing() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        m_View->imagePath = dir.filePath(QStringLiteral("missing/view.png"));
+        const MessageBoxWatch watch;
+        QTest::keySequence(m_View, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QCOMPARE(watch.texts.size(), 1);
+        QVERIFY2(watch.texts.front().startsWith(QLatin1String("The image was not saved: ")),
+                 qPrintable(watch.texts.front()));
+        QCOMPARE(Entries(dir.path()), QStringList());
+        QCOMPARE(m_Frame->statusBar()->currentMessage(), QString());
     }
 
     // A face of the common box taken away: four edges are used by one face only.

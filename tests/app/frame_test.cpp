@@ -101,6 +101,7 @@ class FrameTest : public QObject {
                    {"Open &Blue Solid...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
                    {nullptr, {}},
                    {"&Export Common Part...", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                   {"Save &Image...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
                    {nullptr, {}},
                    {"E&xit", QKeySequence(Qt::ALT | Qt::Key_F4)}});
         CheckMenu(1, "&Edit",
@@ -143,6 +144,8 @@ class FrameTest : public QObject {
             {"actionExportCommonPart",
              "Write the common part of the clipping run to an OBJ, OFF or STL file",
              "Export Common Part (Ctrl+E)"},
+            {"actionSaveImage", "Save a picture of the 3D view as a PNG file",
+             "Save Image (Ctrl+Shift+S)"},
             {"actionHelp", "Display help for current task or command", "Help (F1)"},
             {"actionAbout", "Display the program's name and version", "About"},
         };

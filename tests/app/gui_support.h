@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -108,6 +109,9 @@ class RecordingView : public CChildView {
         playingAtPause = m_bPlaying;
         blueTransparentAtPause = g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 1;
         frameAtPause = grabFramebuffer();
+        const QLabel* pane = window()->findChild<QLabel*>(QStringLiteral("statePane"));
+        paneAtPause = pane != nullptr ? pane->text() : QString();
+        paneFitsAtPause = pane != nullptr && pane->width() >= pane->sizeHint().width();
     }
 
     int frames = 0;
@@ -116,6 +120,8 @@ class RecordingView : public CChildView {
     int playingAtPause = -1;
     bool blueTransparentAtPause = false;
     QImage frameAtPause;
+    QString paneAtPause;          // the status bar's state pane
+    bool paneFitsAtPause = false; // laid out for its text, not cut off
 };
 
 // The clear colour, within one step.

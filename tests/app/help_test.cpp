@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
@@ -111,6 +112,7 @@ class HelpTest : public QObject {
             {"F2", "Step by Step(if Clipped)"},
             {"Ctrl + O", "Open Red Solid"},
             {"Ctrl + Shift + O", "Open Blue Solid"},
+            {"Ctrl + Shift + S", "Save Image"},
             {"Page Down / Page Up", "Step by Step: next / previous face"},
             {"Left / Right", "Step by Step: one step back / on"},
             {"Shift + Left / Right", "Step by Step: start / end of the phase"},
@@ -274,6 +276,27 @@ class HelpTest : public QObject {
         QVERIFY(!m_Frame->findChild<QAction*>(QStringLiteral("actionShowSolids"))->isChecked());
         doubleClick(9);
         QVERIFY(m_View->ShowsSolids());
+    }
+
+    // The rows of F2, Ctrl + E and S before a clip say why they do nothing.
+    void rowsThatNeedAClipSayWhy() {
+        ShowHelp();
+        SeedRandom(2u);
+        ResetScene();
+        m_Frame->UpdateFromView();
+        QWidget* viewport = Dialog()->m_List->viewport();
+        for (const char* key : {"F2", "Ctrl + E", "S"}) {
+            const QList<QTableWidgetItem*> found =
+                Dialog()->m_List->findItems(QLatin1String(key), Qt::MatchExactly);
+            QVERIFY2(!found.isEmpty(), key);
+            const int row = found.front()->row();
+            m_Frame->statusBar()->clearMessage();
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(row, 1));
+            QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(row, 1));
+            QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                     QStringLiteral("Clip a pair first (Enter)"));
+        }
+        QCOMPARE(int(g_ObjectList.size()), 2);
     }
 
     void doubleClickOnSpaceBarBuildsAFreshPair() {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +213,53 @@ class LiveTest : public QObject {
         QVERIFY2(
             StatePane().contains(QStringLiteral("live common part: %1 faces").arg(part->faces)),
             qPrintable(StatePane()));
+    }
+
+    // The live frame shows the common part as it looks alone (opaque, lit, the colours
+    // of its pieces), over the pair drawn faint: close to the clear colour where the pair
+    // alone covers the view.
+    void liveFrameShowsTheCommonPartOverAFaintPair() {
+        SeedRandom(kBoxAndOctahedronSeed);
+        m_View->OnResetScene();
+        g_pRedUnit->m_Position = Vector_3D(0.0f, -0.4f, 0.0f);
+        g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.4f, 0.0f);
+        g_pRedUnit->m_Spin = g_pBlueUnit->m_Spin = Vector_3D(0.0f, 0.0f, 0.0f);
+        g_pRedUnit->m_Velocity = g_pBlueUnit->m_Velocity = Vector_3D(0.0f, 0.0f, 0.0f);
+        m_View->SetLiveCommonPart(true);
+        m_View->OnTimer();
+        m_View->LiveClip().Wait();
+        m_View->RenderScene();
+        QVERIFY(m_View->LiveClip().Latest() != nullptr);
+        QVERIFY(m_View->LiveClip().Latest()->faces > 0);
+        const QImage live = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        m_View->SetLiveCommonPart(false);
+        // The pair drawn see-through as the live frame draws it, without the wash.
+        const QImage pair = m_View->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+
+        // The same clip, drawn alone (the scene owns it, the pair goes).
+        std::unique_ptr<LiveCommonPart> part = ClipPairWhereItStands(*g_pRedUnit, *g_pBlueUnit);
+        QVERIFY(part != nullptr && part->unit != nullptr);
+        const UnitFrame alone = RenderUnitAlone(m_View, part->unit.release());
+        int partPixels = 0, same = 0, pairPixels = 0, faint = 0;
+        for (int y = 0; y < live.height(); ++y) {
+            for (int x = 0; x < live.width(); ++x) {
+                const QRgb a = alone.image.pixel(x, y);
+                const QRgb l = live.pixel(x, y);
+                if (!IsBackground(a)) {
+                    ++partPixels;
+                    same += l == a;
+                } else if (!IsBackground(pair.pixel(x, y))) {
+                    ++pairPixels;
+                    const int d = std::max({std::abs(qRed(l) - 255), std::abs(qGreen(l) - 245),
+                                            std::abs(qBlue(l) - 221)});
+                    faint += d <= 110;
+                }
+            }
+        }
+        QVERIFY2(partPixels > 500 && same >= partPixels * 95 / 100,
+                 qPrintable(QStringLiteral("%1 of %2").arg(same).arg(partPixels)));
+        QVERIFY2(pairPixels > 500 && faint == pairPixels,
+                 qPrintable(QStringLiteral("%1 of %2").arg(faint).arg(pairPixels)));
     }
 };
 

@@ -78,6 +78,8 @@ TEST(CommandLine, ReadsEachOption) {
         {{"--seed", "4294967295"}, 4294967295u, false, false},
         {{"--seed", "007"}, 7u, false, false},
         {{"--help"}, std::nullopt, true, false},
+        {{"-h"}, std::nullopt, true, false},
+        {{"-h", "--seed", "3"}, 3u, true, false},
         {{"--version", "--seed", "12"}, 12u, false, true},
     };
     for (const auto& c : cases) {
@@ -103,7 +105,8 @@ TEST(CommandLine, RejectsWhatIsNotAnOption) {
         {"--seed", "99999999999999999999"},
         {"--seed", "1", "--seed", "2"},
         {"--seeds", "1"},
-        {"-h"},
+        {"-hh"},
+        {"-H"},
         {"--help", "scene.obj"},
         {"-platform", "offscreen"},
     };
@@ -142,13 +145,16 @@ TEST(CommandLine, SeedOptionWinsOverTheVariable) {
 }
 
 TEST(ProgramWithoutDisplay, HelpAndVersionPrintAndSucceed) {
-    const Outcome help = RunProgram({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, UsageText());
-    for (const char* word : {"--seed N", "--help", "--version", "QUILMORA_SEED"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const Outcome help = RunProgram({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out, UsageText());
+        for (const char* word : {"--seed N", "--help", "-h", "--version", "QUILMORA_SEED"}) {
+            EXPECT_NE(help.out.find(word), std::string::npos) << word;
+        }
+        EXPECT_EQ(help.err, "");
     }
-    EXPECT_EQ(help.err, "");
 
     const Outcome version = RunProgram({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -177,6 +183,29 @@ TEST(ProgramWithoutDisplay, BadOptionsPrintOneLineAndExitWithTwo) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Lines(run.err), 1u) << run.err;
         EXPECT_EQ(run.err.back(), '\n');
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+    }
+}
+
+// No display, or one that cannot be reached: the program says so in one line and ends
+// with status 1, as it does without OpenGL (Qt's own report is several lines and an abort).
+TEST(ProgramWithoutDisplay, MissingOrBadDisplayPrintsOneLineAndExitsWithOne) {
+    const struct {
+        std::vector<std::string> env;
+        const char* mentions;
+    } cases[] = {
+        {{}, "DISPLAY is not set"},
+        // Display 4711 has no server: no socket of that number exists here.
+        {{"DISPLAY=:4711"}, "\":4711\""},
+        {{"DISPLAY=:4711", "QT_QPA_PLATFORM=xcb"}, "\":4711\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        const Outcome run = RunProgram({"--seed", "5"}, c.env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_EQ(run.err.rfind("quilmora: cannot open the display", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
     }
 }

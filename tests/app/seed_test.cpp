@@ -93,7 +93,9 @@ class SeedTest : public QObject {
         const QString red = QString::fromLatin1(ShapeName(g_pRedUnit->m_ShapeCode));
         const QString blue = QString::fromLatin1(ShapeName(g_pBlueUnit->m_ShapeCode));
         const QString pane = frame->findChild<QLabel*>(QStringLiteral("statePane"))->text();
-        QCOMPARE(pane, QStringLiteral("Playing | red %1, blue %2").arg(red, blue));
+        // And the seed: this is the seed's first pair, the one the tool's --scene clips.
+        QCOMPARE(pane, QStringLiteral("Playing | red %1, blue %2 | seed %3")
+                           .arg(red, blue, QString::fromLatin1(seedText)));
         const QJsonObject pair = RunTool({
             QStringLiteral("--red"),
             QString::number(g_pRedUnit->m_ShapeCode),

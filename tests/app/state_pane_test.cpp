@@ -119,6 +119,57 @@ TEST(StatePaneText, TellsTheStateAndWhatToDoNext) {
     }
 }
 
+SceneFacts With(SceneFacts facts, void (*set)(SceneFacts&)) {
+    set(facts);
+    return facts;
+}
+
+// The pause and the clip of Start Clipping, the modes that are on, and the seed.
+TEST(StatePaneText, TellsTheClipTheModesAndTheSeed) {
+    const struct {
+        const char* name;
+        SceneFacts facts;
+        const char* text;
+    } cases[] = {
+        {"clipping", With(Facts(false, 2, 4, 7), [](SceneFacts& f) { f.clipping = true; }),
+         "clipping... | red cone, blue torus"},
+        {"slow motion", With(Facts(true, 2, 4, 7), [](SceneFacts& f) { f.slowMotion = true; }),
+         "Playing | red cone, blue torus | slow motion"},
+        {"slow motion on the empty scene",
+         With(Facts(true, 0, 0, 0), [](SceneFacts& f) { f.slowMotion = true; }),
+         "Empty scene: press Ctrl+P or Space | slow motion"},
+        {"live mode on, paused",
+         With(Facts(false, 2, 4, 7), [](SceneFacts& f) { f.liveMode = true; }),
+         "Paused | red cone, blue torus | live: on while a pair plays"},
+        {"live mode showing its clip",
+         With(Live(Facts(true, 2, 4, 7), 96, 12.4),
+              [](SceneFacts& f) {
+                  f.liveMode = true;
+                  f.slowMotion = true;
+              }),
+         "Playing | red cone, blue torus | live common part: 96 faces, 12 ms | slow motion"},
+        {"the seed's first pair",
+         With(Facts(true, 2, 4, 7),
+              [](SceneFacts& f) {
+                  f.seed = 85u;
+                  f.pairNumber = 1;
+              }),
+         "Playing | red cone, blue torus | seed 85"},
+        {"a later pair of the seed, clipped",
+         With(Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.4), true),
+              [](SceneFacts& f) {
+                  f.seed = 4294967295u;
+                  f.pairNumber = 3;
+              }),
+         "Playing | red cone, blue torus | seed 4294967295, pair 3 | common part: 12 + 30 faces, "
+         "84 ms | already clipped: press Space for a new pair"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatePaneText(c.facts), c.text);
+    }
+}
+
 // The pane is read from the scene: a run belongs only to the scene it left.
 class ReadSceneFactsTest : public SceneTest {
   protected:

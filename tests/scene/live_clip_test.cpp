@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "clip3d/intersect_solids.h"
 #include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/live_clip.h"
@@ -81,6 +82,52 @@ TEST(LiveClipper, GivesTheCommonPartOfAClipOnTheCallingThread) {
         EXPECT_EQ(live->faces, here->faces);
         EXPECT_EQ(Rings(live->unit.get()), Rings(here->unit.get()));
         EXPECT_EQ(c.outcome == ClipOutcome::CutWithoutRedPieces, live->faces == 0);
+    }
+}
+
+// Solids whose boxes do not meet are answered at once: the empty common part that
+// baking and clipping them would give, without a bake (which would draw from the random
+// sequence). Boxes that meet are clipped as before, even where the solids do not meet.
+TEST(LiveClipper, AnswersSolidsApartWithoutClippingThem) {
+    const struct {
+        const char* name;
+        int redCode, blueCode;
+        float redY, blueY;
+        bool clipped;
+    } cases[] = {
+        {"far apart", 9, 7, -3.0f, 3.0f, false},
+        {"turned boxes, apart", 1, 1, -1.9f, 1.9f, false},
+        // Two spheres of radius 1.5 centred 3.2 apart along the diagonal of their boxes:
+        // the boxes overlap, the spheres do not.
+        {"boxes meet, solids do not", 2, 2, -1.61f, 1.61f, true},
+        {"cut", 1, 2, -0.4f, 0.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CGLObject> red = Unit(c.redCode, c.redY);
+        const std::unique_ptr<CGLObject> blue = Unit(c.blueCode, c.blueY);
+        SeedRandom(9u);
+        const RandomState before = SaveRandom();
+        const std::unique_ptr<LiveCommonPart> part = ClipPairWhereItStands(*red, *blue);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(!(SaveRandom() == before), c.clipped);
+
+        // The full run on the baked pair.
+        const std::unique_ptr<CPlaneObject> bakedRed(red->BakeToWorld());
+        const std::unique_ptr<CPlaneObject> bakedBlue(blue->BakeToWorld());
+        const SolidsIntersection run = IntersectSolids(*bakedBlue, *bakedRed);
+        EXPECT_EQ(part->outcome, run.outcome);
+        EXPECT_EQ(part->faces == 0, c.redY < -1.0f);
+        if (!c.clipped) {
+            EXPECT_EQ(part->faces, 0u);
+            ASSERT_NE(part->unit, nullptr);
+            ASSERT_NE(part->unit->m_pSolid, nullptr);
+            EXPECT_TRUE(part->unit->m_pSolid->m_Faces.empty());
+            for (const std::unique_ptr<CPlaneObject>* pieces :
+                 {&run.inner, &run.bluePieces, &run.redPieces}) {
+                EXPECT_TRUE(*pieces == nullptr || (*pieces)->m_Faces.empty());
+            }
+        }
     }
 }
 

@@ -55,8 +55,9 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
     const Json j = ParseJson(run.Json());
     ASSERT_TRUE(j.is_object());
     const Json box = {{"faces", 6}, {"vertices", 8}, {"surface_area", 22.0}, {"volume", 6.0}};
-    Json red = {{"code", 1}, {"rotation", {0, 0, 0}}, {"position", {0, 0, 0}}};
-    Json blue = {{"code", 1}, {"rotation", {0, 0, 0}}, {"position", {1.0, 0.5, 0.25}}};
+    Json red = {{"code", 1}, {"shape", "box"}, {"rotation", {0, 0, 0}}, {"position", {0, 0, 0}}};
+    Json blue = {
+        {"code", 1}, {"shape", "box"}, {"rotation", {0, 0, 0}}, {"position", {1.0, 0.5, 0.25}}};
     red.update(box);
     blue.update(box);
     // Each box keeps three of its faces inside the other, cut to 2 x 1.5, 2 x 0.75 and
@@ -231,12 +232,17 @@ TEST_F(ClipRunTest, SceneRunMatchesStartClipping) {
             const Json j = ParseJson(json);
             EXPECT_EQ(j.at("mode"), "scene");
             EXPECT_EQ(j.at("ticks"), ticks);
-            EXPECT_TRUE(j.at("red").at("code").is_null());
 
             SeedRandom(seed);
             ResetScene();
             for (long i = 0; i < ticks; ++i) {
                 TimerStep();
+            }
+            // The shapes the seed gave, by code and by name (a box and a cube have the
+            // same counts).
+            for (const auto& [side, unit] : {std::pair{"red", g_pRedUnit}, {"blue", g_pBlueUnit}}) {
+                EXPECT_EQ(j.at(side).at("code"), unit->m_ShapeCode) << side;
+                EXPECT_EQ(j.at(side).at("shape"), ShapeName(unit->m_ShapeCode)) << side;
             }
             EXPECT_EQ(j.at("red").at("position")[1].get<double>(), g_pRedUnit->m_Position.y);
             EXPECT_EQ(j.at("blue").at("rotation")[2].get<double>(), g_pBlueUnit->m_Rotation[2]);
