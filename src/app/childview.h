@@ -193,7 +193,7 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // The latest clipping run of the current pair, for the state pane.
     std::optional<ClipRunFacts> m_LastRun;
     bool m_bEnterIgnored = false;
-    QString m_ExportFolder;
+    // Where the open dialogs open next: the folder of the latest solid opened.
     QString m_OpenFolder;
     bool m_bClipping = false;        // within Start Clipping: its pause and its run
     bool m_bShowsEmptyFrame = false; // the latest frame drew an empty scene
