@@ -319,8 +319,9 @@ class PairChoiceTest : public QObject {
         QTest::keyClick(m_View, Qt::Key_Return);
         QCOMPARE(int(g_ObjectList.size()), 4);
         QVERIFY(LatestCutRun() != nullptr);
-        QVERIFY2(StatePane().contains(QStringLiteral("red block.obj, blue octahedron | common")),
+        QVERIFY2(StatePane().contains(QStringLiteral("red block.obj, blue octahedron | ")),
                  qPrintable(StatePane()));
+        QVERIFY2(StatePane().contains(QStringLiteral(" | common part: ")), qPrintable(StatePane()));
         const std::optional<CommonPart> part = TakeCommonPart();
         QVERIFY(part.has_value());
         QVERIFY(!part->mesh.faces.empty());
