@@ -75,18 +75,10 @@ std::unique_ptr<CGLObject> MakeUnit(const Placement& placement, const char* opti
     if (placement.file.empty() && placement.mesh == nullptr) {
         return std::unique_ptr<CGLObject>(MakeUnitForCode(placement.code));
     }
-    quilmora::detail::CatalogueSolid read;
-    if (placement.mesh != nullptr) {
-        read = quilmora::detail::MakeCatalogueSolid(*placement.mesh);
-    } else {
-#ifdef QUILMORA_HAVE_READER
-        read = quilmora::detail::ReadCatalogueSolid(placement.file);
-#else
-        error = std::string(option) + " '" + placement.file +
-                "': this build reads no mesh files (built without Assimp)";
-        return nullptr;
-#endif
-    }
+    // Without Assimp (the WebAssembly build) a path reads nothing: the reader says so.
+    quilmora::detail::CatalogueSolid read =
+        placement.mesh != nullptr ? quilmora::detail::MakeCatalogueSolid(*placement.mesh)
+                                  : quilmora::detail::ReadCatalogueSolid(placement.file);
     if (read.solid == nullptr) {
         error = std::string(option) + " '" + placement.file + "': " + read.error;
         return nullptr;
