@@ -178,6 +178,18 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
     return found;
 }
 
+// Every point of every ring of the region finite. A point that is not is near nothing,
+// itself included, so it has no place in a ring: no neighbours, no side, no crossing.
+bool AllFinite(Polygon_2D* region) {
+    bool finite = true;
+    ForEachRing(region, [&](Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+        }
+    });
+    return finite;
+}
+
 bool BoundsArea(Polygon_2D* region) {
     bool found = false;
     ForEachRing(region, [&](Polygon_2D& ring) { found = found || ring.m_Vertices.size() >= 3; });
@@ -294,7 +306,7 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
-    if (section == nullptr || face == nullptr) {
+    if (section == nullptr || face == nullptr || !AllFinite(section) || !AllFinite(face)) {
         return result;
     }
     // Each clean-up touches only its own operand's rings, so cleaning one operand fully

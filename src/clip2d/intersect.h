@@ -22,8 +22,9 @@ class Polygon_2D;
 // Never null. Cleans up both operands in place (every ring of each). The result's ring is
 // the first chain of three points or more, its children the further such chains; shorter
 // chains (what a touch or a shared stretch alone leaves) are dropped. Its store keeps the
-// operands' points alive. An operand whose own ring has fewer than two points gives an
-// empty result. An observer is told each step (clip_observer.h); it changes nothing.
+// operands' points alive. An operand whose own ring has fewer than two points, or with a
+// point that is not finite in any of its rings, gives an empty result (the latter without
+// touching either operand). An observer is told each step (clip_observer.h); it changes nothing.
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
                               ClipObserver* observer = nullptr);
 
