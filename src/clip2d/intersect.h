@@ -41,6 +41,17 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner,
                            ClipObserver* observer = nullptr);
 void JoinFragments(Polygon_2D* result, ClipObserver* observer = nullptr);
 
+// The last step of IntersectPolygons: the result's rings made free of crossings, the
+// region they bound even-odd unchanged. Where an operand's rings cross each other or
+// themselves (an hourglass ring, two overlapping rings of one region), the stretches kept
+// from them cross too, and a ring that crosses itself or another has no inside of its own
+// to split pieces by. At each crossing (farther than the tolerance from the four ends)
+// both edges are cut there and the rings turn instead of passing through: a ring that
+// crosses itself splits into two loops, two rings that cross join into one. Every edge
+// stays where it was, so the even-odd region stays; rings may touch at points, and a
+// ring made by a join passes its crossing point twice.
+void UntangleRings(Polygon_2D* result);
+
 // The pieces of a result of IntersectPolygons: its rings (own ring, then children in
 // order) grouped by even-odd inclusion. A ring inside an even number of the other rings is
 // the outer ring of a piece; one inside an odd number is a hole of the innermost outer ring

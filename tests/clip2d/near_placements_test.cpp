@@ -222,6 +222,35 @@ std::vector<NearCase> Cases() {
                        {2.5, 5}}},
                      1e-9,
                      1});
+    // An hourglass: one ring whose corner (1, 1) lies on its own closing edge, so that it
+    // bounds two triangles touching at a point; a band across both keeps two pieces.
+    cases.push_back({"hourglass ring touching itself at a point",
+                     {{{0.5, -1}, {1.5, -1}, {1.5, 3}, {0.5, 3}}},
+                     {{{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}}},
+                     1e-12,
+                     2});
+    // A comb of four thin teeth whose tips reach 7.75e-5 into a band: four pieces of
+    // 6e-10 each, their corners just over the tolerance apart.
+    {
+        const double h = 7.75e-5;
+        Coords comb = {{0, 0}, {4, 0}};
+        for (int k = 3; k >= 0; --k) {
+            const double x = 0.5 + k;
+            comb.emplace_back(x + 0.1, 0.5);
+            comb.emplace_back(x, 1);
+            comb.emplace_back(x - 0.1, 0.5);
+        }
+        cases.push_back({"four thin pieces", {comb}, {{{-1, 1 - h}, {5, 1 - h}, {5, 2}, {-1, 2}}},
+                         1e-12, 4});
+    }
+    // One operand of two rings that overlap, read even-odd: the part inside both is
+    // outside. The result is the union with that part as a hole, or the two rings less
+    // that part, touching at two points; never two overlapping pieces (their areas
+    // would add up to more than the region's).
+    cases.push_back({"two overlapping rings of one operand",
+                     {{{0, 0}, {3, 0}, {3, 2}, {0, 2}}, {{2, 0.5}, {5, 0.5}, {5, 1.5}, {2, 1.5}}},
+                     {{{1, -1}, {4, -1}, {4, 3}, {1, 3}}},
+                     1e-12});
     return cases;
 }
 

@@ -326,6 +326,7 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
         }
         DiscardChild(result, first);
     }
+    UntangleRings(result);
     return result;
 }
 
