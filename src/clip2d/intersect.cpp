@@ -178,6 +178,18 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
     return found;
 }
 
+// Every point of every ring of the region finite. A point that is not is near nothing,
+// itself included, so it has no place in a ring: no neighbours, no side, no crossing.
+bool AllFinite(Polygon_2D* region) {
+    bool finite = true;
+    ForEachRing(region, [&](Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+        }
+    });
+    return finite;
+}
+
 bool BoundsArea(Polygon_2D* region) {
     bool found = false;
     ForEachRing(region, [&](Polygon_2D& ring) { found = found || ring.m_Vertices.size() >= 3; });
@@ -290,11 +302,106 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
     }
 }
 
+// Where the edges a->b and c->d cross each other properly (each one's ends strictly on
+// either side of the other's line) at a point farther than the tolerance from all four
+// ends: true with the point in x. Touches at corners and near misses are no crossings.
+bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, const Vector_2D& d,
+                    Vector_2D& x) {
+    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
+        return false;
+    }
+    const double o1 = Cross(b - a, c - a);
+    const double o2 = Cross(b - a, d - a);
+    const double o3 = Cross(d - c, a - c);
+    const double o4 = Cross(d - c, b - c);
+    if (!((o1 < 0.0 && o2 > 0.0) || (o1 > 0.0 && o2 < 0.0)) ||
+        !((o3 < 0.0 && o4 > 0.0) || (o3 > 0.0 && o4 < 0.0))) {
+        return false;
+    }
+    const double t = o3 / (o3 - o4);
+    x = a + (b - a) * t;
+    return Distance(x, a) >= VEC_EPSILON_D && Distance(x, b) >= VEC_EPSILON_D &&
+           Distance(x, c) >= VEC_EPSILON_D && Distance(x, d) >= VEC_EPSILON_D;
+}
+
 } // namespace
+
+void UntangleRings(Polygon_2D* result) {
+    using Ring = std::vector<Vector_2D*>;
+    std::vector<Ring> rings;
+    if (!result->m_Vertices.empty()) {
+        rings.emplace_back(result->m_Vertices.begin(), result->m_Vertices.end());
+    }
+    for (const Polygon_2D* child : result->m_Children) {
+        rings.emplace_back(child->m_Vertices.begin(), child->m_Vertices.end());
+    }
+    bool changed = false;
+    // Each step takes one crossing away and makes none, so the steps end.
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t p = 0; p < rings.size() && !again; ++p) {
+            for (std::size_t q = p; q < rings.size() && !again; ++q) {
+                const Ring& rp = rings[p];
+                const Ring& rq = rings[q];
+                for (std::size_t i = 0; i < rp.size() && !again; ++i) {
+                    const Vector_2D& a = *rp[i];
+                    const Vector_2D& b = *rp[(i + 1) % rp.size()];
+                    for (std::size_t j = p == q ? i + 2 : 0; j < rq.size() && !again; ++j) {
+                        if (p == q && (j + 1) % rq.size() == i) {
+                            continue;
+                        }
+                        Vector_2D at;
+                        if (!ProperCrossing(a, b, *rq[j], *rq[(j + 1) % rq.size()], at)) {
+                            continue;
+                        }
+                        Vector_2D* x = result->NewPoint(at.x, at.y);
+                        if (p == q) {
+                            // i < j: the loop x, ring[i + 1 .. j] and the rest.
+                            Ring loop{x};
+                            loop.insert(loop.end(), rp.begin() + static_cast<long>(i) + 1,
+                                        rp.begin() + static_cast<long>(j) + 1);
+                            Ring rest(rp.begin() + static_cast<long>(j) + 1, rp.end());
+                            rest.insert(rest.end(), rp.begin(), rp.begin() + static_cast<long>(i) + 1);
+                            rest.push_back(x);
+                            rings[p] = std::move(rest);
+                            rings.push_back(std::move(loop));
+                        } else {
+                            // a -> x -> (q from its edge's end round to its start) -> x -> b.
+                            Ring joined(rp.begin(), rp.begin() + static_cast<long>(i) + 1);
+                            joined.push_back(x);
+                            for (std::size_t k = 1; k <= rq.size(); ++k) {
+                                joined.push_back(rq[(j + k) % rq.size()]);
+                            }
+                            joined.push_back(x);
+                            joined.insert(joined.end(), rp.begin() + static_cast<long>(i) + 1, rp.end());
+                            rings[p] = std::move(joined);
+                            rings.erase(rings.begin() + static_cast<long>(q));
+                        }
+                        again = true;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    // A ring that passes a point twice (two rings joined where they crossed) touches
+    // itself there; that is kept, as the rule to split it would bring the crossing back.
+    while (!result->m_Children.empty()) {
+        DiscardChild(result, result->m_Children.front());
+    }
+    result->m_Vertices.assign(rings.front().begin(), rings.front().end());
+    for (std::size_t k = 1; k < rings.size(); ++k) {
+        result->NewChild()->m_Vertices.assign(rings[k].begin(), rings[k].end());
+    }
+}
 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
-    if (section == nullptr || face == nullptr) {
+    if (section == nullptr || face == nullptr || !AllFinite(section) || !AllFinite(face)) {
         return result;
     }
     // Each clean-up touches only its own operand's rings, so cleaning one operand fully
@@ -338,6 +445,7 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
         }
         DiscardChild(result, first);
     }
+    UntangleRings(result);
     return result;
 }
 

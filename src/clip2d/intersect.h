@@ -22,8 +22,9 @@ class Polygon_2D;
 // Never null. Cleans up both operands in place (every ring of each). The result's ring is
 // the first chain of three points or more, its children the further such chains; shorter
 // chains (what a touch or a shared stretch alone leaves) are dropped. Its store keeps the
-// operands' points alive. An operand whose own ring has fewer than two points gives an
-// empty result. An observer is told each step (clip_observer.h); it changes nothing.
+// operands' points alive. An operand whose own ring has fewer than two points, or with a
+// point that is not finite in any of its rings, gives an empty result (the latter without
+// touching either operand). An observer is told each step (clip_observer.h); it changes nothing.
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
                               ClipObserver* observer = nullptr);
 
@@ -39,6 +40,17 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner,
                            ClipObserver* observer = nullptr);
 void JoinFragments(Polygon_2D* result, ClipObserver* observer = nullptr);
+
+// The last step of IntersectPolygons: the result's rings made free of crossings, the
+// region they bound even-odd unchanged. Where an operand's rings cross each other or
+// themselves (an hourglass ring, two overlapping rings of one region), the stretches kept
+// from them cross too, and a ring that crosses itself or another has no inside of its own
+// to split pieces by. At each crossing (farther than the tolerance from the four ends)
+// both edges are cut there and the rings turn instead of passing through: a ring that
+// crosses itself splits into two loops, two rings that cross join into one. Every edge
+// stays where it was, so the even-odd region stays; rings may touch at points, and a
+// ring made by a join passes its crossing point twice.
+void UntangleRings(Polygon_2D* result);
 
 // The pieces of a result of IntersectPolygons: its rings (own ring, then children in
 // order) grouped by even-odd inclusion. A ring inside an even number of the other rings is

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +158,43 @@ TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {
     const PolygonPtr fromNull(IntersectPolygons(nullptr, other.get()));
     ASSERT_NE(fromNull, nullptr);
     EXPECT_TRUE(fromNull->m_Vertices.empty());
+}
+
+TEST(IntersectPolygons, APointThatIsNotFiniteGivesAnEmptyResult) {
+    // At every corner of either operand's own ring, and in a child ring of the face (a
+    // hole well inside it), in both argument orders: once the clean-up asked such a
+    // point for its neighbours and found none.
+    const Coords face = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const Coords hole = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    const Coords section = {{1, -1}, {3, -1}, {3, 5}, {1, 5}};
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::nan(""), inf, -inf}) {
+        for (int ring = 0; ring < 3; ++ring) {
+            const Coords& base = ring == 0 ? face : ring == 1 ? hole : section;
+            for (std::size_t corner = 0; corner < base.size(); ++corner) {
+                for (const bool onY : {false, true}) {
+                    Coords broken = base;
+                    (onY ? broken[corner].second : broken[corner].first) = bad;
+                    PolygonPtr f = MakeRing(ring == 0 ? broken : face);
+                    AddRing(*f->NewChild(), ring == 1 ? broken : hole);
+                    PolygonPtr s = MakeRing(ring == 2 ? broken : section);
+                    for (const bool swap : {false, true}) {
+                        SCOPED_TRACE(Describe(broken) + (swap ? "swapped" : ""));
+                        const PolygonPtr r(swap ? IntersectPolygons(f.get(), s.get())
+                                                : IntersectPolygons(s.get(), f.get()));
+                        ASSERT_NE(r, nullptr);
+                        EXPECT_TRUE(r->m_Vertices.empty());
+                        EXPECT_TRUE(r->m_Children.empty());
+                    }
+                    // The clean-up passes on their own get through such a ring.
+                    PolygonPtr alone = MakeRing(broken);
+                    RemoveCollinearVertices(alone.get());
+                    alone->Simplify();
+                    EXPECT_GE(alone->m_Vertices.size(), 2u);
+                }
+            }
+        }
+    }
 }
 
 TEST(IntersectPolygons, TwoPointOperandBoundsNothing) {
