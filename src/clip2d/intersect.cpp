@@ -43,7 +43,15 @@ void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTa
         ring.push_back(p);
         return;
     }
-    if (at == ring.back() || (at == ring.front() && lastTaken)) {
+    if (at == ring.back()) {
+        return;
+    }
+    if (at == ring.front() && lastTaken) {
+        // The chain closes: marked so as a split ring is, so that no chain that ends at
+        // its first point absorbs it (two pieces touching there stay two rings).
+        if (ring.size() > 2) {
+            ring.push_back(at);
+        }
         return;
     }
     const auto from = std::find(ring.begin(), ring.end(), at);
@@ -196,9 +204,24 @@ bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
-// CollectInsideFragments with both regions made ready.
-void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
-                Polygon_2D* result, SharedStretch shared, ClipObserver* observer) {
+// Which stretches of the subject's boundary a walk keeps: those inside clip (or, with
+// outside, those outside it); of the stretches along clip's boundary, those with both
+// interiors on the same side when sameSide, those with them on opposite sides when
+// oppositeSides. The intersection keeps the inside stretches and a shared stretch of
+// same-side interiors once; the difference face minus section keeps the face's outside
+// stretches and a shared stretch of opposite interiors (there the face's interior meets
+// the section's exterior), and the section's inside stretches.
+struct WalkRule {
+    bool outside = false;
+    bool sameSide = false;
+    bool oppositeSides = false;
+};
+
+// CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
+// With wholeRings set, the fragments that hold a whole ring of subject are appended there.
+void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
+          Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
+          std::vector<Polygon_2D*>* wholeRings = nullptr) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -210,11 +233,10 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
     InteriorSides clipSides(clip);
 
     // Each ring's edges are cut at their crossings with clip's boundary; a stretch between
-    // two cuts is kept when its midpoint is inside clip. One on clip's boundary runs along
-    // an edge of clip: it is kept when both interiors lie on the same side of it (and only
-    // by the walk that keeps shared stretches), dropped when they lie on opposite sides.
-    // A fragment is a run of kept stretches, so a point where the boundaries only touch
-    // begins none.
+    // two cuts is kept when its midpoint is inside clip (outside, for a walk of the
+    // outside). One on clip's boundary runs along an edge of clip: it is kept or dropped
+    // by the sides the two interiors lie on, as the rule says. A fragment is a run of
+    // kept stretches, so a point where the boundaries only touch begins none.
     PointStore& store = *result->Store();
     // The fragment being grown, and the crossings of the edge being walked.
     UniqueAppender fragment;
@@ -226,6 +248,8 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
         Polygon_2D& ring = *walked.polygon;
         Polygon_2D* cur = nullptr;
         bool open = false;
+        // Whether every stretch of the ring so far was kept (then one fragment holds it).
+        bool whole = true;
         // The start of the next stretch. A cut within the tolerance of the one before ends
         // no stretch: the earlier point stands for both (also across a corner).
         Vector_2D* from = nullptr;
@@ -237,12 +261,13 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
             if (along.ring == nullptr) {
-                return side != PolygonSide::Outside;
+                // The stretches of the inside and of the outside part the boundary.
+                return (side != PolygonSide::Outside) != rule.outside;
             }
             const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
-            return subjectLeft == clipLeft && shared == SharedStretch::Keep;
+            return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
         };
         const auto cut = [&](Vector_2D* to) {
             if (Distance(*from, *to) < VEC_EPSILON_D) {
@@ -270,6 +295,7 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
                     observer->Stretch(*from, *to, false);
                 }
                 open = false;
+                whole = false;
             }
             from = to;
         };
@@ -298,6 +324,9 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
         }
         if (observer != nullptr && open) {
             observer->FragmentClosed(*cur);
+        }
+        if (whole && open && wholeRings != nullptr) {
+            wholeRings->push_back(cur);
         }
     }
 }
@@ -399,7 +428,14 @@ void UntangleRings(Polygon_2D* result) {
     }
 }
 
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+namespace {
+
+// Both set operations of the planar clipper: the operands cleaned, the face's boundary
+// walked against the section and the section's against the face, each by its rule, the
+// kept stretches joined into rings that are made free of crossings. Without a section of
+// any area, the difference is the face itself.
+Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRule& faceRule,
+                            const WalkRule& sectionRule, ClipObserver* observer) {
     auto* result = new Polygon_2D();
     if (section == nullptr || face == nullptr || !AllFinite(section) || !AllFinite(face)) {
         return result;
@@ -411,7 +447,19 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
 
     // An operand without a ring of three points or more bounds nothing (a single point has
     // no neighbours, and the two edges of a two-point ring run along each other).
-    if (!BoundsArea(section) || !BoundsArea(face)) {
+    if (!BoundsArea(face)) {
+        return result;
+    }
+    if (!BoundsArea(section)) {
+        if (faceRule.outside) {
+            result->KeepPointsOf(*face);
+            ForEachRing(face, [result](Polygon_2D& ring) {
+                if (ring.m_Vertices.size() >= 3) {
+                    Polygon_2D* into = result->m_Vertices.empty() ? result : result->NewChild();
+                    into->m_Vertices = ring.m_Vertices;
+                }
+            });
+        }
         return result;
     }
 
@@ -422,8 +470,17 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
     // a clean-up hold also where both operands are one polygon).
     const RegionEdges faceEdges(face, &faceApart);
     const RegionEdges sectionEdges(section, &sectionApart);
-    WalkInside(face, faceEdges, sectionEdges, result, SharedStretch::Keep, observer);
-    WalkInside(section, sectionEdges, faceEdges, result, SharedStretch::Drop, observer);
+    std::vector<Polygon_2D*> wholeRings;
+    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
+    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings);
+    // A fragment that holds a whole ring is closed: its first point listed again marks it
+    // so for the joining, so that no chain that ends there takes it in (the ring of a hole
+    // that touches the outer ring at a point stays a ring of its own).
+    for (Polygon_2D* ring : wholeRings) {
+        if (ring->m_Vertices.size() > 2) {
+            ring->m_Vertices.push_back(ring->m_Vertices.front());
+        }
+    }
     JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
@@ -449,12 +506,24 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
     return result;
 }
 
+} // namespace
+
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+    // A stretch shared with both interiors on one side is taken from the face's walk.
+    return TraceBoundaries(section, face, WalkRule{false, true, false}, WalkRule{}, observer);
+}
+
+Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+    return TraceBoundaries(section, face, WalkRule{true, false, true}, WalkRule{}, observer);
+}
+
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
                             SharedStretch shared, ClipObserver* observer) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
-    WalkInside(subject, RegionEdges(subject), RegionEdges(clip), result, shared, observer);
+    Walk(subject, RegionEdges(subject), RegionEdges(clip), result,
+         WalkRule{false, shared == SharedStretch::Keep, false}, observer);
 }
 
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver* observer) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Weiler-Atherton style intersection of two planar regions by boundary tracing: the
-// stretches of each region's boundary inside the other (cut at the crossings) are collected
-// as fragments, children of the result, and chained end to end into rings.
+// Weiler-Atherton style intersection and difference of two planar regions by boundary
+// tracing: the stretches of each region's boundary inside (or outside) the other, cut at
+// the crossings, are collected as fragments, children of the result, and chained end to
+// end into rings.
 //
 // An operand is a region: its own ring and the rings of all its children, recursively,
 // under the even-odd rule (see ClassifyPointInRegion), so holes and several separate rings
@@ -27,6 +28,16 @@ class Polygon_2D;
 // touching either operand). An observer is told each step (clip_observer.h); it changes nothing.
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
                               ClipObserver* observer = nullptr);
+
+// The face minus the section, by the same walks with the other stretches kept: the
+// face's boundary outside the section, the stretches it shares with the section's
+// boundary where their interiors lie on opposite sides, and the section's boundary inside
+// the face. Where the section lies inside the face, its rings come out as holes
+// (SplitIntoPieces groups them); a face outside the section comes back whole, and so does
+// one against a section of no area. Arguments, clean-up, result and observer as for
+// IntersectPolygons; an operand with a point that is not finite gives an empty result.
+Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face,
+                             ClipObserver* observer = nullptr);
 
 // Which walk a stretch shared by the two boundaries, with both interiors on the same side,
 // belongs to: the first walk keeps it, the second drops it, so it is taken once.
