@@ -67,6 +67,21 @@ void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTa
     }
 }
 
+// The join told to the observer as the chain will come out: without the mark of a chain
+// the join closed (its first point listed again).
+void ReportJoin(ClipObserver& observer, Polygon_2D& fragment, const Polygon_2D& absorbed,
+                bool reversed) {
+    auto& ring = fragment.m_Vertices;
+    const bool marked = ring.size() > 1 && ring.front() == ring.back();
+    if (marked) {
+        ring.pop_back();
+    }
+    observer.FragmentsJoined(fragment, absorbed, reversed);
+    if (marked) {
+        ring.push_back(ring.front());
+    }
+}
+
 double Cross(const Vector_2D& a, const Vector_2D& b) {
     return a.x * b.y - a.y * b.x;
 }
@@ -547,7 +562,7 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver
                             observer);
             }
             if (observer != nullptr) {
-                observer->FragmentsJoined(*fragment, *other, false);
+                ReportJoin(*observer, *fragment, *other, false);
             }
             DiscardChild(owner, other);
             return 1;
@@ -558,7 +573,7 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver
                             observer);
             }
             if (observer != nullptr) {
-                observer->FragmentsJoined(*fragment, *other, true);
+                ReportJoin(*observer, *fragment, *other, true);
             }
             DiscardChild(owner, other);
             return 1;
