@@ -159,6 +159,11 @@ std::vector<Row> Rows() {
         Catalogue("TurnedCubeAndTorus", 9, 7, {0.3f, 0.9f, 0.2f}, 37.0, 23.0, 61.0),
         Catalogue("IcosahedronAndFrustum", 12, 3, {0.2f, -0.3f, 0.4f}, 15.0, 40.0, 5.0),
         Catalogue("ConeAndDodecahedron", 4, 11, {-0.3f, 0.2f, 0.5f}, 60.0, 0.0, 30.0),
+        // A corner of blue just through a face of red: the outside piece has a hole of a
+        // few thousandths.
+        Catalogue("TetrahedronCornerThroughAFace", 8, 8,
+                  {-0.36383599042892456f, -0.46465814113616943f, -0.84507983922958374f},
+                  255.35996128280337, 300.50220411815434, 56.441145160265151),
         Catalogue("Apart", 9, 12, {5.0f, 0.0f, 0.0f}),
         Catalogue("BoxTwice", 1, 1, {0.0f, 0.0f, 0.0f}),
         Catalogue("SphereTwice", 2, 2, {0.0f, 0.0f, 0.0f}),
@@ -217,7 +222,7 @@ TEST_F(OperationsReferenceTest, RandomPlacementsAgreeWithTheExactResult) {
     std::uniform_real_distribution<double> angle(0.0, 360.0);
     std::uniform_real_distribution<double> offset(-1.2, 1.2);
     int runs = 0;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 60; ++i) {
         Options o;
         o.red.code = codes[pick(rng)];
         o.blue.code = codes[pick(rng)];
