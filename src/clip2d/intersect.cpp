@@ -337,17 +337,18 @@ void UntangleRings(Polygon_2D* result) {
         rings.emplace_back(child->m_Vertices.begin(), child->m_Vertices.end());
     }
     bool changed = false;
-    // Each step takes one crossing away and makes none, so the steps end.
+    // Each step takes one crossing away and makes none, so the steps end. A step changes
+    // the rings, so the scan stops at once (again is tested before the references).
     for (bool again = true; again;) {
         again = false;
-        for (std::size_t p = 0; p < rings.size() && !again; ++p) {
-            for (std::size_t q = p; q < rings.size() && !again; ++q) {
+        for (std::size_t p = 0; !again && p < rings.size(); ++p) {
+            for (std::size_t q = p; !again && q < rings.size(); ++q) {
                 const Ring& rp = rings[p];
                 const Ring& rq = rings[q];
-                for (std::size_t i = 0; i < rp.size() && !again; ++i) {
+                for (std::size_t i = 0; !again && i < rp.size(); ++i) {
                     const Vector_2D& a = *rp[i];
                     const Vector_2D& b = *rp[(i + 1) % rp.size()];
-                    for (std::size_t j = p == q ? i + 2 : 0; j < rq.size() && !again; ++j) {
+                    for (std::size_t j = p == q ? i + 2 : 0; !again && j < rq.size(); ++j) {
                         if (p == q && (j + 1) % rq.size() == i) {
                             continue;
                         }
