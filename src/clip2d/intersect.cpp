@@ -327,6 +327,19 @@ bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, 
 
 } // namespace
 
+namespace {
+
+bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
+    for (const Vector_2D* q : ring) {
+        if (Distance(*q, p) < VEC_EPSILON_D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void UntangleRings(Polygon_2D* result) {
     using Ring = std::vector<Vector_2D*>;
     std::vector<Ring> rings;
@@ -353,7 +366,8 @@ void UntangleRings(Polygon_2D* result) {
                             continue;
                         }
                         Vector_2D at;
-                        if (!ProperCrossing(a, b, *rq[j], *rq[(j + 1) % rq.size()], at)) {
+                        if (!ProperCrossing(a, b, *rq[j], *rq[(j + 1) % rq.size()], at) ||
+                            NearAny(rp, at) || NearAny(rq, at)) {
                             continue;
                         }
                         Vector_2D* x = result->NewPoint(at.x, at.y);
@@ -389,10 +403,39 @@ void UntangleRings(Polygon_2D* result) {
     if (!changed) {
         return;
     }
-    // A ring that passes a point twice (two rings joined where they crossed) touches
-    // itself there; that is kept, as the rule to split it would bring the crossing back.
+    // A ring that passes a point twice, or two points within the tolerance (two rings
+    // joined where they crossed, and not cut apart by a later crossing, where they also
+    // touched), is split there into two loops that touch at the point: no ring lists two
+    // near points.
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        for (bool split = true; split;) {
+            split = false;
+            Ring& ring = rings[k];
+            for (std::size_t i = 0; !split && i < ring.size(); ++i) {
+                const Vector_2D& at = *ring[i];
+                const auto again =
+                    std::find_if(ring.begin() + static_cast<long>(i) + 1, ring.end(),
+                                 [&at](const Vector_2D* q) { return Distance(*q, at) < VEC_EPSILON_D; });
+                if (again == ring.end()) {
+                    continue;
+                }
+                Ring loop(ring.begin() + static_cast<long>(i), again);
+                ring.erase(ring.begin() + static_cast<long>(i) + 1, again + 1);
+                rings.push_back(std::move(loop));
+                split = true;
+            }
+        }
+    }
+    // A loop of two points (a spike out and back) encloses nothing.
+    rings.erase(std::remove_if(rings.begin(), rings.end(),
+                               [](const Ring& ring) { return ring.size() < 3; }),
+                rings.end());
     while (!result->m_Children.empty()) {
         DiscardChild(result, result->m_Children.front());
+    }
+    result->m_Vertices.clear();
+    if (rings.empty()) {
+        return;
     }
     result->m_Vertices.assign(rings.front().begin(), rings.front().end());
     for (std::size_t k = 1; k < rings.size(); ++k) {
