@@ -443,9 +443,9 @@ void UntangleRings(Polygon_2D* result) {
             Ring& ring = rings[k];
             for (std::size_t i = 0; !split && i < ring.size(); ++i) {
                 const Vector_2D& at = *ring[i];
-                const auto again =
-                    std::find_if(ring.begin() + static_cast<long>(i) + 1, ring.end(),
-                                 [&at](const Vector_2D* q) { return Distance(*q, at) < VEC_EPSILON_D; });
+                const auto again = std::find_if(
+                    ring.begin() + static_cast<long>(i) + 1, ring.end(),
+                    [&at](const Vector_2D* q) { return Distance(*q, at) < VEC_EPSILON_D; });
                 if (again == ring.end()) {
                     continue;
                 }
