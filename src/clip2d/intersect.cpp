@@ -371,6 +371,19 @@ bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, 
 
 } // namespace
 
+namespace {
+
+bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
+    for (const Vector_2D* q : ring) {
+        if (Distance(*q, p) < VEC_EPSILON_D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void UntangleRings(Polygon_2D* result) {
     using Ring = std::vector<Vector_2D*>;
     std::vector<Ring> rings;
@@ -380,62 +393,123 @@ void UntangleRings(Polygon_2D* result) {
     for (const Polygon_2D* child : result->m_Children) {
         rings.emplace_back(child->m_Vertices.begin(), child->m_Vertices.end());
     }
-    bool changed = false;
-    // Each step takes one crossing away and makes none, so the steps end.
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t p = 0; p < rings.size() && !again; ++p) {
-            for (std::size_t q = p; q < rings.size() && !again; ++q) {
-                const Ring& rp = rings[p];
-                const Ring& rq = rings[q];
-                for (std::size_t i = 0; i < rp.size() && !again; ++i) {
-                    const Vector_2D& a = *rp[i];
-                    const Vector_2D& b = *rp[(i + 1) % rp.size()];
-                    for (std::size_t j = p == q ? i + 2 : 0; j < rq.size() && !again; ++j) {
-                        if (p == q && (j + 1) % rq.size() == i) {
-                            continue;
-                        }
-                        Vector_2D at;
-                        if (!ProperCrossing(a, b, *rq[j], *rq[(j + 1) % rq.size()], at)) {
-                            continue;
-                        }
-                        Vector_2D* x = result->NewPoint(at.x, at.y);
-                        if (p == q) {
-                            // i < j: the loop x, ring[i + 1 .. j] and the rest.
-                            Ring loop{x};
-                            loop.insert(loop.end(), rp.begin() + static_cast<long>(i) + 1,
-                                        rp.begin() + static_cast<long>(j) + 1);
-                            Ring rest(rp.begin() + static_cast<long>(j) + 1, rp.end());
-                            rest.insert(rest.end(), rp.begin(), rp.begin() + static_cast<long>(i) + 1);
-                            rest.push_back(x);
-                            rings[p] = std::move(rest);
-                            rings.push_back(std::move(loop));
-                        } else {
-                            // a -> x -> (q from its edge's end round to its start) -> x -> b.
-                            Ring joined(rp.begin(), rp.begin() + static_cast<long>(i) + 1);
-                            joined.push_back(x);
-                            for (std::size_t k = 1; k <= rq.size(); ++k) {
-                                joined.push_back(rq[(j + k) % rq.size()]);
-                            }
-                            joined.push_back(x);
-                            joined.insert(joined.end(), rp.begin() + static_cast<long>(i) + 1, rp.end());
-                            rings[p] = std::move(joined);
-                            rings.erase(rings.begin() + static_cast<long>(q));
-                        }
-                        again = true;
-                        changed = true;
-                    }
-                }
+    // The edges by their left end: an edge can cross only those that begin before it
+    // ends on x (a sweep; a result without crossings costs one sort).
+    struct SweptEdge {
+        double minX, maxX, minY, maxY;
+        std::size_t ring, index;
+    };
+    std::vector<SweptEdge> edges;
+    // The first crossing found, as (p, i) and (q, j): edge i of ring p and edge j of ring q,
+    // p < q, or p == q and i < j.
+    const auto findCrossing = [&](std::size_t& p, std::size_t& i, std::size_t& q, std::size_t& j,
+                                  Vector_2D& at) {
+        edges.clear();
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const Ring& ring = rings[r];
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const Vector_2D& u = *ring[k];
+                const Vector_2D& w = *ring[(k + 1) % ring.size()];
+                edges.push_back({std::min(u.x, w.x), std::max(u.x, w.x), std::min(u.y, w.y),
+                                 std::max(u.y, w.y), r, k});
             }
         }
+        std::sort(edges.begin(), edges.end(),
+                  [](const SweptEdge& e, const SweptEdge& f) { return e.minX < f.minX; });
+        for (std::size_t m = 0; m < edges.size(); ++m) {
+            const SweptEdge& e = edges[m];
+            for (std::size_t n = m + 1; n < edges.size() && edges[n].minX <= e.maxX; ++n) {
+                const SweptEdge& f = edges[n];
+                if (f.maxY < e.minY || e.maxY < f.minY) {
+                    continue;
+                }
+                const bool eFirst = e.ring < f.ring || (e.ring == f.ring && e.index < f.index);
+                const SweptEdge& first = eFirst ? e : f;
+                const SweptEdge& second = eFirst ? f : e;
+                const Ring& rp = rings[first.ring];
+                const Ring& rq = rings[second.ring];
+                if (!ProperCrossing(*rp[first.index], *rp[(first.index + 1) % rp.size()],
+                                    *rq[second.index], *rq[(second.index + 1) % rq.size()], at) ||
+                    NearAny(rp, at) || NearAny(rq, at)) {
+                    continue;
+                }
+                p = first.ring;
+                i = first.index;
+                q = second.ring;
+                j = second.index;
+                return true;
+            }
+        }
+        return false;
+    };
+    bool changed = false;
+    // Each step takes one crossing away and makes none, so the steps end.
+    std::size_t p = 0, i = 0, q = 0, j = 0;
+    Vector_2D at;
+    while (findCrossing(p, i, q, j, at)) {
+        const Ring rp = rings[p];
+        const Ring rq = rings[q];
+        Vector_2D* x = result->NewPoint(at.x, at.y);
+        if (p == q) {
+            // i < j: the loop x, ring[i + 1 .. j] and the rest.
+            Ring loop{x};
+            loop.insert(loop.end(), rp.begin() + static_cast<long>(i) + 1,
+                        rp.begin() + static_cast<long>(j) + 1);
+            Ring rest(rp.begin() + static_cast<long>(j) + 1, rp.end());
+            rest.insert(rest.end(), rp.begin(), rp.begin() + static_cast<long>(i) + 1);
+            rest.push_back(x);
+            rings[p] = std::move(rest);
+            rings.push_back(std::move(loop));
+        } else {
+            // a -> x -> (q from its edge's end round to its start) -> x -> b.
+            Ring joined(rp.begin(), rp.begin() + static_cast<long>(i) + 1);
+            joined.push_back(x);
+            for (std::size_t k = 1; k <= rq.size(); ++k) {
+                joined.push_back(rq[(j + k) % rq.size()]);
+            }
+            joined.push_back(x);
+            joined.insert(joined.end(), rp.begin() + static_cast<long>(i) + 1, rp.end());
+            rings[p] = std::move(joined);
+            rings.erase(rings.begin() + static_cast<long>(q));
+        }
+        changed = true;
     }
     if (!changed) {
         return;
     }
-    // A ring that passes a point twice (two rings joined where they crossed) touches
-    // itself there; that is kept, as the rule to split it would bring the crossing back.
+    // A ring that passes a point twice, or two points within the tolerance (two rings
+    // joined where they crossed, and not cut apart by a later crossing, where they also
+    // touched), is split there into two loops that touch at the point: no ring lists two
+    // near points.
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        for (bool split = true; split;) {
+            split = false;
+            Ring& ring = rings[k];
+            for (std::size_t i = 0; !split && i < ring.size(); ++i) {
+                const Vector_2D& at = *ring[i];
+                const auto again = std::find_if(
+                    ring.begin() + static_cast<long>(i) + 1, ring.end(),
+                    [&at](const Vector_2D* q) { return Distance(*q, at) < VEC_EPSILON_D; });
+                if (again == ring.end()) {
+                    continue;
+                }
+                Ring loop(ring.begin() + static_cast<long>(i), again);
+                ring.erase(ring.begin() + static_cast<long>(i) + 1, again + 1);
+                rings.push_back(std::move(loop));
+                split = true;
+            }
+        }
+    }
+    // A loop of two points (a spike out and back) encloses nothing.
+    rings.erase(std::remove_if(rings.begin(), rings.end(),
+                               [](const Ring& ring) { return ring.size() < 3; }),
+                rings.end());
     while (!result->m_Children.empty()) {
         DiscardChild(result, result->m_Children.front());
+    }
+    result->m_Vertices.clear();
+    if (rings.empty()) {
+        return;
     }
     result->m_Vertices.assign(rings.front().begin(), rings.front().end());
     for (std::size_t k = 1; k < rings.size(); ++k) {

@@ -240,8 +240,8 @@ std::vector<NearCase> Cases() {
             comb.emplace_back(x, 1);
             comb.emplace_back(x - 0.1, 0.5);
         }
-        cases.push_back({"four thin pieces", {comb}, {{{-1, 1 - h}, {5, 1 - h}, {5, 2}, {-1, 2}}},
-                         1e-12, 4});
+        cases.push_back(
+            {"four thin pieces", {comb}, {{{-1, 1 - h}, {5, 1 - h}, {5, 2}, {-1, 2}}}, 1e-12, 4});
     }
     // One operand of two rings that overlap, read even-odd: the part inside both is
     // outside. The result is the union with that part as a hole, or the two rings less
