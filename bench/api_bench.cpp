@@ -5,10 +5,12 @@
 //
 // Api/ReadValidateStl: ReadMeshFile and Validate of a binary STL of a torus of 1 000 000
 // triangles, written once to a temporary file (one thread: neither reads on more).
-// Api/Engine/R/B: IntersectSolids alone, on the solids Intersect would make of the pair.
+// Api/EngineAsGiven/R/B: IntersectSolids alone, on solids of the meshes' faces as they are.
+// Api/Engine/R/B: IntersectSolids alone, on the solids Intersect makes of the pair (their
+// quads of two triangles joined, join.h: the catalogue's curved shapes are made of such).
 // Api/EngineAndMesh/R/B: that and BuildResultMesh, the common part closed by index.
 // Api/Intersect/R/B: quilmora::Intersect on the pair as meshes: everything above and the
-// conversions. The pairs are those of the clipping benchmarks (red at the origin, blue
+// checks and conversions. The pairs are those of the clipping benchmarks (red at the origin, blue
 // turned by (37, 23, 61) and moved by (0.3, 0.9, 0.2)), baked and taken as meshes; every
 // run on one thread.
 
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "api/frame.h"
+#include "api/join.h"
 #include "clip3d/intersect_solids.h"
 #include "mesh/result_mesh.h"
 #include "mesh/solid_of_mesh.h"
@@ -105,16 +108,17 @@ std::pair<Mesh, Mesh> BakedPairMeshes(int redCode, int blueCode) {
     return {asMesh(*baked.red), asMesh(*baked.blue)};
 }
 
-enum class Part { Engine, EngineAndMesh, Intersect };
+enum class Part { EngineAsGiven, Engine, EngineAndMesh, Intersect };
 
 void RunPair(benchmark::State& state, int redCode, int blueCode, Part part) {
     const ThreadsForRun on(1);
     const auto [red, blue] = BakedPairMeshes(redCode, blueCode);
     const quilmora::detail::Frame frame = quilmora::detail::PairFrame(red, &blue);
-    const std::unique_ptr<CPlaneObject> redSolid =
-        mesh::SolidOfMesh(quilmora::detail::InFrame(red, frame));
-    const std::unique_ptr<CPlaneObject> blueSolid =
-        mesh::SolidOfMesh(quilmora::detail::InFrame(blue, frame));
+    const bool join = part != Part::EngineAsGiven;
+    const std::unique_ptr<CPlaneObject> redSolid = mesh::SolidOfMesh(quilmora::detail::InFrame(
+        join ? quilmora::detail::JoinQuads(red, frame).mesh : red, frame));
+    const std::unique_ptr<CPlaneObject> blueSolid = mesh::SolidOfMesh(quilmora::detail::InFrame(
+        join ? quilmora::detail::JoinQuads(blue, frame).mesh : blue, frame));
     std::size_t faces = 0;
     for (auto _ : state) {
         if (part == Part::Intersect) {
@@ -129,7 +133,8 @@ void RunPair(benchmark::State& state, int redCode, int blueCode, Part part) {
             faces = common.faces.size();
         }
     }
-    state.counters["faces_in"] = static_cast<double>(red.faces.size() + blue.faces.size());
+    state.counters["faces_in"] =
+        static_cast<double>(redSolid->m_Faces.size() + blueSolid->m_Faces.size());
     state.counters["faces_out"] = static_cast<double>(faces);
 }
 
@@ -137,7 +142,8 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark("Api/ReadValidateStl", ReadValidateStl)
         ->Unit(benchmark::kMillisecond);
     const int curved[] = {2, 3, 4, 7}; // sphere, frustum, cone, torus
-    const std::pair<const char*, Part> parts[] = {{"Api/Engine", Part::Engine},
+    const std::pair<const char*, Part> parts[] = {{"Api/EngineAsGiven", Part::EngineAsGiven},
+                                                  {"Api/Engine", Part::Engine},
                                                   {"Api/EngineAndMesh", Part::EngineAndMesh},
                                                   {"Api/Intersect", Part::Intersect}};
     for (int red : curved) {

@@ -14,6 +14,12 @@ install(TARGETS ${QUILMORA_PACKAGE_TARGETS} EXPORT QuilmoraTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/quilmora/quilmora.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quilmora COMPONENT library)
 
+# The engine's parallel passes use oneTBB unless the build leaves it out.
+if(NOT DEFINED QUILMORA_WITH_TBB OR QUILMORA_WITH_TBB)
+  set(QUILMORA_PACKAGE_NEEDS_TBB ON)
+else()
+  set(QUILMORA_PACKAGE_NEEDS_TBB OFF)
+endif()
 set(QUILMORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quilmora)
 install(EXPORT QuilmoraTargets NAMESPACE Quilmora:: DESTINATION ${QUILMORA_CMAKE_DIR}
         COMPONENT library)

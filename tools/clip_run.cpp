@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef QUILMORA_HAVE_READER
 #include "api/catalogue_solid.h"
+#endif
 #include "clip3d/intersect_solids.h"
 #include "explain_output.h"
 #include "geometry/random.h"
@@ -72,6 +74,7 @@ std::unique_ptr<CGLObject> MakeUnit(const Placement& placement, const char* opti
     if (placement.file.empty()) {
         return std::unique_ptr<CGLObject>(MakeUnitForCode(placement.code));
     }
+#ifdef QUILMORA_HAVE_READER
     quilmora::detail::CatalogueSolid read = quilmora::detail::ReadCatalogueSolid(placement.file);
     if (read.solid == nullptr) {
         error = std::string(option) + " '" + placement.file + "': " + read.error;
@@ -81,6 +84,11 @@ std::unique_ptr<CGLObject> MakeUnit(const Placement& placement, const char* opti
     unit->m_Kind = "PLANE_OBJ";
     unit->m_pSolid = read.solid.release();
     return unit;
+#else
+    error = std::string(option) + " '" + placement.file +
+            "': this build reads no mesh files (built without Assimp)";
+    return nullptr;
+#endif
 }
 
 } // namespace

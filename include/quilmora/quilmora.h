@@ -154,9 +154,10 @@ struct Intersection {
 // The common part of two closed solids: validated (each by Validate, with the scale of
 // the pair), then the engine's run on the pair scaled and moved together (see above).
 // Two triangles that make one convex quad in one plane (within the tolerance) are given
-// to the engine as that quad: meshes of triangles made from quads (a box saved as STL)
-// run 20 to 30 % faster so, with the same common part; a piece of such a quad names as
-// its source the triangle that holds its centroid. Nothing else is joined.
+// to the engine as that quad, with the same common part: meshes of triangles made from
+// quads take 20 to 60 % less time so (a box saved as STL, a sphere or torus of quads cut in
+// two); a piece of such a quad names as its source the triangle that holds its centroid.
+// Nothing else is joined.
 // options.operation asks for the union or the difference instead, by the same run.
 Intersection Intersect(const Mesh& first, const Mesh& second, const Options& options);
 

@@ -38,8 +38,10 @@ Validation CheckGeometry(const Mesh& mesh, const Frame& frame);
 // Both checks, CheckGeometry in the given frame.
 Validation ValidateIn(const Mesh& mesh, const Frame& frame);
 
-// The mesh in the frame, one group, float points (rounded from the double frame).
+// The mesh in the frame, one group, float points (rounded from the double frame); the
+// second form takes the faces over.
 mesh::IndexedMesh InFrame(const Mesh& mesh, const Frame& frame);
+mesh::IndexedMesh InFrame(Mesh&& mesh, const Frame& frame);
 
 // A point of the frame back in the input's units.
 std::array<double, 3> FromFrame(const std::array<float, 3>& p, const Frame& frame);

@@ -65,13 +65,13 @@ void Run(const Mesh& first, const Mesh& second, const Options& options, Intersec
         return;
     }
     // The first mesh is the engine's red solid, the second its blue one.
-    const detail::Joined joined[2] = {detail::JoinQuads(first, frame),
-                                      detail::JoinQuads(second, frame)};
+    detail::Joined joined[2] = {detail::JoinQuads(first, frame), detail::JoinQuads(second, frame)};
     const Mesh* inputs[2] = {&first, &second};
+    // The joined meshes' faces are not read again (the sources use the inputs').
     const std::unique_ptr<CPlaneObject> red =
-        mesh::SolidOfMesh(detail::InFrame(joined[0].mesh, frame));
+        mesh::SolidOfMesh(detail::InFrame(std::move(joined[0].mesh), frame));
     const std::unique_ptr<CPlaneObject> blue =
-        mesh::SolidOfMesh(detail::InFrame(joined[1].mesh, frame));
+        mesh::SolidOfMesh(detail::InFrame(std::move(joined[1].mesh), frame));
     SolidsIntersection run;
     {
         const RunGuard guard(options.threads);

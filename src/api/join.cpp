@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
 
 #include "geometry/tolerance.h"
 
@@ -81,21 +81,29 @@ Joined JoinQuads(const Mesh& mesh, const Frame& frame) {
     Joined out;
     out.mesh.points = mesh.points;
     const std::size_t n = mesh.faces.size();
-    // The triangle and corner of each directed edge of a triangle.
-    std::unordered_map<std::uint64_t, std::uint32_t> triangleOf;
-    triangleOf.reserve(n * 3);
+    // The directed edges of the triangles with their triangle, sorted for lookups (a
+    // validated mesh uses each directed edge once).
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> edges;
+    edges.reserve(n * 3);
     for (std::size_t f = 0; f < n; ++f) {
         const auto& ring = mesh.faces[f];
         if (ring.size() != 3) {
             continue;
         }
         for (std::size_t k = 0; k < 3; ++k) {
-            triangleOf.emplace((std::uint64_t{ring[k]} << 32) | ring[(k + 1) % 3],
+            edges.emplace_back((std::uint64_t{ring[k]} << 32) | ring[(k + 1) % 3],
                                static_cast<std::uint32_t>(f));
         }
     }
+    std::sort(edges.begin(), edges.end());
+    const std::uint32_t none = 0xFFFFFFFFu;
+    const auto triangleOf = [&edges, none](std::uint64_t edge) {
+        const auto found = std::lower_bound(edges.begin(), edges.end(),
+                                            std::pair<std::uint64_t, std::uint32_t>{edge, 0});
+        return found != edges.end() && found->first == edge ? found->second : none;
+    };
     std::vector<std::uint8_t> taken(n, 0);
-    std::vector<std::uint32_t> partner(n, 0xFFFFFFFFu);
+    std::vector<std::uint32_t> partner(n, none);
     std::vector<std::vector<std::uint32_t>> quad(n);
     for (std::size_t f = 0; f < n; ++f) {
         const auto& t = mesh.faces[f];
@@ -103,11 +111,11 @@ Joined JoinQuads(const Mesh& mesh, const Frame& frame) {
             continue;
         }
         for (std::size_t k = 0; k < 3; ++k) {
-            const auto found = triangleOf.find((std::uint64_t{t[(k + 1) % 3]} << 32) | t[k]);
-            if (found == triangleOf.end() || found->second == f || taken[found->second] != 0) {
+            const std::uint32_t other = triangleOf((std::uint64_t{t[(k + 1) % 3]} << 32) | t[k]);
+            if (other == none || other == f || taken[other] != 0) {
                 continue;
             }
-            const auto& u = mesh.faces[found->second];
+            const auto& u = mesh.faces[other];
             std::uint32_t q = u[0];
             for (std::uint32_t corner : u) {
                 if (corner != t[k] && corner != t[(k + 1) % 3]) {
@@ -123,15 +131,15 @@ Joined JoinQuads(const Mesh& mesh, const Frame& frame) {
                 continue;
             }
             taken[f] = 1;
-            taken[found->second] = 1;
-            partner[f] = found->second;
+            taken[other] = 1;
+            partner[f] = other;
             quad[f] = std::move(ring);
             break;
         }
     }
     for (std::size_t f = 0; f < n; ++f) {
         const auto index = static_cast<std::uint32_t>(f);
-        if (partner[f] != 0xFFFFFFFFu) {
+        if (partner[f] != none) {
             out.mesh.faces.push_back(std::move(quad[f]));
             out.first.push_back(index);
             out.second.push_back(partner[f]);

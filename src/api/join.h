@@ -2,8 +2,9 @@
 
 // Pairs of triangles of one mesh that make one convex quad in one plane are given to the
 // engine as that quad: a mesh of triangles that came from quads (a box exported as STL, a
-// quad mesh triangulated) runs 20 to 30 % faster that way (two faces cut instead of one
-// per quad, and fewer seams between pieces of one plane), with the same common part. The
+// quad mesh triangulated, the catalogue's curved solids) takes 20 to 60 % less time that
+// way (one face cut instead of two per quad, and fewer seams between pieces of one plane),
+// with the same common part (docs/performance.md). The
 // pairs are found greedily in face order: a triangle takes the first of its neighbours
 // (across its edges in ring order) that is not taken, whose far corner lies within
 // VEC_EPSILON / 2 of its plane, and with which it makes a quad whose four corners turn the

@@ -64,11 +64,43 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-bool KnownExtension(const std::string& path) {
+// The name's extension in lower case, with its dot.
+std::string Extension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+bool KnownExtension(const std::string& path) {
+    const std::string ext = Extension(path);
     return ext == ".obj" || ext == ".off" || ext == ".stl" || ext == ".ply";
+}
+
+// A binary STL (one that does not begin with "solid", the mark of ASCII STL) whose count
+// of triangles needs more bytes than it has: the reason, else empty. Assimp would only say that
+// it cannot tell the file's kind.
+std::string BinaryStlSizeFault(const std::string& path, std::uintmax_t size) {
+    std::ifstream in(path, std::ios::binary);
+    char header[84] = {};
+    if (size < 84 || !in.read(header, sizeof header)) {
+        return size < 84 && std::string(header, 5) != "solid" ? "too short for an STL file" : "";
+    }
+    if (std::string(header, 5) == "solid") {
+        return {};
+    }
+    std::uint32_t count = 0;
+    for (int i = 0; i < 4; ++i) {
+        count |= static_cast<std::uint32_t>(static_cast<unsigned char>(header[80 + i])) << (8 * i);
+    }
+    // Longer is left to Assimp: some writers pad the file.
+    const std::uintmax_t expected = 84 + std::uintmax_t{50} * count;
+    if (expected <= size) {
+        return {};
+    }
+    return "its header claims " + std::to_string(count) + " triangles (" +
+           std::to_string(expected) + " bytes) but the file has only " + std::to_string(size) +
+           " bytes";
 }
 
 MeshFile Read(const std::string& path) {
@@ -86,6 +118,12 @@ MeshFile Read(const std::string& path) {
     }
     if (!KnownExtension(path)) {
         return Fail(Status::NotAMesh, "the name does not end in .obj, .off, .stl or .ply");
+    }
+    if (Extension(path) == ".stl") {
+        const std::string fault = BinaryStlSizeFault(path, std::filesystem::file_size(path, error));
+        if (!fault.empty()) {
+            return Fail(Status::NotAMesh, fault);
+        }
     }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);

@@ -321,6 +321,10 @@ Validation ValidateIn(const Mesh& mesh, const Frame& frame) {
 }
 
 mesh::IndexedMesh InFrame(const Mesh& mesh, const Frame& frame) {
+    return InFrame(Mesh{mesh}, frame);
+}
+
+mesh::IndexedMesh InFrame(Mesh&& mesh, const Frame& frame) {
     mesh::IndexedMesh out;
     out.groups.push_back("mesh");
     out.points.reserve(mesh.points.size());
@@ -331,7 +335,7 @@ mesh::IndexedMesh InFrame(const Mesh& mesh, const Frame& frame) {
     }
     out.faces.reserve(mesh.faces.size());
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
-        out.faces.push_back({0, mesh.faces[f], static_cast<std::uint32_t>(f)});
+        out.faces.push_back({0, std::move(mesh.faces[f]), static_cast<std::uint32_t>(f)});
     }
     return out;
 }

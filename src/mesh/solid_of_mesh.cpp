@@ -1,6 +1,7 @@
 #include "mesh/solid_of_mesh.h"
 
-#include <algorithm>
+#include <iterator>
+#include <list>
 
 #include "geometry/vector3d.h"
 #include "model/solid.h"
@@ -34,10 +35,11 @@ std::unique_ptr<CPlaneObject> SolidOfMesh(const IndexedMesh& mesh) {
         // Newell's normal: the ring's area vector, whatever its first corners do.
         Vector3d normal;
         Vector3d sum;
-        const std::vector<Vector_3D*> ring(area->m_Vertices.begin(), area->m_Vertices.end());
-        for (std::size_t k = 0; k < ring.size(); ++k) {
-            const Vector3d a = ToDouble(*ring[k]);
-            const Vector3d b = ToDouble(*ring[(k + 1) % ring.size()]);
+        const std::list<Vector_3D*>& ring = area->m_Vertices;
+        for (auto it = ring.begin(); it != ring.end(); ++it) {
+            const auto next = std::next(it) == ring.end() ? ring.begin() : std::next(it);
+            const Vector3d a = ToDouble(**it);
+            const Vector3d b = ToDouble(**next);
             normal.x += (a.y - b.y) * (a.z + b.z);
             normal.y += (a.z - b.z) * (a.x + b.x);
             normal.z += (a.x - b.x) * (a.y + b.y);

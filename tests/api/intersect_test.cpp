@@ -114,8 +114,17 @@ void ExpectAgrees(const Mesh& first, const Mesh& second, double exact, const std
     ExpectSourcesHold(cut, first, second, 1e-4);
 }
 
-TEST(Intersect, AgreesWithTheExactVolumeAgainstACatalogueShape) {
-    // Convex catalogue shapes, each moved to cut the test shape off centre.
+// Each test shape (by its place in TestShapes) against a convex catalogue shape moved to
+// cut it off centre, and against itself moved: a run of its own each.
+struct AgreementCase {
+    std::size_t shape;
+    bool itself;
+    std::string name;
+};
+
+class Agreement : public testing::TestWithParam<AgreementCase> {};
+
+TEST_P(Agreement, WithTheExactVolume) {
     const struct {
         int code;
         Point at;
@@ -124,31 +133,37 @@ TEST(Intersect, AgreesWithTheExactVolumeAgainstACatalogueShape) {
                     {12, {-0.7, 0.6, -0.45}},
                     {10, {0.6, 0.8, 0.15}},
                     {3, {0.3, -0.2, 0.6}}};
-    const std::vector<Shape> shapes = TestShapes();
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const Shape& shape = shapes[i];
-        const auto& partner = partners[i % std::size(partners)];
-        const Mesh other = Moved(CatalogueMesh(partner.code), partner.at);
-        const double exact = CellsCommonVolume(shape.cells, {other});
-        ExpectAgrees(shape.mesh, other, exact,
-                     shape.name + " against code " + std::to_string(partner.code));
-    }
-}
-
-TEST(Intersect, AgreesWithTheExactVolumeAgainstItselfMoved) {
     const Point by[] = {{0.61, 0.37, 0.23},
                         {0.4, -0.3, 0.2},
                         {0.33, 0.21, 0.17},
                         {0.27, 0.19, 0.11},
                         {0.35, 0.25, 0.4}};
-    const std::vector<Shape> shapes = TestShapes();
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const Shape& shape = shapes[i];
+    const std::size_t i = GetParam().shape;
+    const Shape shape = std::move(TestShapes()[i]);
+    if (GetParam().itself) {
         const double exact = CellsCommonVolume(shape.cells, MovedCells(shape.cells, by[i]));
-        ExpectAgrees(shape.mesh, Moved(shape.mesh, by[i]), exact,
-                     shape.name + " against itself moved");
+        ExpectAgrees(shape.mesh, Moved(shape.mesh, by[i]), exact, "against itself moved");
+    } else {
+        const Mesh other = Moved(CatalogueMesh(partners[i].code), partners[i].at);
+        const double exact = CellsCommonVolume(shape.cells, {other});
+        ExpectAgrees(shape.mesh, other, exact, "against code " + std::to_string(partners[i].code));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TestMeshes, Agreement,
+                         testing::Values(AgreementCase{0, false, "CubeAgainstCube"},
+                                         AgreementCase{1, false, "IcosphereAgainstSphere"},
+                                         AgreementCase{2, false, "BoxWithHoleAgainstIcosahedron"},
+                                         AgreementCase{3, false, "RingsAgainstOctahedron"},
+                                         AgreementCase{4, false, "TwistedPrismAgainstFrustum"},
+                                         AgreementCase{0, true, "CubeAgainstItselfMoved"},
+                                         AgreementCase{1, true, "IcosphereAgainstItselfMoved"},
+                                         AgreementCase{2, true, "BoxWithHoleAgainstItselfMoved"},
+                                         AgreementCase{3, true, "RingsAgainstItselfMoved"},
+                                         AgreementCase{4, true, "TwistedPrismAgainstItselfMoved"}),
+                         [](const testing::TestParamInfo<AgreementCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(Intersect, GivesTheSameCommonPartInAnyUnitAndPlace) {
     const Mesh first = BoxWithHole(1.2, 0.45, 0.5);

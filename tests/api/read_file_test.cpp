@@ -186,6 +186,7 @@ struct BadFile {
     std::string name;
     std::string content; // written unless the case is about a file that is not there
     Status status;
+    std::string about = {}; // a part of the message
 };
 
 std::vector<BadFile> BadFiles() {
@@ -205,15 +206,16 @@ std::vector<BadFile> BadFiles() {
         c = static_cast<char>(generator() & 0xFF);
     }
     std::string claim = BinaryStl(cube, 42949673); // 84 + 50 n bytes: 2 GB
-    return {{"open.obj", Obj(open), Status::NotClosed},
+    return {{"open.obj", Obj(open), Status::NotClosed, "(edge "},
             {"flipped.obj", Obj(flipped), Status::InconsistentOrientation},
             {"fin.obj", Obj(fins), Status::NonManifoldEdge},
-            {"nan.obj", nan, Status::BadCoordinates},
-            {"empty.obj", "", Status::Empty},
+            {"nan.obj", nan, Status::BadCoordinates, "(point 0)"},
+            {"empty.obj", "", Status::Empty, "the file is empty"},
             {"comments.obj", "# nothing but a comment\n", Status::Empty},
             {"garbage.stl", garbage, Status::NotAMesh},
             {"garbage.ply", garbage, Status::NotAMesh},
-            {"claim.stl", claim, Status::NotAMesh},
+            {"claim.stl", claim, Status::NotAMesh,
+             "claims 42949673 triangles (2147483734 bytes) but the file has only 684 bytes"},
             {"cube.txt", Obj(cube), Status::NotAMesh},
             {"missing.obj", "", Status::CannotRead}};
 }
@@ -235,6 +237,7 @@ TEST(ReadMeshFile, GivesEachBadFileItsStatusAndOneLine) {
             bad.name == "missing.obj" ? dir / bad.name : dir.Write(bad.name, bad.content);
         const quilmora::Validation told = Examine(path);
         EXPECT_EQ(told.status, bad.status) << told.message;
+        EXPECT_NE(told.message.find(bad.about), std::string::npos) << told.message;
         EXPECT_FALSE(told.message.empty());
         EXPECT_EQ(told.message.find('\n'), std::string::npos) << told.message;
         // The window's and the tool's way in says the same.
