@@ -33,6 +33,12 @@ bool ParseInteger(const std::string& token, long long lo, long long hi, long lon
     return true;
 }
 
+// Farthest a unit may be placed on each axis. The engine's points are floats and its
+// tolerance is 1e-5; below 128 a float's spacing is finer than that (7.6e-6 at most), and
+// no catalogue solid reaches 2 from its position, so every baked point stays there.
+constexpr double kMaxPosition = 64.0;
+constexpr const char* kMaxPositionText = "64";
+
 // A whole token as a double that stays finite when rounded to float.
 bool ParseFiniteFloat(const std::string& token, double& value) {
     const char* first = token.data();
@@ -187,6 +193,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             double p[3];
             if (!ParseTriple(value, p)) {
                 return fail(name + ": '" + value + "' is not three finite coordinates X,Y,Z");
+            }
+            if (std::fabs(p[0]) > kMaxPosition || std::fabs(p[1]) > kMaxPosition ||
+                std::fabs(p[2]) > kMaxPosition) {
+                return fail(name + ": '" + value + "' lies beyond " + kMaxPositionText +
+                            " from the origin on an axis");
             }
             (name == "--red-pos" ? options.red : options.blue).position = Vector_3D(
                 static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
@@ -344,8 +355,9 @@ std::string HelpText() {
            "  --blue-file FILE   the blue unit's solid from a mesh file, likewise\n"
            "  --red-rot A,B,C    rotation of the red unit in degrees (default 0,0,0)\n"
            "  --blue-rot A,B,C   rotation of the blue unit in degrees (default 0,0,0)\n"
-           "  --red-pos X,Y,Z    position of the red unit (default 0,0,0)\n"
-           "  --blue-pos X,Y,Z   position of the blue unit (default 0,0,0)\n"
+           "  --red-pos X,Y,Z    position of the red unit (default 0,0,0), each coordinate\n"
+           "                     from -64 to 64\n"
+           "  --blue-pos X,Y,Z   position of the blue unit (default 0,0,0), the same range\n"
            "  --op OPERATION     intersection (default), union, or difference (red minus\n"
            "                     blue; swap the units for blue minus red)\n"
            "  --seed N           seed of the random generator, set before anything is built\n"

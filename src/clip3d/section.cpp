@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -163,18 +165,17 @@ std::unique_ptr<CPlaneArea> UnionOfFaces(const CPlaneObject& solid,
         double x, y;
     };
     std::vector<Corner> corners;
-    std::vector<std::pair<int, int>> listedCorners; // (listed position, corner)
-    std::vector<int> ownCorners;                    // corners of vertices the solid does not list
+    std::unordered_map<int, int> listedCorners; // listed position -> corner
+    std::vector<int> ownCorners;                // corners of vertices the solid does not list
     const auto cornerOf = [&](Vector_3D* p) {
         const int listed = solid.m_Vertices.FindFirst(*p, p);
         if (listed >= 0) {
-            for (const auto& [position, corner] : listedCorners) {
-                if (position == listed) {
-                    return corner;
-                }
+            const auto [at, added] =
+                listedCorners.try_emplace(listed, static_cast<int>(corners.size()));
+            if (!added) {
+                return at->second;
             }
             p = solid.m_Vertices[static_cast<std::size_t>(listed)];
-            listedCorners.emplace_back(listed, static_cast<int>(corners.size()));
         } else {
             for (const int corner : ownCorners) {
                 if (Distance(*corners[static_cast<std::size_t>(corner)].vertex, *p) < VEC_EPSILON) {
@@ -228,7 +229,13 @@ std::unique_ptr<CPlaneArea> UnionOfFaces(const CPlaneObject& solid,
     }
 
     // An edge split at the corners that lie on it, in order along it: a neighbour that
-    // has a corner there then shares the two parts.
+    // has a corner there then shares the two parts. (Corners by x, so that an edge looks
+    // only at those within its own x range.)
+    std::vector<int> byX(corners.size());
+    std::iota(byX.begin(), byX.end(), 0);
+    std::sort(byX.begin(), byX.end(), [&](int i, int j) {
+        return corners[static_cast<std::size_t>(i)].x < corners[static_cast<std::size_t>(j)].x;
+    });
     std::vector<std::pair<int, int>> split;
     std::vector<std::pair<double, int>> on;
     for (const auto& [ia, ib] : edges) {
@@ -237,12 +244,19 @@ std::unique_ptr<CPlaneArea> UnionOfFaces(const CPlaneObject& solid,
         const double ex = b.x - a.x, ey = b.y - a.y;
         const double length = std::hypot(ex, ey);
         on.clear();
-        for (std::size_t k = 0; k < corners.size() && length > 0.0; ++k) {
-            const Corner& c = corners[k];
+        const double lowX = std::min(a.x, b.x) - VEC_EPSILON;
+        const double highX = std::max(a.x, b.x) + VEC_EPSILON;
+        auto it = std::lower_bound(byX.begin(), byX.end(), lowX, [&](int i, double x) {
+            return corners[static_cast<std::size_t>(i)].x < x;
+        });
+        for (; it != byX.end() && corners[static_cast<std::size_t>(*it)].x <= highX && length > 0.0;
+             ++it) {
+            const int k = *it;
+            const Corner& c = corners[static_cast<std::size_t>(k)];
             const double along = ((c.x - a.x) * ex + (c.y - a.y) * ey) / length;
             const double across = std::fabs((c.x - a.x) * ey - (c.y - a.y) * ex) / length;
             if (across < VEC_EPSILON && along >= VEC_EPSILON && along <= length - VEC_EPSILON) {
-                on.emplace_back(along, static_cast<int>(k));
+                on.emplace_back(along, k);
             }
         }
         std::sort(on.begin(), on.end());

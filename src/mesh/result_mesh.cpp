@@ -72,10 +72,8 @@ class Welder {
 
   private:
     static CellKey Key(const Vector_3D& v) {
-        const auto cell = [](float c) {
-            return static_cast<long long>(std::floor(c / VEC_EPSILON_D));
-        };
-        return {cell(v.x), cell(v.y), cell(v.z)};
+        return {detail::CellIndex(v.x, VEC_EPSILON_D), detail::CellIndex(v.y, VEC_EPSILON_D),
+                detail::CellIndex(v.z, VEC_EPSILON_D)};
     }
     static bool IsNear(const std::array<float, 3>& p, const Vector_3D& v) {
         const double dx = static_cast<double>(p[0]) - v.x;

@@ -77,6 +77,11 @@ IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups);
 //    faces around it) when they lie no farther apart than the same bound, with the most
 //    grazing meeting of a line of two of those planes with a third in place of det; then
 //    2. once more.
+// 4. A ring that runs out along an edge and straight back (..., a, b, a, ...: a copy left
+//    on its own by 1., or a corner that 2. split into both edges beside a tip a few
+//    VEC_EPSILON long) is closed over the spike, also across the ring's end; a ring left
+//    with fewer than three corners goes with its face. After 1., after 3., and once the
+//    splits are done (then 2. and this once more).
 //
 // A mesh that is closed already normally has nothing to pair or split and comes out as
 // BuildIndexedMesh makes it. Planes rather than the two baked input solids: the window
@@ -109,13 +114,16 @@ std::string StlText(const IndexedMesh& mesh, const std::string& header);
 IndexedMesh Triangulated(const IndexedMesh& mesh);
 
 // Closedness by index of Triangulated(mesh). An edge is a pair of indices; each triangle
-// uses its three edges one way each.
+// uses its three edges one way each. An edge that one ring of mesh runs more than once (a
+// ring doubling back on itself, whose two uses pair up with each other) is misoriented
+// whatever the triangles make of it.
 struct MeshCheck {
     // At least one triangle, and every edge's uses pair up into opposite ways: no
     // boundary and no misoriented edge. An empty mesh bounds nothing: not closed.
     bool closed = false;
     std::size_t boundaryEdges = 0;    // used once
-    std::size_t misorientedEdges = 0; // used more than once, not in opposite-way pairs
+    std::size_t misorientedEdges = 0; // used more than once, not in opposite-way pairs, or
+                                      // run more than once by one ring
     std::size_t nonmanifoldEdges = 0; // used by four triangles or more, in opposite pairs
     std::size_t vertices = 0;         // indices that some triangle uses
     std::size_t edges = 0;

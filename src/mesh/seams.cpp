@@ -144,9 +144,8 @@ class PlaneGrid {
         }
     };
     Key KeyOf(const Vector3d& p) const {
-        return {static_cast<long long>(std::floor(p.x / m_Cell)),
-                static_cast<long long>(std::floor(p.y / m_Cell)),
-                static_cast<long long>(std::floor(p.z / m_Cell))};
+        return {detail::CellIndex(p.x, m_Cell), detail::CellIndex(p.y, m_Cell),
+                detail::CellIndex(p.z, m_Cell)};
     }
 
     double m_Cell = 1.0;
@@ -557,6 +556,70 @@ bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
     return true;
 }
 
+// A split can leave a vertex on a neighbouring edge that was open only because of the
+// vertex split in; a few rounds settle every chain of T-junctions met so far.
+void SplitOpenEdgesSettled(IndexedMesh& mesh) {
+    for (int round = 0; round < 4 && SplitOpenEdges(mesh); ++round) {
+    }
+}
+
+// A ring that runs out along an edge and straight back (..., a, b, a, ...: b a copy of a
+// seam point that lay apart from the rest, left on its own by the pairing) bounds nothing
+// there, yet its two uses of the edge pair up with each other and would hide it from the
+// edge counts. Each such spike is taken out, the ring closing over it (a longer spike,
+// ..., a, b, c, b, a, ..., goes step by step), also where it wraps round the ring's end;
+// a ring left with fewer than three corners is dropped with its face. Returns whether any
+// ring changed.
+bool RemoveSpikes(IndexedMesh& mesh, std::vector<std::uint32_t>& facePlane) {
+    bool changed = false;
+    std::vector<IndexedMesh::Face> faces;
+    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> ring;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        ring.clear();
+        for (const std::uint32_t v : mesh.faces[f].ring) {
+            if (!ring.empty() && ring.back() == v) {
+                continue;
+            }
+            if (ring.size() >= 2 && ring[ring.size() - 2] == v) {
+                ring.pop_back(); // the tip; v is the corner already there
+                continue;
+            }
+            ring.push_back(v);
+        }
+        // Across the ring's end: its last corner equal to the first, a tip on either side.
+        while (ring.size() >= 3) {
+            const std::size_t n = ring.size();
+            if (ring[n - 1] == ring[0]) {
+                ring.pop_back();
+            } else if (ring[n - 2] == ring[0]) {
+                ring.resize(n - 2);
+            } else if (ring[n - 1] == ring[1]) {
+                ring.erase(ring.begin());
+                ring.pop_back();
+            } else {
+                break;
+            }
+        }
+        if (ring.size() > 1 && ring.back() == ring.front()) {
+            ring.pop_back();
+        }
+        if (ring != mesh.faces[f].ring) {
+            changed = true;
+        }
+        if (ring.size() < 3) {
+            continue;
+        }
+        faces.push_back({mesh.faces[f].group, ring});
+        kept.push_back(facePlane[f]);
+    }
+    if (changed) {
+        mesh.faces = std::move(faces);
+        facePlane = std::move(kept);
+    }
+    return changed;
+}
+
 } // namespace
 
 IndexedMesh BuildResultMesh(const std::vector<MeshGroup>& groups) {
@@ -564,13 +627,17 @@ IndexedMesh BuildResultMesh(const std::vector<MeshGroup>& groups) {
     IndexedMesh mesh = detail::BuildWelded(groups, &sources);
     Planes planes = CollectPlanes(mesh, sources);
     PairSeamCopies(mesh, planes, planes.ofFace);
-    // A split can leave a vertex on a neighbouring edge that was open only because of the
-    // vertex split in; a few rounds settle every chain of T-junctions met so far.
-    for (int round = 0; round < 4 && SplitOpenEdges(mesh); ++round) {
-    }
+    RemoveSpikes(mesh, planes.ofFace);
+    SplitOpenEdgesSettled(mesh);
     if (CloseTinyLoops(mesh, planes, planes.ofFace)) {
-        for (int round = 0; round < 4 && SplitOpenEdges(mesh); ++round) {
-        }
+        RemoveSpikes(mesh, planes.ofFace);
+        SplitOpenEdgesSettled(mesh);
+    }
+    // A corner that lies on both edges beside a tip a few 1e-5 long is split into both
+    // (the ring goes out past it and back): a spike, taken out now.
+    if (RemoveSpikes(mesh, planes.ofFace)) {
+        SplitOpenEdgesSettled(mesh);
+        RemoveSpikes(mesh, planes.ofFace);
     }
     return mesh;
 }

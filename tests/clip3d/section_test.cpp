@@ -127,7 +127,7 @@ struct InPlaneCase {
 };
 
 TEST(SectionOfSolid, FacesInThePlaneMakeTheirUnion) {
-    const InPlaneCase cases[] = {
+    std::vector<InPlaneCase> cases = {
         // A square as two triangles (a curved solid's four-sided cell): the sibling
         // triangle alone would lose half of it.
         {"two triangles",
@@ -168,6 +168,18 @@ TEST(SectionOfSolid, FacesInThePlaneMakeTheirUnion) {
          2.0,
          {4, 4}},
     };
+    // A grid of 3 x 3 squares: the inner grid lines cancel, the outer ring keeps the
+    // grid's points on it.
+    InPlaneCase grid{"grid", {}, 1, 9.0, {12}};
+    for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            grid.faces.push_back({{double(x), double(y), 1},
+                                  {double(x + 1), double(y), 1},
+                                  {double(x + 1), double(y + 1), 1},
+                                  {double(x), double(y + 1), 1}});
+        }
+    }
+    cases.push_back(grid);
     for (const InPlaneCase& c : cases) {
         for (const bool reversed : {false, true}) {
             CPlaneObject flat;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "mesh/result_mesh.h"
 #include "mesh_builder.h"
@@ -66,6 +67,40 @@ TEST(CheckMesh, CountsEdgesOfSmallMeshes) {
         EXPECT_EQ(check.edges, c.edges) << c.name;
         EXPECT_EQ(check.triangles, c.triangles) << c.name;
         EXPECT_EQ(check.euler, c.euler) << c.name;
+    }
+}
+
+// A ring that runs out along an edge and straight back (a spike) pairs its own two uses of
+// that edge, so the edge counts alone would call the cube closed; the check counts the edge
+// as misoriented, wherever the spike sits in the ring.
+TEST(CheckMesh, ARingThatDoublesBackIsAFault) {
+    const Point tip = {1.5f, 0.5f, 1.0f};
+    const std::vector<std::vector<Point>> tops = {
+        {{0, 0, 1}, {1, 0, 1}, tip, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+        {tip, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}},
+        // Two steps out and back.
+        {{0, 0, 1},
+         {1, 0, 1},
+         {1.25f, 0.25f, 1},
+         tip,
+         {1.25f, 0.25f, 1},
+         {1, 0, 1},
+         {1, 1, 1},
+         {0, 1, 1}},
+    };
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        MeshBuilder b;
+        b.Cube(0, 0, 0, 1);
+        mesh::IndexedMesh::Face top{0, {}};
+        for (const Point& p : tops[i]) {
+            top.ring.push_back(b.Index(p));
+        }
+        mesh::IndexedMesh m = b.Mesh();
+        m.faces.push_back(top);
+        const mesh::MeshCheck check = mesh::CheckMesh(m);
+        EXPECT_FALSE(check.closed) << i;
+        EXPECT_GE(check.misorientedEdges, i == 2 ? 2u : 1u) << i;
+        EXPECT_EQ(check.boundaryEdges, 0u) << i;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mesh/result_mesh.h"
+#include "mesh/welding.h"
 #include "model/face.h"
 
 namespace {
@@ -159,6 +160,36 @@ Faces FlatPyramid(double h, double apart) {
 }
 
 } // namespace
+
+// Cells of the welding and of the seam pairing, for any coordinate: far out the cell
+// number is held where a neighbour's (+-1) still fits, and a NaN has a cell of its own.
+TEST(CellIndex, IsTheFloorOfTheQuotientAndDefinedEverywhere) {
+    EXPECT_EQ(mesh::detail::CellIndex(1.0, 0.25), 4);
+    EXPECT_EQ(mesh::detail::CellIndex(-0.1, 1.0), -1);
+    EXPECT_EQ(mesh::detail::CellIndex(0.0, 1e-5), 0);
+    EXPECT_EQ(mesh::detail::CellIndex(9e13, 1e-5), 1LL << 62);
+    EXPECT_EQ(mesh::detail::CellIndex(-1e20, 1e-5), -(1LL << 62));
+    EXPECT_EQ(mesh::detail::CellIndex(std::nan(""), 1e-5), 0);
+    EXPECT_EQ(mesh::detail::CellIndex(1e30, 0.0), 1LL << 62);
+}
+
+// A two-sided square far from the origin, where the welding's cells once overflowed their
+// type: the stages run, their indices stay in range and the square closes.
+TEST(BuildResultMesh, BuildsFarFromTheOrigin) {
+    for (const double x : {9e13, -1e20, 3e38}) {
+        Faces far;
+        far.Add({{x, 0, 0}, {x, 1, 0}, {x, 1, 1}, {x, 0, 1}}, {-1, 0, 0}, {x, 0, 0});
+        far.Add({{x, 0, 0}, {x, 0, 1}, {x, 1, 1}, {x, 1, 0}}, {1, 0, 0}, {x, 0, 0});
+        for (const mesh::IndexedMesh& m : {far.Result(), far.Welded()}) {
+            for (const auto& face : m.faces) {
+                for (const std::uint32_t i : face.ring) {
+                    EXPECT_LT(i, m.points.size()) << x;
+                }
+            }
+        }
+        EXPECT_TRUE(mesh::CheckMesh(far.Result()).closed) << x;
+    }
+}
 
 // Copies of one corner on faces that meet at small angles lie farther apart than the
 // tolerance and welding keeps them apart; the three planes they lie on pair them, up to

@@ -42,6 +42,14 @@ TEST(ClipOptions, ReadsAPairWithPlacementsAndSeed) {
     EXPECT_TRUE(o.offDir.empty());
 }
 
+TEST(ClipOptions, PositionsReachSixtyFourOnEachAxis) {
+    const Options o = ParseOk(
+        {"--red", "1", "--blue", "2", "--red-pos", "64,-64,0", "--blue-pos", "-64,63.99,64"});
+    EXPECT_EQ(o.red.position.x, 64.0f);
+    EXPECT_EQ(o.red.position.y, -64.0f);
+    EXPECT_EQ(o.blue.position.z, 64.0f);
+}
+
 TEST(ClipOptions, DefaultsAreAtRestAndSeedOne) {
     const Options o = ParseOk({"--blue", "7", "--red", "2"});
     EXPECT_EQ(o.seed, 1u);
@@ -139,6 +147,11 @@ TEST(ClipOptions, RefusesBadCommandLines) {
         {{"--red", "1", "--blue", "2", "--red-pos", "0,0, 1"}, "--red-pos"},
         {{"--red", "1", "--blue", "2", "--blue-pos", "0x1p3,0,0"}, "--blue-pos"},
         {{"--red", "1", "--blue", "2", "--blue-pos", "1,2,3abc"}, "--blue-pos"},
+        // Farther out a float's spacing is coarser than the tolerance (9e13: the weld key
+        // once overflowed there).
+        {{"--red", "1", "--blue", "2", "--blue-pos", "9e13,0,0"},
+         "--blue-pos: '9e13,0,0' lies beyond 64 from the origin on an axis"},
+        {{"--red", "1", "--blue", "2", "--red-pos", "0,0,-64.001"}, "--red-pos"},
         {{"--red", "1", "--blue", "2", "--seed", "-1"}, "--seed: '-1' is not a seed"},
         {{"--red", "1", "--blue", "2", "--seed", "4294967296"}, "not a seed"},
         {{"--red", "1", "--blue", "2", "--seed", "1.5"}, "not a seed"},
