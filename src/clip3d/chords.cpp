@@ -62,6 +62,39 @@ const Vector_3D* SolidCorner(const CPlaneArea& g, const Vector_3D* v, const Face
     return v;
 }
 
+// How far apart two faces' copies of one corner may lie along a plane's normal, with
+// room to spare (the copies differ by about 1e-6 at most).
+constexpr float kCopySpread = 4e-6f;
+
+} // namespace
+
+namespace {
+
+// Whether copies of a corner at this offset could lie on either side of the tolerance.
+bool NearTolerance(float offset) {
+    const float size = std::fabs(offset);
+    return size > VEC_EPSILON - kCopySpread && size < VEC_EPSILON + kCopySpread;
+}
+
+// PlaneOffset for a vertex whose own offset is known.
+float DecidingOffset(const CPlaneArea& g, const Vector_3D* v, float own, const Vector_3D& n,
+                     float d, const FaceIndex* corners) {
+    if (!NearTolerance(own)) {
+        return own;
+    }
+    const Vector_3D* listed = SolidCorner(g, v, corners);
+    return listed == v ? own : DotProduct(n, *listed) - d;
+}
+
+} // namespace
+
+float PlaneOffset(const CPlaneArea& g, const Vector_3D* v, const Vector_3D& n, float d,
+                  const FaceIndex* corners) {
+    return DecidingOffset(g, v, DotProduct(n, *v) - d, n, d, corners);
+}
+
+namespace {
+
 using ChordList = std::list<CPlaneArea*>;
 
 // Which join, if any, takes the chord onto a chain with these ends: 1 tail near its first
@@ -382,6 +415,19 @@ Vector_3D CrossingPoint(const CPlaneArea& g, const Vector_3D& n, float d, const 
     return *lo - (*hi - *lo) * k;
 }
 
+// The crossing of an edge whose ends PlaneOffset puts on opposite sides, r and s at own
+// offsets dr and ds: from the face's own corners when those lie on opposite sides too
+// (nearly always), else from the solid's listed corners, which decided the sides.
+Vector_3D EdgeCrossing(const CPlaneArea& g, const Vector_3D& n, float d, const Vector_3D* r,
+                       const Vector_3D* s, float dr, float ds, const FaceIndex* corners) {
+    if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
+        return CrossingPoint(g, n, d, r, s, dr, ds, corners);
+    }
+    const Vector_3D* lr = SolidCorner(g, r, corners);
+    const Vector_3D* ls = SolidCorner(g, s, corners);
+    return CrossingPoint(g, n, d, lr, ls, DotProduct(n, *lr) - d, DotProduct(n, *ls) - d, corners);
+}
+
 // Parallel planes meet only when they are one plane.
 bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
     return Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON &&
@@ -399,7 +445,8 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
     }
     CPlaneArea* current = &section;
     for (Vector_3D* r : g.m_Vertices) {
-        const float dr = DotProduct(n, *r) - d;
+        const float ownR = DotProduct(n, *r) - d;
+        const float dr = DecidingOffset(g, r, ownR, n, d, corners);
         if (std::fabs(dr) < VEC_EPSILON) {
             current = ChordForNextPoint(current, section);
             current->AddVertexAtTail(r);
@@ -412,14 +459,15 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
         // An s within the tolerance of the plane lies in it: it enters the chord itself
         // when the walk reaches it, and its edge adds no crossing point of its own (along
         // a grazing edge that point would land well away from s and break the chain).
-        const float ds = DotProduct(n, *s) - d;
+        const float ownS = DotProduct(n, *s) - d;
+        const float ds = DecidingOffset(g, s, ownS, n, d, corners);
         if (std::fabs(ds) < VEC_EPSILON) {
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
             current = ChordForNextPoint(current, section);
             current->AddNewVertexAtTail(
-                std::make_unique<Vector_3D>(CrossingPoint(g, n, d, r, s, dr, ds, corners)));
+                std::make_unique<Vector_3D>(EdgeCrossing(g, n, d, r, s, ownR, ownS, corners)));
         }
     }
 }
@@ -452,16 +500,29 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
     // The ring by position, each vertex's offset from the plane worked out once.
     thread_local std::vector<Vector_3D*> ring;
     thread_local std::vector<float> offsets;
+    // The sides PlaneOffset decides: the offsets themselves unless a corner lies where
+    // faces' copies could part.
+    thread_local std::vector<float> decided;
     ring.assign(g.m_Vertices.begin(), g.m_Vertices.end());
     offsets.resize(ring.size());
     bool oneObject = true;
+    bool nearTolerance = false;
     for (std::size_t i = 0; i < ring.size(); ++i) {
         offsets[i] = DotProduct(n, *ring[i]) - d;
+        nearTolerance = nearTolerance || NearTolerance(offsets[i]);
         oneObject = oneObject && ring[i] == ring[0];
+    }
+    const float* sides = offsets.data();
+    if (nearTolerance) {
+        decided.resize(ring.size());
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            decided[i] = DecidingOffset(g, ring[i], offsets[i], n, d, corners);
+        }
+        sides = decided.data();
     }
     for (std::size_t i = 0; i < ring.size(); ++i) {
         Vector_3D* r = ring[i];
-        const float dr = offsets[i];
+        const float dr = sides[i];
         if (std::fabs(dr) < VEC_EPSILON) {
             put({*r, r});
             continue;
@@ -479,12 +540,14 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
         const std::size_t next = j + 1 == ring.size() ? 0 : j + 1;
         const Vector_3D* s = ring[next];
         // As AddPlaneChords: an s in the plane makes no crossing point.
-        const float ds = offsets[next];
+        const float ds = sides[next];
         if (std::fabs(ds) < VEC_EPSILON) {
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
-            put({CrossingPoint(g, n, d, r, s, dr, ds, corners), nullptr});
+            put({nearTolerance ? EdgeCrossing(g, n, d, r, s, offsets[i], offsets[next], corners)
+                               : CrossingPoint(g, n, d, r, s, dr, ds, corners),
+                 nullptr});
         }
     }
 }

@@ -4,9 +4,9 @@
 //
 // A chord is a face used only for its ring of at most two points, in the ring order of
 // the face they came from: vertices of that face lying in the plane (|n.p - d| strictly
-// below VEC_EPSILON, referenced, never owned) and new points where an edge crosses the
-// plane (owned by the chord face that takes them). Points are near when strictly closer
-// than VEC_EPSILON.
+// below VEC_EPSILON as PlaneOffset decides it, referenced, never owned) and new points where an
+// edge crosses the plane (owned by the chord face that takes them). Points are near when strictly
+// closer than VEC_EPSILON.
 //
 // The section builder makes its chords as light values instead (LightChord): the same
 // points in the same order, chained by ChainLightChords into the same rings, with no face
@@ -28,6 +28,15 @@ class SectionObserver;
 // walks stay short) and turns to the cells once the walks have read many times more
 // chords than the list held.
 enum class ChordSearch { Fastest, Windowed, InListOrder };
+
+// The offset n . v - d of g's ring vertex v from the plane (n, d) by which every face of
+// g's solid decides v's side: v's own where it lies clearly inside or outside the
+// tolerance, and where a face's copy of a corner could fall on the other side of it
+// than another face's copy, that of the solid's listed corner for v (the first listed
+// near it; corners, when given, is the index of g's solid). So the faces along an edge
+// agree on which of its ends lie in the plane, and on whether it crosses.
+float PlaneOffset(const CPlaneArea& g, const Vector_3D* v, const Vector_3D& n, float d,
+                  const FaceIndex* corners);
 
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
 // section's own ring, further chords as its children (scratch faces, which draw nothing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clip3d/chords.h"
+#include "clip3d/contacts.h"
 #include "clip3d/draws.h"
 #include "clip3d/face_index.h"
 #include "clip3d/section_observer.h"
@@ -386,9 +387,18 @@ SolidSection SectionOfFacesInPlane(const FaceIndex& solid, const std::vector<int
 struct LightScratch {
     std::vector<int> candidates;
     std::vector<LightChord> chords;
+    std::vector<TouchingChord> touches;
+    std::vector<char> folded;
     ChainedRings rings;
     bool busy = false;
 };
+
+// A section that exists but encloses nothing: every chord it had folded (contacts.h).
+SolidSection RinglessSection(const CPlaneArea& face) {
+    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    GivePlane(*section, face);
+    return SolidSection(std::move(section));
+}
 
 // A ring of the light chaining as the face ring it stands for: the cut faces' own vertices
 // referred to, the new points made and owned by the face, in ring order.
@@ -410,7 +420,9 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
                           ChordSearch search, LightScratch& scratch) {
     std::vector<int>& candidates = scratch.candidates;
     std::vector<LightChord>& chords = scratch.chords;
+    std::vector<TouchingChord>& touches = scratch.touches;
     chords.clear();
+    touches.clear();
     solid.FacesPlaneMayCut(face, candidates);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const CPlaneArea* g = &solid.Face(candidates[i]);
@@ -430,9 +442,33 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
             continue;
         }
         owed.AddFaces(1);
+        TouchingChord touch;
+        if (TouchingChordOf(*g, face, &chords[start], chords.size() - start, start, &solid,
+                            touch)) {
+            touches.push_back(touch);
+        }
     }
     if (chords.empty()) {
         return SolidSection();
+    }
+    if (touches.size() > 1) {
+        std::vector<char>& folded = scratch.folded;
+        FoldedTouches(touches, folded);
+        // A touching face makes one chord: drop each folded one, keeping the others' order.
+        std::size_t kept = 0;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < chords.size(); ++i) {
+            if (next < touches.size() && touches[next].ordinal == i) {
+                if (folded[next++] != 0) {
+                    continue;
+                }
+            }
+            chords[kept++] = chords[i];
+        }
+        chords.resize(kept);
+        if (chords.empty()) {
+            return RinglessSection(face);
+        }
     }
     ChainedRings& rings = scratch.rings;
     ChainLightChords(chords, face.m_Normal, search, rings);
@@ -475,8 +511,35 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
     CPlaneArea collector{CPlaneArea::Scratch{}};
     std::vector<int> candidates;
     solid.FacesPlaneMayCut(face, candidates);
+    // The faces whose chords fold, decided before any chord is kept, as the light path
+    // decides them after making its chords (contacts.h).
+    std::vector<char> foldedFace(candidates.size(), 0);
+    {
+        std::vector<LightChord> chords;
+        std::vector<TouchingChord> touches;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const CPlaneArea& g = solid.Face(candidates[i]);
+            if (g.m_Vertices.size() < 3 || face.IsSamePlane(g)) {
+                continue;
+            }
+            chords.clear();
+            AppendPlaneChords(g, face, chords, &solid);
+            TouchingChord touch;
+            if (chords[0].count >= 2 &&
+                TouchingChordOf(g, face, chords.data(), chords.size(), i, &solid, touch)) {
+                touches.push_back(touch);
+            }
+        }
+        std::vector<char> folded;
+        FoldedTouches(touches, folded);
+        for (std::size_t k = 0; k < touches.size(); ++k) {
+            foldedFace[touches[k].ordinal] = folded[k];
+        }
+    }
+    bool anyFolded = false;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const CPlaneArea* g = &solid.Face(candidates[i]);
+        const int position = candidates[i];
+        const CPlaneArea* g = &solid.Face(position);
         if (g->m_Vertices.size() < 3) {
             continue;
         }
@@ -490,9 +553,13 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
         if (collector.m_Vertices.size() < 2) {
             continue;
         }
+        owed.AddFaces(1);
+        if (foldedFace[i] != 0) {
+            anyFolded = true;
+            continue;
+        }
         RemoveNearDuplicates(collector);
         CPlaneArea* target = nullptr;
-        owed.AddFaces(1);
         if (section == nullptr) {
             section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
             target = section.get();
@@ -517,7 +584,7 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
         GivePlane(*section, face);
     }
     if (section == nullptr) {
-        return SolidSection();
+        return anyFolded ? RinglessSection(face) : SolidSection();
     }
     ChainChords(*section, observer, search);
     GivePlane(*section, face);

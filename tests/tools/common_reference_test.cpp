@@ -37,8 +37,15 @@ enum class Awaits {
     // One decision per run on vertex sides, edge crossings and touching: contacts along
     // vertex rings, tolerance-scale offsets.
     SharedDecisions,
+    // The section in a plane holding several faces of the other solid: all of them.
+    CoplanarUnion,
+    // The planar step on two nearly coincident polygons (a face and the other solid's face
+    // in its plane, their corners 1e-5 or 1e-4 apart): the overlap, not pieces of both.
+    NearlyCoincidentPolygons,
 };
-constexpr bool kSharedDecisionsIn = false;
+constexpr bool kSharedDecisionsIn = true;
+constexpr bool kCoplanarUnionIn = true;
+constexpr bool kNearlyCoincidentPolygonsIn = false;
 
 struct Engine {
     double volume = 0.0;
@@ -129,6 +136,9 @@ void CompareWithReference(const Inputs& in, const Engine& engine) {
 const Row kRows[] = {
     // A plane touching the torus along a vertex ring: the box's faces at z = +-0.5.
     {"BoxOnTorusAtTheDefaults", Awaits::SharedDecisions, Pair(1, 7), {}},
+    // A box resting on the torus's bottom ring from above, a cube touching it from below.
+    {"BoxOnTheTorusBottomRing", Awaits::SharedDecisions, Pair(1, 7, {0.0f, 0.0f, 1.0f}), {}},
+    {"CubeUnderTheTorus", Awaits::SharedDecisions, Pair(7, 9, {0.0f, 0.0f, -1.5f}), {}},
     // The box's bottom face in the torus's middle plane (its inner and outer rings).
     {"BoxFaceInTheTorusMiddlePlane", Awaits::SharedDecisions, Pair(7, 1, {0.0f, 0.0f, 0.5f}), {}},
     // The same solid twice: four-sided cells made of two triangles in one plane.
@@ -138,8 +148,8 @@ const Row kRows[] = {
     {"BoxTwice", Awaits::Nothing, Pair(1, 1), {}},
     {"IcosahedronTwice", Awaits::Nothing, Pair(12, 12), {}},
     // Offsets at the tolerance.
-    {"ConeMovedBy1em5", Awaits::SharedDecisions, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
-    {"ConeMovedBy1em4", Awaits::SharedDecisions, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
+    {"ConeMovedBy1em5", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
+    {"ConeMovedBy1em4", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
     {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
@@ -196,6 +206,12 @@ TEST_P(CommonReferenceTest, AgreesWithTheExactCommonPart) {
     const Row& row = GetParam();
     if (row.awaits == Awaits::SharedDecisions && !kSharedDecisionsIn) {
         GTEST_SKIP() << "waits for one decision per run on vertex sides, crossings and touching";
+    }
+    if (row.awaits == Awaits::CoplanarUnion && !kCoplanarUnionIn) {
+        GTEST_SKIP() << "waits for the section made of every coplanar face";
+    }
+    if (row.awaits == Awaits::NearlyCoincidentPolygons && !kNearlyCoincidentPolygonsIn) {
+        GTEST_SKIP() << "waits for the planar step on nearly coincident polygons";
     }
     if (!row.build) {
         const ClipRun run(ToolOptions(row.pair));
