@@ -611,8 +611,8 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                 owedFaces[block * passCount + p] += owed.Take();
                 ++p;
             }
-            cut[i] = CutFace(*faces[i], passes[p].clipper, passes[p].part, owed, true, nullptr,
-                             nullptr);
+            cut[i] =
+                CutFace(*faces[i], passes[p].clipper, passes[p].part, owed, true, nullptr, nullptr);
         }
         owedFaces[block * passCount + p] += owed.Take();
         if (!(SaveRandom() == before)) {

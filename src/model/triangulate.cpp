@@ -587,8 +587,7 @@ std::vector<FaceTriangle> TriangulateFace(const CPlaneArea& face) {
             holeMinY = std::min(holeMinY, ys[h]);
             holeMaxY = std::max(holeMaxY, ys[h]);
         }
-        const double holeFlat =
-            VEC_EPSILON_D * std::max(holeMaxX - holeMinX, holeMaxY - holeMinY);
+        const double holeFlat = VEC_EPSILON_D * std::max(holeMaxX - holeMinX, holeMaxY - holeMinY);
         const double area = std::fabs(TwiceArea(xs, ys, starts[k], starts[k + 1]) / 2.0);
         if (area > holeFlat) {
             expected -= area;

@@ -321,16 +321,19 @@ namespace {
 // of nested and apart pairs: closed, the volume of CGAL's exact result, sources holding.
 TEST(Intersect, UnionAndDifferenceAgreeWithTheExactResult) {
     const std::vector<Shape> shapes = TestShapes();
-    const Point at[] = {{0.9, 0.35, 0.55}, {1.1, -0.4, 0.3}, {-0.7, 0.6, -0.45}, {0.6, 0.8, 0.15},
+    const Point at[] = {{0.9, 0.35, 0.55},
+                        {1.1, -0.4, 0.3},
+                        {-0.7, 0.6, -0.45},
+                        {0.6, 0.8, 0.15},
                         {0.3, -0.2, 0.6}};
     const int codes[] = {9, 2, 12, 10, 3};
     const struct {
         quilmora::Operation operation;
         cgalref::Operation reference;
         const char* name;
-    } operations[] = {{quilmora::Operation::Union, cgalref::Operation::Union, "union"},
-                      {quilmora::Operation::Difference, cgalref::Operation::Difference,
-                       "difference"}};
+    } operations[] = {
+        {quilmora::Operation::Union, cgalref::Operation::Union, "union"},
+        {quilmora::Operation::Difference, cgalref::Operation::Difference, "difference"}};
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Mesh other = Moved(CatalogueMesh(codes[i]), at[i]);
         for (const auto& op : operations) {

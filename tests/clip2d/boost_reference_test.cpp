@@ -170,7 +170,8 @@ struct Disposer {
 using PolygonPtr = std::unique_ptr<Polygon_2D, Disposer>;
 
 PolygonPtr Clip(const Coords& section, const Coords& face,
-                Polygon_2D* (*operation)(Polygon_2D*, Polygon_2D*, ClipObserver*) = IntersectPolygons) {
+                Polygon_2D* (*operation)(Polygon_2D*, Polygon_2D*,
+                                         ClipObserver*) = IntersectPolygons) {
     PolygonPtr s(new Polygon_2D());
     PolygonPtr f(new Polygon_2D());
     for (const auto& [x, y] : section) {
@@ -631,8 +632,8 @@ TEST(BoostReference, DifferenceOfRegionsWithHolesMatchesInAreaAndRings) {
         for (const Coords& ra : a.rings) {
             general = general && NoNearlyStraightCorner(ra, 1e-4);
             for (const Coords& rb : b.rings) {
-                general = general && InGeneralPosition(ra, rb, 1e-3) &&
-                          NoNearlyStraightCorner(rb, 1e-4);
+                general =
+                    general && InGeneralPosition(ra, rb, 1e-3) && NoNearlyStraightCorner(rb, 1e-4);
             }
         }
         if (!general) {

@@ -534,9 +534,8 @@ TEST(AppendMatchingFragment, AbsorbsOneSiblingForwardOrReversed) {
     {
         // A chain that ends where a closed one begins (two pieces touching at a corner)
         // does not take the closed one in.
-        PolygonPtr owner = Fragments({{{0, 0}, {1, 0}, {1, 1}},
-                                      {{1, 1}, {0, 1}, {0, 0}},
-                                      {{-1, -1}, {-1, -0.5}, {0, 0}}});
+        PolygonPtr owner = Fragments(
+            {{{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}, {0, 0}}, {{-1, -1}, {-1, -0.5}, {0, 0}}});
         JoinFragments(owner.get());
         ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{-1, -1}, {-1, -0.5}, {0, 0}}});
     }
@@ -681,7 +680,12 @@ TEST(SubtractPolygons, PlacementsOfFaceAndSection) {
          0,
          4 - 0.8},
         {"flush in a corner", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, kSquare2, 1, 0, 3},
-        {"flush along one side, inside", {{0, 0.5}, {1, 0.5}, {1, 1.5}, {0, 1.5}}, kSquare2, 1, 0, 3},
+        {"flush along one side, inside",
+         {{0, 0.5}, {1, 0.5}, {1, 1.5}, {0, 1.5}},
+         kSquare2,
+         1,
+         0,
+         3},
         {"inside, touching the side at a corner",
          {{0, 1}, {1, 0.5}, {1, 1.5}},
          kSquare2,
@@ -725,8 +729,9 @@ TEST(SubtractPolygons, AHoleOfTheFaceStaysAndTheSectionInItTakesNothing) {
         Coords section;
         double area;
     };
-    const Case cases[] = {{"in the hole", {{0.8, 0.8}, {1.2, 0.8}, {1.2, 1.2}}, 3},
-                          {"over the hole's edge", {{1, 0.8}, {1.8, 0.8}, {1.8, 1.2}, {1, 1.2}}, 3 - 0.12}};
+    const Case cases[] = {
+        {"in the hole", {{0.8, 0.8}, {1.2, 0.8}, {1.2, 1.2}}, 3},
+        {"over the hole's edge", {{1, 0.8}, {1.8, 0.8}, {1.8, 1.2}, {1, 1.2}}, 3 - 0.12}};
     for (const Case& c : cases) {
         PolygonPtr section = MakeRing(c.section);
         PolygonPtr face = MakeRing(kSquare2);

@@ -169,7 +169,8 @@ std::vector<Row> Rows() {
         Catalogue("SphereTwice", 2, 2, {0.0f, 0.0f, 0.0f}),
         Boxes("BlueInsideRed", {-1, -1, -1}, {1, 1, 1}, {-0.5, -0.4, -0.3}, {0.5, 0.4, 0.3}),
         Boxes("RedInsideBlue", {-0.5, -0.4, -0.3}, {0.5, 0.4, 0.3}, {-1, -1, -1}, {1, 1, 1}),
-        Boxes("BlueInsideRedFlushWithAFace", {-1, -1, -1}, {1, 1, 1}, {-0.5, -0.4, 0}, {0.5, 0.4, 1}),
+        Boxes("BlueInsideRedFlushWithAFace", {-1, -1, -1}, {1, 1, 1}, {-0.5, -0.4, 0},
+              {0.5, 0.4, 1}),
         Boxes("BlueInsideRedInACorner", {-1, -1, -1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}),
         Boxes("TouchingAlongAFace", {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {2, 1, 1}),
         Boxes("TouchingAlongPartOfAFace", {0, 0, 0}, {1, 1, 1}, {1, 0.25, 0.5}, {2, 0.75, 1.5}),
@@ -245,8 +246,10 @@ TEST_F(OperationsReferenceTest, RandomPlacementsAgreeWithTheExactResult) {
             EXPECT_TRUE(j.closedAsItShould) << name << ", " << NameOf(operation) << ": not closed";
             ++runs;
         }
-        const double both = measure::EnclosedVolume(red.m_Faces) + measure::EnclosedVolume(blue.m_Faces);
-        const double common = EngineOf(CombineSolids(blue, red, SolidOperation::Intersection)).volume;
+        const double both =
+            measure::EnclosedVolume(red.m_Faces) + measure::EnclosedVolume(blue.m_Faces);
+        const double common =
+            EngineOf(CombineSolids(blue, red, SolidOperation::Intersection)).volume;
         const double united = EngineOf(CombineSolids(blue, red, SolidOperation::Union)).volume;
         EXPECT_NEAR(united, both - common, 1e-6 * both) << name;
     }
