@@ -4,10 +4,11 @@
 //
 // A pair run builds the two units as the scene does for a code (catalogue solid, red
 // and blue colour), places them, bakes red then blue and intersects them
-// (IntersectSolids), or makes their union or difference as --op asks (CombineSolids). A scene run
-// seeds the generator, resets the scene, runs the timer steps and then bakes and clips the scene's
-// pair the same way, as Start Clipping does (without drawing or waiting). The results belong to the
-// run, which adds nothing to the scene; it clears the scene when it starts and when it ends.
+// (IntersectSolids), or makes their union or difference as --op asks (CombineSolids).
+// A scene run seeds the generator, resets the scene, runs the timer steps and then bakes
+// and clips the scene's pair the same way, as Start Clipping does (without drawing or
+// waiting). The results belong to the run, which adds nothing to the scene; it clears
+// the scene when it starts and when it ends.
 
 #include <memory>
 #include <string>
