@@ -133,7 +133,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     static const std::set<std::string> kValued = {
         "--red",     "--blue",     "--red-file", "--blue-file",    "--red-rot", "--blue-rot",
         "--red-pos", "--blue-pos", "--seed",     "--scene",        "--ticks",   "--obj",
-        "--off",     "--stl",      "--explain",  "--explain-json", "--svg"};
+        "--off",     "--stl",      "--explain",  "--explain-json", "--svg",     "--op"};
     ParseResult result;
     Options options;
     std::set<std::string> seen;
@@ -201,6 +201,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
             (name == "--red-pos" ? options.red : options.blue).position = Vector_3D(
                 static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        } else if (name == "--op") {
+            if (value == "intersection") {
+                options.operation = SolidOperation::Intersection;
+            } else if (value == "union") {
+                options.operation = SolidOperation::Union;
+            } else if (value == "difference") {
+                options.operation = SolidOperation::RedMinusBlue;
+            } else {
+                return fail("--op: '" + value + "' is not intersection, union or difference");
+            }
         } else if (name == "--seed" || name == "--scene") {
             if (!ParseInteger(value, 0, UINT_MAX, integer)) {
                 return fail(name + ": '" + value + "' is not a seed (0 to " +
@@ -255,6 +265,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                             "FILE, or --scene SEED (see --help)");
             }
         }
+    }
+    if (options.explain && options.operation != SolidOperation::Intersection) {
+        // The recording follows the intersection's walk.
+        return fail("--explain records the intersection only: leave out --op or give "
+                    "--op intersection");
     }
     for (const char* needsExplain : {"--svg", "--explain-json"}) {
         if (seen.count(needsExplain) != 0 && !options.explain) {
@@ -320,7 +335,7 @@ std::string CheckOutputDirectory(const std::string& dir) {
 
 std::string HelpText() {
     return "Usage: quilmora-clip --red CODE|--red-file FILE --blue CODE|--blue-file FILE\n"
-           "                     [placement] [--seed N] [files]\n"
+           "                     [placement] [--op OPERATION] [--seed N] [files]\n"
            "       quilmora-clip --scene SEED [--ticks T] [files]\n"
            "       files: [--obj DIR] [--off DIR] [--stl DIR]\n"
            "       explain: [--explain red:N|blue:N [--svg FILE] [--explain-json FILE]]\n"
@@ -343,6 +358,8 @@ std::string HelpText() {
            "  --red-pos X,Y,Z    position of the red unit (default 0,0,0), each coordinate\n"
            "                     from -64 to 64\n"
            "  --blue-pos X,Y,Z   position of the blue unit (default 0,0,0), the same range\n"
+           "  --op OPERATION     intersection (default), union, or difference (red minus\n"
+           "                     blue; swap the units for blue minus red)\n"
            "  --seed N           seed of the random generator, set before anything is built\n"
            "                     (default 1)\n"
            "  --scene SEED       instead of a given pair: seed, reset the scene, run the timer\n"

@@ -11,6 +11,7 @@
 
 #include "clip3d/face_index.h" // FaceCandidates
 #include "clip3d/face_steps.h"
+#include "clip3d/intersect_solids.h" // SolidOperation
 #include "geometry/vector.h"
 #include "quilmora/quilmora.h"
 
@@ -34,6 +35,8 @@ struct Options {
     bool scene = false;  // --scene SEED: the scene's own pair after `ticks` timer steps
     unsigned seed = 1;   // the generator's seed (glibc's own start value by default)
     long ticks = 0;
+    // --op: intersection (default), union, or difference (red minus blue).
+    SolidOperation operation = SolidOperation::Intersection;
     Placement red;
     Placement blue;
     std::string objDir; // empty: no OBJ files

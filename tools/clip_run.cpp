@@ -91,6 +91,20 @@ std::unique_ptr<CGLObject> MakeUnit(const Placement& placement, const char* opti
 
 } // namespace
 
+const char* OperationName(SolidOperation operation) {
+    switch (operation) {
+    case SolidOperation::Intersection:
+        return "intersection";
+    case SolidOperation::Union:
+        return "union";
+    case SolidOperation::RedMinusBlue:
+        return "difference";
+    case SolidOperation::BlueMinusRed:
+        return "blue_minus_red";
+    }
+    return "unknown";
+}
+
 const char* OutcomeName(ClipOutcome outcome) {
     switch (outcome) {
     case ClipOutcome::RedInsideBlue:
@@ -157,7 +171,9 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
             return;
         }
     }
-    SolidsIntersection run = IntersectSolids(*m_BakedBlue, *m_BakedRed, options.candidates);
+    SolidsIntersection run =
+        CombineSolids(*m_BakedBlue, *m_BakedRed, options.operation, options.candidates);
+    m_InnerIsRed = run.innerIsRed;
     m_Outcome = run.outcome;
     m_DroppedChains = run.droppedChains;
     if (run.inner != nullptr) {
@@ -168,7 +184,7 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
         // random sequence ends where a run in the program leaves it (15 draws a face).
         m_ResultRed = std::make_unique<CPlaneObject>();
         m_ResultRed->AppendFaces(*run.bluePieces);
-        if (m_Outcome == ClipOutcome::CutWithRedPieces) {
+        if (!run.redPieces->m_Faces.empty()) {
             m_ResultBlue = std::make_unique<CPlaneObject>();
             m_ResultBlue->AppendFaces(*run.redPieces);
         }
@@ -195,9 +211,8 @@ ClipRun::~ClipRun() {
 std::vector<mesh::MeshGroup> ClipRun::ResultGroups() const {
     std::vector<mesh::MeshGroup> groups;
     if (m_ResultRed == nullptr && m_ResultBlue == nullptr) {
-        const bool redInner = m_Outcome == ClipOutcome::RedInsideBlue;
         if (m_Outcome == ClipOutcome::RedInsideBlue || m_Outcome == ClipOutcome::BlueInsideRed) {
-            groups.push_back({redInner ? "inner_red" : "inner_blue", &m_Out->m_Faces});
+            groups.push_back({m_InnerIsRed ? "inner_red" : "inner_blue", &m_Out->m_Faces});
         }
         return groups;
     }
@@ -223,6 +238,7 @@ std::string ClipRun::Json() const {
     json["mode"] = m_Options.scene ? "scene" : "pair";
     json["seed"] = m_Options.seed;
     json["ticks"] = m_Options.scene ? m_Options.ticks : 0L;
+    json["operation"] = OperationName(m_Options.operation);
     json["red"] = UnitJson(*m_pRed, m_Options.red.file, *m_BakedRed);
     json["blue"] = UnitJson(*m_pBlue, m_Options.blue.file, *m_BakedBlue);
     json["outcome"] = OutcomeName(m_Outcome);

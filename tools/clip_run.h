@@ -4,10 +4,11 @@
 //
 // A pair run builds the two units as the scene does for a code (catalogue solid, red
 // and blue colour), places them, bakes red then blue and intersects them
-// (IntersectSolids). A scene run seeds the generator, resets the scene, runs the timer
-// steps and then bakes and clips the scene's pair the same way, as Start Clipping does
-// (without drawing or waiting). The results belong to the run, which adds nothing to
-// the scene; it clears the scene when it starts and when it ends.
+// (IntersectSolids), or makes their union or difference as --op asks (CombineSolids).
+// A scene run seeds the generator, resets the scene, runs the timer steps and then bakes
+// and clips the scene's pair the same way, as Start Clipping does (without drawing or
+// waiting). The results belong to the run, which adds nothing to the scene; it clears
+// the scene when it starts and when it ends.
 
 #include <memory>
 #include <string>
@@ -68,6 +69,7 @@ class ClipRun {
     std::unique_ptr<CPlaneObject> m_BakedBlue;
     std::unique_ptr<CPlaneObject> m_Out;
     ClipOutcome m_Outcome = ClipOutcome::CutWithoutRedPieces;
+    bool m_InnerIsRed = false;
     int m_DroppedChains = 0;
     std::unique_ptr<CPlaneObject> m_ResultRed;
     std::unique_ptr<CPlaneObject> m_ResultBlue;
@@ -82,6 +84,9 @@ class ClipRun {
 };
 
 const char* OutcomeName(ClipOutcome outcome);
+// The JSON's name of the operation: "intersection", "union", "difference" (red minus
+// blue) or "blue_minus_red".
+const char* OperationName(SolidOperation operation);
 
 // The one line (without the program's name and the newline) that tells that the common
 // part is not closed, with its faulty edges; empty when it is closed, and for an empty

@@ -94,12 +94,21 @@ struct MeshFile {
 
 MeshFile ReadMeshFile(const std::string& path);
 
+// The set operation of a run: the common part, the union, or the first solid less the
+// second (swap the meshes for the other difference). All three trace the same boundaries:
+// the pieces of each face inside the other solid or outside it.
+enum class Operation { Intersection, Union, Difference };
+
 struct Options {
     // Threads for the faces of the run; 0: every core the machine has. The result is the
     // same for any count.
     int threads = 0;
+    Operation operation = Operation::Intersection;
 };
 
+// How the run went; named for the intersection. With another operation the containments
+// name the placement (the union is then the outer solid, the difference empty or the outer
+// solid less the inner one), Cut a result made of pieces, and Apart an empty result.
 enum class Outcome {
     Apart,             // nothing in common (also after a status other than Ok)
     FirstInsideSecond, // the common part is the first solid
@@ -121,8 +130,10 @@ struct Intersection {
     int faultyInput = -1; // 0 or 1 with a fault of that input; -1 otherwise
     Outcome outcome = Outcome::Apart;
 
-    // The common part as one mesh, in the input's units; its faces' seams share points by
-    // index. A face with holes comes as its triangles.
+    // The common part (the result of the operation asked for) as one mesh, in the
+    // input's units; its faces' seams share points by index. A face with holes comes as
+    // its triangles. Faces of the second solid inside the first bound a difference turned
+    // inward, wound counter-clockwise seen from outside the result like every other face.
     Mesh common;
     std::vector<FaceSource> sources; // one per face of common
 
@@ -147,6 +158,7 @@ struct Intersection {
 // quads take 20 to 60 % less time so (a box saved as STL, a sphere or torus of quads cut in
 // two); a piece of such a quad names as its source the triangle that holds its centroid.
 // Nothing else is joined.
+// options.operation asks for the union or the difference instead, by the same run.
 Intersection Intersect(const Mesh& first, const Mesh& second, const Options& options);
 
 } // namespace quilmora

@@ -75,7 +75,12 @@ void Run(const Mesh& first, const Mesh& second, const Options& options, Intersec
     SolidsIntersection run;
     {
         const RunGuard guard(options.threads);
-        run = IntersectSolids(*blue, *red);
+        // The first mesh is red: the difference is red minus blue.
+        const SolidOperation operation =
+            options.operation == Operation::Union        ? SolidOperation::Union
+            : options.operation == Operation::Difference ? SolidOperation::RedMinusBlue
+                                                         : SolidOperation::Intersection;
+        run = CombineSolids(*blue, *red, operation);
     }
     out.droppedChains = run.droppedChains;
 
@@ -86,26 +91,27 @@ void Run(const Mesh& first, const Mesh& second, const Options& options, Intersec
     };
     std::vector<mesh::MeshGroup> groups;
     std::vector<Source> sources;
-    switch (run.outcome) {
-    case ClipOutcome::RedInsideBlue:
-    case ClipOutcome::BlueInsideRed:
-        out.outcome = run.outcome == ClipOutcome::RedInsideBlue ? Outcome::FirstInsideSecond
-                                                                : Outcome::SecondInsideFirst;
+    const bool contained =
+        run.outcome == ClipOutcome::RedInsideBlue || run.outcome == ClipOutcome::BlueInsideRed;
+    bool empty = false;
+    if (run.inner != nullptr) {
         groups.push_back({"inner", &run.inner->m_Faces});
-        sources.push_back({run.outcome == ClipOutcome::RedInsideBlue ? 0 : 1, &run.innerSources});
-        break;
-    case ClipOutcome::CutWithRedPieces:
-    case ClipOutcome::CutWithoutRedPieces:
-        out.outcome = run.bluePieces->m_Faces.empty() && run.redPieces->m_Faces.empty()
-                          ? Outcome::Apart
-                          : Outcome::Cut;
+        sources.push_back({run.innerIsRed ? 0 : 1, &run.innerSources});
+        empty = run.inner->m_Faces.empty();
+    } else {
         groups.push_back({"second_pieces", &run.bluePieces->m_Faces});
         sources.push_back({1, &run.blueSources});
         groups.push_back({"first_pieces", &run.redPieces->m_Faces});
         sources.push_back({0, &run.redSources});
-        break;
+        empty = run.bluePieces->m_Faces.empty() && run.redPieces->m_Faces.empty();
     }
-    if (out.outcome == Outcome::Apart) {
+    if (contained) {
+        out.outcome = run.outcome == ClipOutcome::RedInsideBlue ? Outcome::FirstInsideSecond
+                                                                : Outcome::SecondInsideFirst;
+    } else {
+        out.outcome = empty ? Outcome::Apart : Outcome::Cut;
+    }
+    if (empty) {
         return;
     }
     const mesh::IndexedMesh common = mesh::BuildResultMesh(groups);

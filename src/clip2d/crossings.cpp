@@ -220,6 +220,12 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
     const double sMaxX = std::max(from->x, to->x);
     const double sMinY = std::min(from->y, to->y);
     const double sMaxY = std::max(from->y, to->y);
+    // Clip corners within the tolerance of from->to, between its ends: each splits the
+    // subject edge where no crossing lies near it. The meeting test forgives a miss only
+    // near an edge's first end, so a corner just beside the subject edge whose edges meet
+    // its line farther off gives no crossing, and a stretch passing by it would be judged
+    // by a midpoint that reads as on the boundary.
+    std::vector<std::pair<const Vector_2D*, int>> nearCorners;
     for (const Ring& ring : m_Rings) {
         // A ring of fewer than three points bounds nothing and has no edge to cross.
         if (!ring.area) {
@@ -227,9 +233,6 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
         }
         for (std::size_t i = 0; i < ring.points.size(); ++i) {
             const Edge& edge = ring.edges[i];
-            if (edge.isShort) {
-                continue;
-            }
             if (passOver) {
                 const double gapX = std::max(edge.minX - sMaxX, sMinX - edge.maxX);
                 const double gapY = std::max(edge.minY - sMaxY, sMinY - edge.maxY);
@@ -239,6 +242,12 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
             }
             const int clipEdge = ring.firstEdge + static_cast<int>(i);
             const Vector_2D* w = ring.points[i];
+            if (alongLength >= VEC_EPSILON_D && nearLine(w)) {
+                nearCorners.emplace_back(w, clipEdge);
+            }
+            if (edge.isShort) {
+                continue;
+            }
             const Vector_2D* w2 = ring.next[i];
             // A clip edge along the subject edge gives no crossing; its neighbours supply
             // the crossings at the ends of the shared stretch.
@@ -267,6 +276,7 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
     // A neighbouring edge misses the end of a shared stretch when it is nearly parallel to
     // the subject edge or rounding puts the meeting point just off its far end: the end of
     // the clip edge itself is taken then, if it lies inside from->to.
+    alongEnds.insert(alongEnds.end(), nearCorners.begin(), nearCorners.end());
     for (const auto& [end, name] : alongEnds) {
         // OverlapSegments judges by angle: over a long subject edge an end far off its line
         // can pass; only an end on the line splits it.

@@ -43,7 +43,15 @@ void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTa
         ring.push_back(p);
         return;
     }
-    if (at == ring.back() || (at == ring.front() && lastTaken)) {
+    if (at == ring.back()) {
+        return;
+    }
+    if (at == ring.front() && lastTaken) {
+        // The chain closes: marked so as a split ring is, so that no chain that ends at
+        // its first point absorbs it (two pieces touching there stay two rings).
+        if (ring.size() > 2) {
+            ring.push_back(at);
+        }
         return;
     }
     const auto from = std::find(ring.begin(), ring.end(), at);
@@ -56,6 +64,21 @@ void AbsorbPoint(Polygon_2D* chain, Polygon_2D* owner, Vector_2D* p, bool lastTa
     ring.erase(std::next(from), ring.end());
     if (observer != nullptr) {
         observer->LoopSplitOff(*chain, *loop);
+    }
+}
+
+// The join told to the observer as the chain will come out: without the mark of a chain
+// the join closed (its first point listed again).
+void ReportJoin(ClipObserver& observer, Polygon_2D& fragment, const Polygon_2D& absorbed,
+                bool reversed) {
+    auto& ring = fragment.m_Vertices;
+    const bool marked = ring.size() > 1 && ring.front() == ring.back();
+    if (marked) {
+        ring.pop_back();
+    }
+    observer.FragmentsJoined(fragment, absorbed, reversed);
+    if (marked) {
+        ring.push_back(ring.front());
     }
 }
 
@@ -178,15 +201,42 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
     return found;
 }
 
+// Every point of every ring of the region finite. A point that is not is near nothing,
+// itself included, so it has no place in a ring: no neighbours, no side, no crossing.
+bool AllFinite(Polygon_2D* region) {
+    bool finite = true;
+    ForEachRing(region, [&](Polygon_2D& ring) {
+        for (const Vector_2D* p : ring.m_Vertices) {
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y);
+        }
+    });
+    return finite;
+}
+
 bool BoundsArea(Polygon_2D* region) {
     bool found = false;
     ForEachRing(region, [&](Polygon_2D& ring) { found = found || ring.m_Vertices.size() >= 3; });
     return found;
 }
 
-// CollectInsideFragments with both regions made ready.
-void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
-                Polygon_2D* result, SharedStretch shared, ClipObserver* observer) {
+// Which stretches of the subject's boundary a walk keeps: those inside clip (or, with
+// outside, those outside it); of the stretches along clip's boundary, those with both
+// interiors on the same side when sameSide, those with them on opposite sides when
+// oppositeSides. The intersection keeps the inside stretches and a shared stretch of
+// same-side interiors once; the difference face minus section keeps the face's outside
+// stretches and a shared stretch of opposite interiors (there the face's interior meets
+// the section's exterior), and the section's inside stretches.
+struct WalkRule {
+    bool outside = false;
+    bool sameSide = false;
+    bool oppositeSides = false;
+};
+
+// CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
+// With wholeRings set, the fragments that hold a whole ring of subject are appended there.
+void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
+          Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
+          std::vector<Polygon_2D*>* wholeRings = nullptr) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -198,11 +248,10 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
     InteriorSides clipSides(clip);
 
     // Each ring's edges are cut at their crossings with clip's boundary; a stretch between
-    // two cuts is kept when its midpoint is inside clip. One on clip's boundary runs along
-    // an edge of clip: it is kept when both interiors lie on the same side of it (and only
-    // by the walk that keeps shared stretches), dropped when they lie on opposite sides.
-    // A fragment is a run of kept stretches, so a point where the boundaries only touch
-    // begins none.
+    // two cuts is kept when its midpoint is inside clip (outside, for a walk of the
+    // outside). One on clip's boundary runs along an edge of clip: it is kept or dropped
+    // by the sides the two interiors lie on, as the rule says. A fragment is a run of
+    // kept stretches, so a point where the boundaries only touch begins none.
     PointStore& store = *result->Store();
     // The fragment being grown, and the crossings of the edge being walked.
     UniqueAppender fragment;
@@ -214,6 +263,8 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
         Polygon_2D& ring = *walked.polygon;
         Polygon_2D* cur = nullptr;
         bool open = false;
+        // Whether every stretch of the ring so far was kept (then one fragment holds it).
+        bool whole = true;
         // The start of the next stretch. A cut within the tolerance of the one before ends
         // no stretch: the earlier point stands for both (also across a corner).
         Vector_2D* from = nullptr;
@@ -225,12 +276,13 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
             if (along.ring == nullptr) {
-                return side != PolygonSide::Outside;
+                // The stretches of the inside and of the outside part the boundary.
+                return (side != PolygonSide::Outside) != rule.outside;
             }
             const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
-            return subjectLeft == clipLeft && shared == SharedStretch::Keep;
+            return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
         };
         const auto cut = [&](Vector_2D* to) {
             if (Distance(*from, *to) < VEC_EPSILON_D) {
@@ -258,6 +310,7 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
                     observer->Stretch(*from, *to, false);
                 }
                 open = false;
+                whole = false;
             }
             from = to;
         };
@@ -287,14 +340,193 @@ void WalkInside(Polygon_2D* subject, const RegionEdges& subjectEdges, const Regi
         if (observer != nullptr && open) {
             observer->FragmentClosed(*cur);
         }
+        if (whole && open && wholeRings != nullptr) {
+            wholeRings->push_back(cur);
+        }
     }
+}
+
+// Where the edges a->b and c->d cross each other properly (each one's ends strictly on
+// either side of the other's line) at a point farther than the tolerance from all four
+// ends: true with the point in x. Touches at corners and near misses are no crossings.
+bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, const Vector_2D& d,
+                    Vector_2D& x) {
+    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
+        return false;
+    }
+    const double o1 = Cross(b - a, c - a);
+    const double o2 = Cross(b - a, d - a);
+    const double o3 = Cross(d - c, a - c);
+    const double o4 = Cross(d - c, b - c);
+    if (!((o1 < 0.0 && o2 > 0.0) || (o1 > 0.0 && o2 < 0.0)) ||
+        !((o3 < 0.0 && o4 > 0.0) || (o3 > 0.0 && o4 < 0.0))) {
+        return false;
+    }
+    const double t = o3 / (o3 - o4);
+    x = a + (b - a) * t;
+    return Distance(x, a) >= VEC_EPSILON_D && Distance(x, b) >= VEC_EPSILON_D &&
+           Distance(x, c) >= VEC_EPSILON_D && Distance(x, d) >= VEC_EPSILON_D;
 }
 
 } // namespace
 
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+namespace {
+
+bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
+    for (const Vector_2D* q : ring) {
+        if (Distance(*q, p) < VEC_EPSILON_D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void UntangleRings(Polygon_2D* result) {
+    using Ring = std::vector<Vector_2D*>;
+    std::vector<Ring> rings;
+    if (!result->m_Vertices.empty()) {
+        rings.emplace_back(result->m_Vertices.begin(), result->m_Vertices.end());
+    }
+    for (const Polygon_2D* child : result->m_Children) {
+        rings.emplace_back(child->m_Vertices.begin(), child->m_Vertices.end());
+    }
+    // The edges by their left end: an edge can cross only those that begin before it
+    // ends on x (a sweep; a result without crossings costs one sort).
+    struct SweptEdge {
+        double minX, maxX, minY, maxY;
+        std::size_t ring, index;
+    };
+    std::vector<SweptEdge> edges;
+    // The first crossing found, as (p, i) and (q, j): edge i of ring p and edge j of ring q,
+    // p < q, or p == q and i < j.
+    const auto findCrossing = [&](std::size_t& p, std::size_t& i, std::size_t& q, std::size_t& j,
+                                  Vector_2D& at) {
+        edges.clear();
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const Ring& ring = rings[r];
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const Vector_2D& u = *ring[k];
+                const Vector_2D& w = *ring[(k + 1) % ring.size()];
+                edges.push_back({std::min(u.x, w.x), std::max(u.x, w.x), std::min(u.y, w.y),
+                                 std::max(u.y, w.y), r, k});
+            }
+        }
+        std::sort(edges.begin(), edges.end(),
+                  [](const SweptEdge& e, const SweptEdge& f) { return e.minX < f.minX; });
+        for (std::size_t m = 0; m < edges.size(); ++m) {
+            const SweptEdge& e = edges[m];
+            for (std::size_t n = m + 1; n < edges.size() && edges[n].minX <= e.maxX; ++n) {
+                const SweptEdge& f = edges[n];
+                if (f.maxY < e.minY || e.maxY < f.minY) {
+                    continue;
+                }
+                const bool eFirst = e.ring < f.ring || (e.ring == f.ring && e.index < f.index);
+                const SweptEdge& first = eFirst ? e : f;
+                const SweptEdge& second = eFirst ? f : e;
+                const Ring& rp = rings[first.ring];
+                const Ring& rq = rings[second.ring];
+                if (!ProperCrossing(*rp[first.index], *rp[(first.index + 1) % rp.size()],
+                                    *rq[second.index], *rq[(second.index + 1) % rq.size()], at) ||
+                    NearAny(rp, at) || NearAny(rq, at)) {
+                    continue;
+                }
+                p = first.ring;
+                i = first.index;
+                q = second.ring;
+                j = second.index;
+                return true;
+            }
+        }
+        return false;
+    };
+    bool changed = false;
+    // Each step takes one crossing away and makes none, so the steps end.
+    std::size_t p = 0, i = 0, q = 0, j = 0;
+    Vector_2D at;
+    while (findCrossing(p, i, q, j, at)) {
+        const Ring rp = rings[p];
+        const Ring rq = rings[q];
+        Vector_2D* x = result->NewPoint(at.x, at.y);
+        if (p == q) {
+            // i < j: the loop x, ring[i + 1 .. j] and the rest.
+            Ring loop{x};
+            loop.insert(loop.end(), rp.begin() + static_cast<long>(i) + 1,
+                        rp.begin() + static_cast<long>(j) + 1);
+            Ring rest(rp.begin() + static_cast<long>(j) + 1, rp.end());
+            rest.insert(rest.end(), rp.begin(), rp.begin() + static_cast<long>(i) + 1);
+            rest.push_back(x);
+            rings[p] = std::move(rest);
+            rings.push_back(std::move(loop));
+        } else {
+            // a -> x -> (q from its edge's end round to its start) -> x -> b.
+            Ring joined(rp.begin(), rp.begin() + static_cast<long>(i) + 1);
+            joined.push_back(x);
+            for (std::size_t k = 1; k <= rq.size(); ++k) {
+                joined.push_back(rq[(j + k) % rq.size()]);
+            }
+            joined.push_back(x);
+            joined.insert(joined.end(), rp.begin() + static_cast<long>(i) + 1, rp.end());
+            rings[p] = std::move(joined);
+            rings.erase(rings.begin() + static_cast<long>(q));
+        }
+        changed = true;
+    }
+    if (!changed) {
+        return;
+    }
+    // A ring that passes a point twice, or two points within the tolerance (two rings
+    // joined where they crossed, and not cut apart by a later crossing, where they also
+    // touched), is split there into two loops that touch at the point: no ring lists two
+    // near points.
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        for (bool split = true; split;) {
+            split = false;
+            Ring& ring = rings[k];
+            for (std::size_t i = 0; !split && i < ring.size(); ++i) {
+                const Vector_2D& at = *ring[i];
+                const auto again = std::find_if(
+                    ring.begin() + static_cast<long>(i) + 1, ring.end(),
+                    [&at](const Vector_2D* q) { return Distance(*q, at) < VEC_EPSILON_D; });
+                if (again == ring.end()) {
+                    continue;
+                }
+                Ring loop(ring.begin() + static_cast<long>(i), again);
+                ring.erase(ring.begin() + static_cast<long>(i) + 1, again + 1);
+                rings.push_back(std::move(loop));
+                split = true;
+            }
+        }
+    }
+    // A loop of two points (a spike out and back) encloses nothing.
+    rings.erase(std::remove_if(rings.begin(), rings.end(),
+                               [](const Ring& ring) { return ring.size() < 3; }),
+                rings.end());
+    while (!result->m_Children.empty()) {
+        DiscardChild(result, result->m_Children.front());
+    }
+    result->m_Vertices.clear();
+    if (rings.empty()) {
+        return;
+    }
+    result->m_Vertices.assign(rings.front().begin(), rings.front().end());
+    for (std::size_t k = 1; k < rings.size(); ++k) {
+        result->NewChild()->m_Vertices.assign(rings[k].begin(), rings[k].end());
+    }
+}
+
+namespace {
+
+// Both set operations of the planar clipper: the operands cleaned, the face's boundary
+// walked against the section and the section's against the face, each by its rule, the
+// kept stretches joined into rings that are made free of crossings. Without a section of
+// any area, the difference is the face itself.
+Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRule& faceRule,
+                            const WalkRule& sectionRule, ClipObserver* observer) {
     auto* result = new Polygon_2D();
-    if (section == nullptr || face == nullptr) {
+    if (section == nullptr || face == nullptr || !AllFinite(section) || !AllFinite(face)) {
         return result;
     }
     // Each clean-up touches only its own operand's rings, so cleaning one operand fully
@@ -304,7 +536,19 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
 
     // An operand without a ring of three points or more bounds nothing (a single point has
     // no neighbours, and the two edges of a two-point ring run along each other).
-    if (!BoundsArea(section) || !BoundsArea(face)) {
+    if (!BoundsArea(face)) {
+        return result;
+    }
+    if (!BoundsArea(section)) {
+        if (faceRule.outside) {
+            result->KeepPointsOf(*face);
+            ForEachRing(face, [result](Polygon_2D& ring) {
+                if (ring.m_Vertices.size() >= 3) {
+                    Polygon_2D* into = result->m_Vertices.empty() ? result : result->NewChild();
+                    into->m_Vertices = ring.m_Vertices;
+                }
+            });
+        }
         return result;
     }
 
@@ -315,8 +559,17 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
     // a clean-up hold also where both operands are one polygon).
     const RegionEdges faceEdges(face, &faceApart);
     const RegionEdges sectionEdges(section, &sectionApart);
-    WalkInside(face, faceEdges, sectionEdges, result, SharedStretch::Keep, observer);
-    WalkInside(section, sectionEdges, faceEdges, result, SharedStretch::Drop, observer);
+    std::vector<Polygon_2D*> wholeRings;
+    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
+    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings);
+    // A fragment that holds a whole ring is closed: its first point listed again marks it
+    // so for the joining, so that no chain that ends there takes it in (the ring of a hole
+    // that touches the outer ring at a point stays a ring of its own).
+    for (Polygon_2D* ring : wholeRings) {
+        if (ring->m_Vertices.size() > 2) {
+            ring->m_Vertices.push_back(ring->m_Vertices.front());
+        }
+    }
     JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
@@ -338,7 +591,19 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
         }
         DiscardChild(result, first);
     }
+    UntangleRings(result);
     return result;
+}
+
+} // namespace
+
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+    // A stretch shared with both interiors on one side is taken from the face's walk.
+    return TraceBoundaries(section, face, WalkRule{false, true, false}, WalkRule{}, observer);
+}
+
+Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
+    return TraceBoundaries(section, face, WalkRule{true, false, true}, WalkRule{}, observer);
 }
 
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
@@ -346,7 +611,8 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
-    WalkInside(subject, RegionEdges(subject), RegionEdges(clip), result, shared, observer);
+    Walk(subject, RegionEdges(subject), RegionEdges(clip), result,
+         WalkRule{false, shared == SharedStretch::Keep, false}, observer);
 }
 
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver* observer) {
@@ -370,7 +636,7 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver
                             observer);
             }
             if (observer != nullptr) {
-                observer->FragmentsJoined(*fragment, *other, false);
+                ReportJoin(*observer, *fragment, *other, false);
             }
             DiscardChild(owner, other);
             return 1;
@@ -381,7 +647,7 @@ int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner, ClipObserver
                             observer);
             }
             if (observer != nullptr) {
-                observer->FragmentsJoined(*fragment, *other, true);
+                ReportJoin(*observer, *fragment, *other, true);
             }
             DiscardChild(owner, other);
             return 1;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Weiler-Atherton style intersection of two planar regions by boundary tracing: the
-// stretches of each region's boundary inside the other (cut at the crossings) are collected
-// as fragments, children of the result, and chained end to end into rings.
+// Weiler-Atherton style intersection and difference of two planar regions by boundary
+// tracing: the stretches of each region's boundary inside (or outside) the other, cut at
+// the crossings, are collected as fragments, children of the result, and chained end to
+// end into rings.
 //
 // An operand is a region: its own ring and the rings of all its children, recursively,
 // under the even-odd rule (see ClassifyPointInRegion), so holes and several separate rings
@@ -22,10 +23,21 @@ class Polygon_2D;
 // Never null. Cleans up both operands in place (every ring of each). The result's ring is
 // the first chain of three points or more, its children the further such chains; shorter
 // chains (what a touch or a shared stretch alone leaves) are dropped. Its store keeps the
-// operands' points alive. An operand whose own ring has fewer than two points gives an
-// empty result. An observer is told each step (clip_observer.h); it changes nothing.
+// operands' points alive. An operand whose own ring has fewer than two points, or with a
+// point that is not finite in any of its rings, gives an empty result (the latter without
+// touching either operand). An observer is told each step (clip_observer.h); it changes nothing.
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
                               ClipObserver* observer = nullptr);
+
+// The face minus the section, by the same walks with the other stretches kept: the
+// face's boundary outside the section, the stretches it shares with the section's
+// boundary where their interiors lie on opposite sides, and the section's boundary inside
+// the face. Where the section lies inside the face, its rings come out as holes
+// (SplitIntoPieces groups them); a face outside the section comes back whole, and so does
+// one against a section of no area. Arguments, clean-up, result and observer as for
+// IntersectPolygons; an operand with a point that is not finite gives an empty result.
+Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face,
+                             ClipObserver* observer = nullptr);
 
 // Which walk a stretch shared by the two boundaries, with both interiors on the same side,
 // belongs to: the first walk keeps it, the second drops it, so it is taken once.
@@ -39,6 +51,17 @@ void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
 int AppendMatchingFragment(Polygon_2D* fragment, Polygon_2D* owner,
                            ClipObserver* observer = nullptr);
 void JoinFragments(Polygon_2D* result, ClipObserver* observer = nullptr);
+
+// The last step of IntersectPolygons: the result's rings made free of crossings, the
+// region they bound even-odd unchanged. Where an operand's rings cross each other or
+// themselves (an hourglass ring, two overlapping rings of one region), the stretches kept
+// from them cross too, and a ring that crosses itself or another has no inside of its own
+// to split pieces by. At each crossing (farther than the tolerance from the four ends)
+// both edges are cut there and the rings turn instead of passing through: a ring that
+// crosses itself splits into two loops, two rings that cross join into one. Every edge
+// stays where it was, so the even-odd region stays; rings may touch at points, and a
+// ring made by a join passes its crossing point twice.
+void UntangleRings(Polygon_2D* result);
 
 // The pieces of a result of IntersectPolygons: its rings (own ring, then children in
 // order) grouped by even-odd inclusion. A ring inside an even number of the other rings is

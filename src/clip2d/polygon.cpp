@@ -109,9 +109,10 @@ bool UnlinkSuperfluous(Polygon_2D& polygon, Superfluous superfluous, bool knownA
     while (changed && polygon.m_Vertices.size() > 2) {
         changed = false;
         for (const Vector_2D* v : polygon.m_Vertices) {
+            // A point that is not finite is found nowhere, so it has no neighbours.
             Vector_2D* n1 = polygon.NextVertex(v);
-            const Vector_2D* n2 = polygon.NextVertex(n1);
-            if (superfluous(*v, *n1, *n2)) {
+            const Vector_2D* n2 = n1 == nullptr ? nullptr : polygon.NextVertex(n1);
+            if (n2 != nullptr && superfluous(*v, *n1, *n2)) {
                 Unlink(polygon.m_Vertices, n1);
                 changed = true;
                 break;

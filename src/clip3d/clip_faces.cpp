@@ -43,14 +43,30 @@ CPlaneArea* AppendQuietFace(CPlaneObject& solid) {
 // A copy of piece, holes included, in destination with the plane and material of the
 // face it came from. The first piece of a source face is a new face as the model makes
 // them (15 draws); further pieces are quiet.
+// A kept face turned to bound the other side: its rings reversed, its plane's normal and
+// constant negated (the plane is the same).
+void Turn(CPlaneArea& kept) {
+    kept.m_Normal = kept.m_Normal * -1.0f;
+    kept.m_D = -kept.m_D;
+    kept.m_Vertices.reverse();
+    for (CPlaneArea* hole : kept.m_Children) {
+        hole->m_Normal = kept.m_Normal;
+        hole->m_D = kept.m_D;
+        hole->m_Vertices.reverse();
+    }
+}
+
 void KeepPiece(CPlaneObject& destination, const CPlaneArea& piece, const CPlaneArea& from,
-               bool first) {
+               bool first, bool turned = false) {
     CPlaneArea* kept = first ? AppendNewFace(&destination) : AppendQuietFace(destination);
     kept->CopyFrom(piece);
     kept->m_Normal = from.m_Normal;
     kept->m_D = from.m_D;
     kept->m_Material = from.m_Material;
     CopyHoles(*kept, piece);
+    if (turned) {
+        Turn(*kept);
+    }
 }
 
 // The vertices a lifted piece and its holes own, to hand over to the solid that keeps it.
@@ -110,7 +126,7 @@ void RelinkRing(CPlaneArea& ring, CPlaneObject& solid, PiecePool& pool) {
 // first piece's 15 draws (the colours KeepPiece's new face draws and its source face's
 // material overwrites) are stepped over at the same place.
 void KeepOwnPiece(CPlaneObject& destination, std::unique_ptr<CPlaneArea> piece,
-                  const CPlaneArea& from, bool first) {
+                  const CPlaneArea& from, bool first, bool turned) {
     if (first) {
         SkipRandom(kDrawsPerFace);
     }
@@ -131,6 +147,9 @@ void KeepOwnPiece(CPlaneObject& destination, std::unique_ptr<CPlaneArea> piece,
         RelinkRing(*hole, destination, pool);
         hole->m_Normal = kept->m_Normal;
         hole->m_D = kept->m_D;
+    }
+    if (turned) {
+        Turn(*kept);
     }
 }
 
@@ -345,12 +364,15 @@ std::unique_ptr<CPlaneArea> FirstPiece(ClippedFace& result, bool quiet) {
     return std::make_unique<CPlaneArea>();
 }
 
-// ClipBySolid with the section's draws owed to owed; when quiet, nothing is drawn at all.
-ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDraws& owed,
-                    bool quiet, SectionObserver* sectionObserver, ClipObserver* clipObserver) {
+// ClipBySolid (part Inside) or ClipOutsideSolid (part Outside) with the section's draws
+// owed to owed; when quiet, nothing is drawn at all.
+ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePart part,
+                    OwedDraws& owed, bool quiet, SectionObserver* sectionObserver,
+                    ClipObserver* clipObserver) {
     ClippedFace result;
+    const bool outside = part == FacePart::Outside;
     if (IsFaceInSolid(face, clipper)) {
-        result.wholeFace = true;
+        result.wholeFace = !outside;
         // A whole face may lie on a face of the solid (its vertices on the surface count
         // as inside); the other pass then finds it again as that face's overlap.
         std::vector<int> candidates;
@@ -385,6 +407,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     const SolidSection section = SectionOfSolid(clipper.Index(), face, owed, sectionObserver);
     result.droppedChains = section.DroppedChains();
     if (section.Face() == nullptr) {
+        result.wholeFace = outside;
         return result;
     }
     if (const CPlaneArea* inPlane = section.CoplanarFace()) {
@@ -395,6 +418,10 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     if (clipObserver == nullptr &&
         FarApart(GetBoundingBox(face, true), clipper.Index().FacesBox())) {
         // The common part is empty; it still makes its one (empty) piece, as below.
+        if (outside) {
+            result.wholeFace = true;
+            return result;
+        }
         result.pieces.push_back(FirstPiece(result, quiet));
         return result;
     }
@@ -406,12 +433,17 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, OwedDra
     // (Left to the full path when candidates are every face: the plain path to compare with.)
     if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
         CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {
+        if (outside) {
+            result.wholeFace = true;
+            return result;
+        }
         result.pieces.push_back(FirstPiece(result, quiet));
         return result;
     }
 
     const std::unique_ptr<Polygon_2D> common(
-        IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
+        outside ? SubtractPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver)
+                : IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
     const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common, clipObserver);
     if (planar.empty()) {
         // An empty common part still makes its one (empty) piece: the random sequence
@@ -507,15 +539,19 @@ void SetFaceThreads(const FaceThreads& how) {
     Threads() = how;
 }
 
-bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared) {
+bool OverlapKept(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared) {
     if (clipped.coplanar < 0) {
-        return false;
+        return shared == SharedFaces::Opposed;
     }
-    if (clipped.coplanar == 0) {
-        return true;
+    if (shared == SharedFaces::Opposed || shared == SharedFaces::Neither) {
+        return false;
     }
     const bool firstPass = shared == SharedFaces::FirstPass;
     return PointsPositive(firstPass ? face.m_Normal : clipped.coplanarNormal) == firstPass;
+}
+
+bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared) {
+    return clipped.coplanar == 0 || OverlapKept(face, clipped, shared);
 }
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
@@ -524,7 +560,14 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid) {
 
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
                         SectionObserver* sectionObserver, ClipObserver* clipObserver) {
-    return CutFace(face, clipper, clipper.Owed(), false, sectionObserver, clipObserver);
+    return CutFace(face, clipper, FacePart::Inside, clipper.Owed(), false, sectionObserver,
+                   clipObserver);
+}
+
+ClippedFace ClipOutsideSolid(const CPlaneArea& face, const ClipperShape& clipper,
+                             SectionObserver* sectionObserver, ClipObserver* clipObserver) {
+    return CutFace(face, clipper, FacePart::Outside, clipper.Owed(), false, sectionObserver,
+                   clipObserver);
 }
 
 int ClipFacesBySolid(const CPlaneObject& source, const CPlaneObject& clipper,
@@ -580,7 +623,8 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                 owedFaces[block * passCount + p] += owed.Take();
                 ++p;
             }
-            cut[i] = CutFace(*faces[i], passes[p].clipper, owed, true, nullptr, nullptr);
+            cut[i] =
+                CutFace(*faces[i], passes[p].clipper, passes[p].part, owed, true, nullptr, nullptr);
         }
         owedFaces[block * passCount + p] += owed.Take();
         if (!(SaveRandom() == before)) {
@@ -621,12 +665,19 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                 ++owedPieces;
             }
             droppedChains += clipped.droppedChains;
-            if (!PassKeeps(*f, clipped, pass.shared)) {
+            if (pass.part == FacePart::Outside) {
+                // The face less its overlap with the clipper's faces in its plane, or, where
+                // the overlap bounds the result too, the whole face.
+                if (clipped.coplanar != 0 && OverlapKept(*f, clipped, pass.shared)) {
+                    clipped.wholeFace = true;
+                    clipped.pieces.clear();
+                }
+            } else if (!PassKeeps(*f, clipped, pass.shared)) {
                 continue;
             }
             if (clipped.wholeFace) {
                 settle();
-                KeepPiece(pass.destination, *f, *f, true);
+                KeepPiece(pass.destination, *f, *f, true, pass.turned);
                 if (pass.sources != nullptr) {
                     pass.sources->push_back(placeOf[i]);
                 }
@@ -637,7 +688,7 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                     if (first) {
                         settle();
                     }
-                    KeepOwnPiece(pass.destination, std::move(piece), *f, first);
+                    KeepOwnPiece(pass.destination, std::move(piece), *f, first, pass.turned);
                     first = false;
                     if (pass.sources != nullptr) {
                         pass.sources->push_back(placeOf[i]);

@@ -17,8 +17,14 @@ class ClipObserver;
 class ClipperShape;
 class SectionObserver;
 
+// Which part of its faces a pass keeps: the pieces inside the clipper (the common part's
+// boundary), or those outside it (the face minus the clipper's section in its plane).
+enum class FacePart { Inside, Outside };
+
 // What lies of a face inside a solid: the whole face (then no pieces), or the pieces
-// made for it, which the result owns (none when nothing of the face is inside).
+// made for it, which the result owns (none when nothing of the face is inside). Cut for
+// the outside part, the same fields tell what lies outside: the whole face when nothing
+// of it is inside, else the pieces of the face minus the section.
 struct ClippedFace {
     bool wholeFace = false;
     std::vector<std::unique_ptr<CPlaneArea>> pieces;
@@ -47,6 +53,16 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const CPlaneObject& solid);
 ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
                         SectionObserver* sectionObserver = nullptr,
                         ClipObserver* clipObserver = nullptr);
+// The part of the face outside the solid, found as ClipBySolid finds the inside one:
+// the whole face when the face's plane does not meet the solid or the planar common part
+// is provably empty; nothing when the face lies inside; else the pieces of the planar
+// difference (SubtractPolygons), with holes where the solid passes through the face.
+// Where the section is made of the solid's faces in the face's plane, coplanar tells so
+// and the pieces are the face less their overlap; the caller decides whether the overlap
+// bounds its result (OverlapKept), and then keeps the whole face instead.
+ClippedFace ClipOutsideSolid(const CPlaneArea& face, const ClipperShape& clipper,
+                             SectionObserver* sectionObserver = nullptr,
+                             ClipObserver* clipObserver = nullptr);
 
 // The overlap of two coplanar faces whose normals point the same way bounds the common
 // part once, so of a run's two passes one keeps it and the other does not: the first pass
@@ -55,11 +71,19 @@ ClippedFace ClipBySolid(const CPlaneArea& face, const ClipperShape& clipper,
 // passes decide by the same blue normal, so exactly one keeps it, and each result unit of
 // two identical solids gets half of the faces. The overlap of opposed coplanar faces
 // (solids touching there) bounds nothing and is never kept.
-enum class SharedFaces { FirstPass, SecondPass };
+//
+// The other set operations keep overlaps by the same kind of rule: the union, like the
+// intersection, the overlap of same-way faces once (FirstPass, SecondPass) and never that
+// of opposed ones; a difference keeps the overlap of opposed faces (the solid taken away
+// touches the other from outside there) in the pass of the outside pieces (Opposed), and
+// no overlap in the pass of the inside pieces (Neither).
+enum class SharedFaces { FirstPass, SecondPass, Opposed, Neither };
 
-// Whether the pass shared keeps what ClipBySolid gave for face: the overlap of opposed
-// coplanar faces never, that of same-way coplanar faces in one pass only, anything else
-// always.
+// Whether the overlap of face with the clipper's coplanar faces (clipped.coplanar not 0)
+// bounds the result of the pass shared, as above.
+bool OverlapKept(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared);
+// Whether the pass shared keeps what ClipBySolid gave for face: the overlap of coplanar
+// faces as OverlapKept says, anything else always.
 bool PassKeeps(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces shared);
 
 // Appends to destination every piece of each face of source that lies inside clipper,
@@ -77,13 +101,18 @@ int ClipFacesBySolid(const CPlaneObject& source, const ClipperShape& clipper,
 
 // One pass of the call below: source's faces cut by clipper, kept in destination. With
 // sources set, each face appended to destination appends there the place of the face of
-// source it came from (0 for the first face of source.m_Faces).
+// source it came from (0 for the first face of source.m_Faces). The part kept is the
+// inside one or the outside one; turned pieces (the inside part of the solid taken away
+// by a difference) are kept with their rings reversed and their plane's normal and
+// constant negated, so that they bound the result from its side.
 struct FacePass {
     const CPlaneObject& source;
     const ClipperShape& clipper;
     CPlaneObject& destination;
     SharedFaces shared = SharedFaces::FirstPass;
     std::vector<int>* sources = nullptr;
+    FacePart part = FacePart::Inside;
+    bool turned = false;
 };
 // The passes' faces cut together (threads that are done with one pass go on with the
 // next), then kept pass after pass: the same as ClipFacesBySolid for each pass in turn.

@@ -75,6 +75,11 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer) {
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                    FaceCandidates candidates) {
+    return CombineSolids(blue, red, SolidOperation::Intersection, candidates);
+}
+
+SolidsIntersection CombineSolids(const CPlaneObject& blue, const CPlaneObject& red,
+                                 SolidOperation operation, FaceCandidates candidates) {
     SolidsIntersection run;
     // The two indexes are built side by side where the run is large enough for threads.
     std::optional<ClipperShape> blueShape, redShape;
@@ -91,29 +96,77 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
         });
     }
 #endif
-    if (AllVerticesInside(red, *blueShape)) {
-        run.outcome = ClipOutcome::RedInsideBlue;
+    const auto copyOf = [&run](const CPlaneObject& solid, bool isRed) {
         run.inner = std::make_unique<CPlaneObject>();
-        run.inner->AppendFaces(red);
-        run.innerSources.resize(red.m_Faces.size());
+        run.inner->AppendFaces(solid);
+        run.innerSources.resize(solid.m_Faces.size());
         std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
-        return run;
+        run.innerIsRed = isRed;
+    };
+    // Blue minus red is empty when blue lies inside red, whatever the other test says
+    // (two equal solids lie inside each other).
+    const bool blueFirst = operation == SolidOperation::BlueMinusRed;
+    bool redInBlue = false;
+    bool blueInRed = blueFirst && AllVerticesInside(blue, *redShape);
+    if (!blueInRed) {
+        redInBlue = AllVerticesInside(red, *blueShape);
+        blueInRed = !blueFirst && !redInBlue && AllVerticesInside(blue, *redShape);
     }
-    if (AllVerticesInside(blue, *redShape)) {
-        run.outcome = ClipOutcome::BlueInsideRed;
-        run.inner = std::make_unique<CPlaneObject>();
-        run.inner->AppendFaces(blue);
-        run.innerSources.resize(blue.m_Faces.size());
-        std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
-        return run;
+    if (redInBlue || blueInRed) {
+        run.outcome = redInBlue ? ClipOutcome::RedInsideBlue : ClipOutcome::BlueInsideRed;
+        switch (operation) {
+        case SolidOperation::Intersection:
+            copyOf(redInBlue ? red : blue, redInBlue);
+            return run;
+        case SolidOperation::Union:
+            copyOf(redInBlue ? blue : red, !redInBlue);
+            return run;
+        case SolidOperation::RedMinusBlue:
+        case SolidOperation::BlueMinusRed:
+            // Nothing is left of the inner solid; the outer one less the inner is cut below.
+            if (redInBlue == (operation == SolidOperation::RedMinusBlue)) {
+                run.inner = std::make_unique<CPlaneObject>();
+                run.innerIsRed = redInBlue;
+                return run;
+            }
+            break;
+        }
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
     run.redPieces = std::make_unique<CPlaneObject>();
-    const FacePass passes[] = {
-        {blue, *redShape, *run.bluePieces, SharedFaces::FirstPass, &run.blueSources},
-        {red, *blueShape, *run.redPieces, SharedFaces::SecondPass, &run.redSources}};
+    FacePass bluePass{blue, *redShape, *run.bluePieces, SharedFaces::FirstPass, &run.blueSources};
+    FacePass redPass{red, *blueShape, *run.redPieces, SharedFaces::SecondPass, &run.redSources};
+    // The solid a difference keeps gives its outside, the one it takes away its inside,
+    // turned.
+    const auto keeps = [](FacePass& pass) {
+        pass.part = FacePart::Outside;
+        pass.shared = SharedFaces::Opposed;
+    };
+    const auto takesAway = [](FacePass& pass) {
+        pass.turned = true;
+        pass.shared = SharedFaces::Neither;
+    };
+    switch (operation) {
+    case SolidOperation::Intersection:
+        break;
+    case SolidOperation::Union:
+        bluePass.part = FacePart::Outside;
+        redPass.part = FacePart::Outside;
+        break;
+    case SolidOperation::RedMinusBlue:
+        keeps(redPass);
+        takesAway(bluePass);
+        break;
+    case SolidOperation::BlueMinusRed:
+        keeps(bluePass);
+        takesAway(redPass);
+        break;
+    }
+    const FacePass passes[] = {bluePass, redPass};
     run.droppedChains = ClipFacesBySolid(passes);
-    run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
-                                                 : ClipOutcome::CutWithRedPieces;
+    if (!redInBlue && !blueInRed) {
+        run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
+                                                     : ClipOutcome::CutWithRedPieces;
+    }
     return run;
 }

@@ -14,12 +14,23 @@ class ClipperShape;
 
 enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWithoutRedPieces };
 
+// The set operations of a run. A difference takes the second solid named from the first.
+enum class SolidOperation { Intersection, Union, RedMinusBlue, BlueMinusRed };
+
 struct SolidsIntersection {
     ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
-    // After a containment: copies of the inner solid's faces; null after a cut.
+    // After a containment that decides the result alone: the result as one solid (the
+    // intersection: copies of the inner solid's faces; the union: of the outer one's; a
+    // difference of the inner solid from the outer one: no face); null where the result is
+    // made of pieces (a cut, or the outer solid less the inner one, which leaves a void).
     std::unique_ptr<CPlaneObject> inner;
+    // Whether inner's faces are copies of the red solid's (else of the blue one's).
+    bool innerIsRed = false;
     // After a cut: the pieces of blue's faces inside red (possibly none), and the pieces
     // of red's faces inside blue (none exactly when the outcome says so); null otherwise.
+    // For the other operations the pieces each solid gives the result: outside the other
+    // solid for the union and for the solid a difference keeps, inside it and turned for
+    // the solid a difference takes away.
     std::unique_ptr<CPlaneObject> bluePieces;
     std::unique_ptr<CPlaneObject> redPieces;
     // Chains of the sections built in the run that did not close and were left out.
@@ -42,3 +53,13 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer);
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                    FaceCandidates candidates = FaceCandidates::Indexed);
+
+// The run for any operation: the intersection as IntersectSolids. The union: after a
+// containment the outer solid, else the outside pieces of both solids. A difference: empty
+// when the solid it keeps lies inside the other, else the outside pieces of the solid it
+// keeps and the inside pieces of the other, turned (which also gives an inner void where the
+// solid taken away lies inside). The outcome names the containment found (red inside blue
+// tested first, the difference's own first); coplanar overlaps are kept as SharedFaces says.
+SolidsIntersection CombineSolids(const CPlaneObject& blue, const CPlaneObject& red,
+                                 SolidOperation operation,
+                                 FaceCandidates candidates = FaceCandidates::Indexed);

@@ -577,8 +577,19 @@ std::vector<FaceTriangle> TriangulateFace(const CPlaneArea& face) {
     }
     std::vector<Node*> holes;
     for (std::size_t k = 1; k + 1 < starts.size(); ++k) {
+        // A hole thinner than VEC_EPSILON everywhere bounds nothing; measured by its own
+        // extent, since a small hole of a large face is no sliver.
+        double holeMinX = xs[starts[k]], holeMaxX = holeMinX;
+        double holeMinY = ys[starts[k]], holeMaxY = holeMinY;
+        for (std::size_t h = starts[k]; h < starts[k + 1]; ++h) {
+            holeMinX = std::min(holeMinX, xs[h]);
+            holeMaxX = std::max(holeMaxX, xs[h]);
+            holeMinY = std::min(holeMinY, ys[h]);
+            holeMaxY = std::max(holeMaxY, ys[h]);
+        }
+        const double holeFlat = VEC_EPSILON_D * std::max(holeMaxX - holeMinX, holeMaxY - holeMinY);
         const double area = std::fabs(TwiceArea(xs, ys, starts[k], starts[k + 1]) / 2.0);
-        if (area > flat) {
+        if (area > holeFlat) {
             expected -= area;
             std::vector<std::size_t> ring;
             for (std::size_t h = starts[k]; h < starts[k + 1]; ++h) {

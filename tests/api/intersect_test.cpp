@@ -314,3 +314,84 @@ TEST(Intersect, KeepsTheRandomSequenceAndIsTheSameOnAnyThreads) {
 }
 
 } // namespace
+
+namespace {
+
+// The union and the difference of each test shape with a catalogue shape cutting it, and
+// of nested and apart pairs: closed, the volume of CGAL's exact result, sources holding.
+TEST(Intersect, UnionAndDifferenceAgreeWithTheExactResult) {
+    const std::vector<Shape> shapes = TestShapes();
+    const Point at[] = {{0.9, 0.35, 0.55},
+                        {1.1, -0.4, 0.3},
+                        {-0.7, 0.6, -0.45},
+                        {0.6, 0.8, 0.15},
+                        {0.3, -0.2, 0.6}};
+    const int codes[] = {9, 2, 12, 10, 3};
+    const struct {
+        quilmora::Operation operation;
+        cgalref::Operation reference;
+        const char* name;
+    } operations[] = {
+        {quilmora::Operation::Union, cgalref::Operation::Union, "union"},
+        {quilmora::Operation::Difference, cgalref::Operation::Difference, "difference"}};
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Mesh other = Moved(CatalogueMesh(codes[i]), at[i]);
+        for (const auto& op : operations) {
+            for (const bool swap : {false, true}) {
+                const Mesh& first = swap ? other : shapes[i].mesh;
+                const Mesh& second = swap ? shapes[i].mesh : other;
+                SCOPED_TRACE(shapes[i].name + " " + op.name + (swap ? ", swapped" : ""));
+                quilmora::Options options;
+                options.operation = op.operation;
+                const quilmora::Intersection result = quilmora::Intersect(first, second, options);
+                ASSERT_EQ(result.status, Status::Ok) << result.message;
+                EXPECT_EQ(result.outcome, Outcome::Cut);
+                EXPECT_TRUE(result.closed) << result.boundaryEdges << " boundary, "
+                                           << result.misorientedEdges << " misoriented edges";
+                const cgalref::Intersection reference =
+                    cgalref::Combine(ReferenceMesh(first), ReferenceMesh(second), op.reference);
+                ASSERT_TRUE(reference.valid) << reference.error;
+                EXPECT_NEAR(Volume(result.common), reference.volume, 1e-6 * reference.volume);
+                ExpectSourcesHold(result, first, second, 1e-4);
+            }
+        }
+    }
+}
+
+TEST(Intersect, UnionAndDifferenceOfNestedAndApartSolids) {
+    const Mesh inner = Moved(TwistedPrism(0.5, 0.5, 4, 0.1), {0.1, 0.2, 0.1});
+    const Mesh outer = Icosphere(1.5, 3);
+    const Mesh away = Moved(outer, {5, 0, 0});
+    const double vi = Volume(inner), vo = Volume(outer);
+    const auto run = [](const Mesh& a, const Mesh& b, quilmora::Operation operation) {
+        quilmora::Options options;
+        options.operation = operation;
+        return quilmora::Intersect(a, b, options);
+    };
+    const struct {
+        const char* name;
+        quilmora::Intersection result;
+        Outcome outcome;
+        double volume;
+    } cases[] = {
+        {"inner with outer", run(inner, outer, quilmora::Operation::Union),
+         Outcome::FirstInsideSecond, vo},
+        {"outer with inner", run(outer, inner, quilmora::Operation::Union),
+         Outcome::SecondInsideFirst, vo},
+        {"inner less outer", run(inner, outer, quilmora::Operation::Difference),
+         Outcome::FirstInsideSecond, 0.0},
+        {"outer less inner: a void", run(outer, inner, quilmora::Operation::Difference),
+         Outcome::SecondInsideFirst, vo - vi},
+        {"apart, united", run(inner, away, quilmora::Operation::Union), Outcome::Cut, vi + vo},
+        {"apart, less", run(inner, away, quilmora::Operation::Difference), Outcome::Cut, vi},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.result.status, Status::Ok);
+        EXPECT_EQ(c.result.outcome, c.outcome);
+        EXPECT_NEAR(Volume(c.result.common), c.volume, 1e-6 * vo);
+        EXPECT_EQ(c.result.closed, c.volume > 0.0);
+    }
+}
+
+} // namespace

@@ -1,5 +1,5 @@
-// Cross-check of IntersectPolygons against Boost.Geometry on seeded random polygon pairs
-// and pairs of regions with several rings and holes.
+// Cross-check of IntersectPolygons and SubtractPolygons against Boost.Geometry on seeded
+// random polygon pairs and pairs of regions with several rings and holes.
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,9 @@ struct Disposer {
 };
 using PolygonPtr = std::unique_ptr<Polygon_2D, Disposer>;
 
-PolygonPtr Clip(const Coords& section, const Coords& face) {
+PolygonPtr Clip(const Coords& section, const Coords& face,
+                Polygon_2D* (*operation)(Polygon_2D*, Polygon_2D*,
+                                         ClipObserver*) = IntersectPolygons) {
     PolygonPtr s(new Polygon_2D());
     PolygonPtr f(new Polygon_2D());
     for (const auto& [x, y] : section) {
@@ -178,7 +180,7 @@ PolygonPtr Clip(const Coords& section, const Coords& face) {
     for (const auto& [x, y] : face) {
         f->AddUniqueVertex(f->NewPoint(x, y));
     }
-    return PolygonPtr(IntersectPolygons(s.get(), f.get()));
+    return PolygonPtr(operation(s.get(), f.get(), nullptr));
 }
 
 bool RelativelyEqual(double a, double b, double rel) {
@@ -495,6 +497,173 @@ TEST(BoostReference, RegionsWithSeveralRingsAndHolesMatchInAreaAndRings) {
     std::cout << "region pairs: " << pairs << " (" << overlapping << " overlapping, " << multiPiece
               << " with several pieces, " << holed << " pieces with holes), runs " << runs << "\n";
     EXPECT_GT(multiPiece, 20);
+    EXPECT_GT(holed, 20);
+}
+
+// The area of a result taken as its pieces (outer rings less their holes), and the
+// number of pieces and of rings.
+struct PiecesMeasure {
+    double area = 0;
+    std::size_t pieces = 0;
+    std::size_t rings = 0;
+};
+
+PiecesMeasure MeasurePieces(const Polygon_2D& result) {
+    PiecesMeasure m;
+    for (const auto& piece : SplitIntoPieces(result)) {
+        m.area += std::fabs(SignedArea(CoordsOf(*piece)));
+        ++m.pieces;
+        ++m.rings;
+        for (const Polygon_2D* hole : piece->m_Children) {
+            m.area -= std::fabs(SignedArea(CoordsOf(*hole)));
+            ++m.rings;
+        }
+    }
+    return m;
+}
+
+std::size_t RingsOf(const BMulti& multi) {
+    std::size_t rings = 0;
+    for (const BPolygon& piece : multi) {
+        rings += 1 + piece.inners().size();
+    }
+    return rings;
+}
+
+bool AreaAgrees(double area, double expected) {
+    return RelativelyEqual(area, expected, 1e-9) || std::fabs(area - expected) < 1e-12;
+}
+
+// The face minus the section against Boost's difference, for seeded pairs of each kind:
+// in general position the pieces and rings match too; on the snapped grid (shared
+// corners, edges along edges) the area does.
+TEST(BoostReference, DifferenceOfRingPairsMatchesInAreaAndPieces) {
+    struct Kind {
+        const char* name;
+        unsigned seed;
+        Coords (*make)(std::mt19937&);
+        bool snapped;
+    };
+    const Kind kinds[] = {{"convex", 515u, RandomConvex, false},
+                          {"star", 616u, RandomStar, false},
+                          {"snapped star", 717u, RandomStar, true}};
+    for (const Kind& kind : kinds) {
+        std::mt19937 rng(kind.seed);
+        int pairs = 0, holed = 0, multiPiece = 0, whole = 0;
+        while (pairs < 250) {
+            Coords a = kind.make(rng);
+            Coords b = kind.make(rng);
+            if (kind.snapped) {
+                // Shifted by whole grid steps, so that one ring often lies inside the other.
+                for (Coords* ring : {&a, &b}) {
+                    for (auto& [x, y] : *ring) {
+                        x = std::round(x * 4) / 4;
+                        y = std::round(y * 4) / 4;
+                    }
+                }
+                if (!bg::is_valid(ToBoost(a)) || !bg::is_valid(ToBoost(b))) {
+                    continue;
+                }
+            } else if (!InGeneralPosition(a, b, 1e-3)) {
+                continue;
+            }
+            ++pairs;
+            for (const auto& [section, face] : Orientations(a, b)) {
+                BMulti expected;
+                bg::difference(ToBoost(face), ToBoost(section), expected);
+                const double expectedArea = bg::area(expected);
+                for (const BPolygon& piece : expected) {
+                    holed += piece.inners().empty() ? 0 : 1;
+                }
+                multiPiece += expected.size() > 1 ? 1 : 0;
+                whole += RelativelyEqual(expectedArea, std::fabs(SignedArea(face)), 1e-12) ? 1 : 0;
+                const PolygonPtr r = Clip(section, face, SubtractPolygons);
+                const PiecesMeasure m = MeasurePieces(*r);
+                EXPECT_TRUE(AreaAgrees(m.area, expectedArea))
+                    << kind.name << ": area " << m.area << " vs " << expectedArea << "\nsection "
+                    << Describe(section) << "\nface " << Describe(face);
+                if (!kind.snapped) {
+                    EXPECT_EQ(m.pieces, expected.size()) << kind.name << " pair " << pairs;
+                    EXPECT_EQ(m.rings, RingsOf(expected)) << kind.name << " pair " << pairs;
+                }
+            }
+        }
+        std::cout << kind.name << " differences: " << pairs << " pairs, " << multiPiece
+                  << " runs with several pieces, " << holed << " holed pieces, " << whole
+                  << " faces kept whole\n";
+        EXPECT_GT(multiPiece, 20) << kind.name;
+        EXPECT_GT(whole, 20) << kind.name;
+    }
+}
+
+// Every corner of the ring lies farther than margin from the line through its two
+// neighbours. (The clean-up drops a corner within the tolerance of that line, which
+// changes the area by a sliver; the difference, unlike the intersection, keeps such
+// corners of the face wherever the section does not cover them.)
+bool NoNearlyStraightCorner(const Coords& ring, double margin) {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& prev = ring[(i + ring.size() - 1) % ring.size()];
+        const auto& next = ring[(i + 1) % ring.size()];
+        const double dx = next.first - prev.first, dy = next.second - prev.second;
+        const double cross =
+            dx * (ring[i].second - prev.second) - dy * (ring[i].first - prev.first);
+        if (std::fabs(cross) < margin * std::hypot(dx, dy)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(BoostReference, DifferenceOfRegionsWithHolesMatchesInAreaAndRings) {
+    std::mt19937 rng(31337u);
+    int pairs = 0, holed = 0;
+    while (pairs < 200) {
+        RegionRings a = RandomRegion(rng);
+        RegionRings b = RandomRegion(rng);
+        const BMulti ma = ToBoostMulti(a), mb = ToBoostMulti(b);
+        const auto valid = [](const BMulti& multi) {
+            return std::all_of(multi.begin(), multi.end(),
+                               [](const BPolygon& p) { return bg::is_valid(p); });
+        };
+        if (!valid(ma) || !valid(mb)) {
+            continue;
+        }
+        bool general = true;
+        for (const Coords& ra : a.rings) {
+            general = general && NoNearlyStraightCorner(ra, 1e-4);
+            for (const Coords& rb : b.rings) {
+                general =
+                    general && InGeneralPosition(ra, rb, 1e-3) && NoNearlyStraightCorner(rb, 1e-4);
+            }
+        }
+        if (!general) {
+            continue;
+        }
+        ++pairs;
+        std::uniform_int_distribution<int> coin(0, 1);
+        for (auto* region : {&a, &b}) {
+            for (Coords& ring : region->rings) {
+                if (coin(rng) == 1) {
+                    ring = Reversed(ring);
+                }
+            }
+        }
+        for (const bool swap : {false, true}) {
+            BMulti expected;
+            bg::difference(swap ? ma : mb, swap ? mb : ma, expected);
+            for (const BPolygon& piece : expected) {
+                holed += piece.inners().empty() ? 0 : 1;
+            }
+            PolygonPtr section = ToRegion(swap ? b : a);
+            PolygonPtr face = ToRegion(swap ? a : b);
+            const PolygonPtr r(SubtractPolygons(section.get(), face.get()));
+            const PiecesMeasure m = MeasurePieces(*r);
+            EXPECT_TRUE(AreaAgrees(m.area, bg::area(expected)))
+                << "area " << m.area << " vs " << bg::area(expected) << " (pair " << pairs << ")";
+            EXPECT_EQ(m.rings, RingsOf(expected)) << "pair " << pairs;
+            EXPECT_EQ(m.pieces, expected.size()) << "pair " << pairs;
+        }
+    }
     EXPECT_GT(holed, 20);
 }
 

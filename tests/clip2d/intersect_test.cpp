@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +158,43 @@ TEST(IntersectPolygons, OperandsWithoutTwoPointsGiveAnEmptyResult) {
     const PolygonPtr fromNull(IntersectPolygons(nullptr, other.get()));
     ASSERT_NE(fromNull, nullptr);
     EXPECT_TRUE(fromNull->m_Vertices.empty());
+}
+
+TEST(IntersectPolygons, APointThatIsNotFiniteGivesAnEmptyResult) {
+    // At every corner of either operand's own ring, and in a child ring of the face (a
+    // hole well inside it), in both argument orders: once the clean-up asked such a
+    // point for its neighbours and found none.
+    const Coords face = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const Coords hole = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    const Coords section = {{1, -1}, {3, -1}, {3, 5}, {1, 5}};
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::nan(""), inf, -inf}) {
+        for (int ring = 0; ring < 3; ++ring) {
+            const Coords& base = ring == 0 ? face : ring == 1 ? hole : section;
+            for (std::size_t corner = 0; corner < base.size(); ++corner) {
+                for (const bool onY : {false, true}) {
+                    Coords broken = base;
+                    (onY ? broken[corner].second : broken[corner].first) = bad;
+                    PolygonPtr f = MakeRing(ring == 0 ? broken : face);
+                    AddRing(*f->NewChild(), ring == 1 ? broken : hole);
+                    PolygonPtr s = MakeRing(ring == 2 ? broken : section);
+                    for (const bool swap : {false, true}) {
+                        SCOPED_TRACE(Describe(broken) + (swap ? "swapped" : ""));
+                        const PolygonPtr r(swap ? IntersectPolygons(f.get(), s.get())
+                                                : IntersectPolygons(s.get(), f.get()));
+                        ASSERT_NE(r, nullptr);
+                        EXPECT_TRUE(r->m_Vertices.empty());
+                        EXPECT_TRUE(r->m_Children.empty());
+                    }
+                    // The clean-up passes on their own get through such a ring.
+                    PolygonPtr alone = MakeRing(broken);
+                    RemoveCollinearVertices(alone.get());
+                    alone->Simplify();
+                    EXPECT_GE(alone->m_Vertices.size(), 2u);
+                }
+            }
+        }
+    }
 }
 
 TEST(IntersectPolygons, TwoPointOperandBoundsNothing) {
@@ -482,10 +520,24 @@ TEST(AppendMatchingFragment, AbsorbsOneSiblingForwardOrReversed) {
         ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {2, 2}}});
     }
     {
-        // Closing a chain drops the point that comes back onto the first.
+        // Closing a chain takes no new point for the one that comes back onto the first:
+        // the first point is listed again at the end, which marks the chain closed until
+        // the joining ends (JoinFragments drops the mark).
         PolygonPtr owner = Fragments({{{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}, {0, 0}}});
         EXPECT_EQ(AppendMatchingFragment(owner->m_Children.front(), owner.get()), 1);
+        ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}});
+        EXPECT_EQ(owner->m_Children.front()->m_Vertices.front(),
+                  owner->m_Children.front()->m_Vertices.back());
+        JoinFragments(owner.get());
         ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
+    }
+    {
+        // A chain that ends where a closed one begins (two pieces touching at a corner)
+        // does not take the closed one in.
+        PolygonPtr owner = Fragments(
+            {{{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}, {0, 0}}, {{-1, -1}, {-1, -0.5}, {0, 0}}});
+        JoinFragments(owner.get());
+        ExpectChildren(*owner, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{-1, -1}, {-1, -0.5}, {0, 0}}});
     }
     {
         // Only the end grows: a sibling meeting the first point is not taken.
@@ -571,6 +623,133 @@ TEST(IntersectPolygons, CornersWithinTheToleranceOfTheOtherBoundaryKeepThePiece)
         const PolygonPtr r = Intersect(c.section, c.face);
         EXPECT_NEAR(RingArea(*r), c.area, 1e-5) << c.name << ": " << Describe(CoordsOf(*r));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The area of a difference as its pieces: outer rings less their holes.
+struct Pieces {
+    std::size_t pieces = 0;
+    std::size_t holes = 0;
+    double area = 0;
+};
+
+Pieces PiecesOf(const Polygon_2D& result) {
+    Pieces out;
+    for (const auto& piece : SplitIntoPieces(result)) {
+        ++out.pieces;
+        out.area += std::fabs(RingArea(*piece));
+        for (const Polygon_2D* hole : piece->m_Children) {
+            ++out.holes;
+            out.area -= std::fabs(RingArea(*hole));
+        }
+    }
+    return out;
+}
+
+TEST(SubtractPolygons, PlacementsOfFaceAndSection) {
+    struct Case {
+        const char* name;
+        Coords section;
+        Coords face;
+        std::size_t pieces;
+        std::size_t holes;
+        double area;
+    };
+    const Case cases[] = {
+        {"overlapping squares", {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, kSquare2, 1, 0, 3},
+        {"section inside the face",
+         {{0.5, 0.5}, {1.5, 0.2}, {1.8, 1.6}, {0.4, 1.2}},
+         kSquare2,
+         1,
+         1,
+         4 - 1.255},
+        {"face inside the section", {{-1, -1}, {3, -1}, {3, 3}, {-1, 3}}, kSquare2, 0, 0, 0},
+        {"apart", {{5, 5}, {6, 5}, {6, 6}}, kSquare2, 1, 0, 4},
+        {"identical", kSquare2, kSquare2, 0, 0, 0},
+        {"identical, the other way round", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, kSquare2, 0, 0, 0},
+        {"sharing an edge", {{2, 0}, {3, 0}, {3, 2}, {2, 2}}, kSquare2, 1, 0, 4},
+        {"sharing part of an edge", {{2, 0.5}, {3, 0.5}, {3, 1}, {2, 1}}, kSquare2, 1, 0, 4},
+        {"touching at a corner", {{2, 2}, {3, 2}, {3, 3}}, kSquare2, 1, 0, 4},
+        {"a bar across cuts the face in two",
+         {{-1, 0.8}, {3, 0.8}, {3, 1.2}, {-1, 1.2}},
+         kSquare2,
+         2,
+         0,
+         4 - 0.8},
+        {"flush in a corner", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, kSquare2, 1, 0, 3},
+        {"flush along one side, inside",
+         {{0, 0.5}, {1, 0.5}, {1, 1.5}, {0, 1.5}},
+         kSquare2,
+         1,
+         0,
+         3},
+        {"inside, touching the side at a corner",
+         {{0, 1}, {1, 0.5}, {1, 1.5}},
+         kSquare2,
+         1,
+         1,
+         4 - 0.5},
+        {"section of no area", {{0.5, 0.5}, {1.5, 0.5}}, kSquare2, 1, 0, 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            Coords face = c.face;
+            if (reversed) {
+                std::reverse(face.begin(), face.end());
+            }
+            PolygonPtr s = MakeRing(c.section);
+            PolygonPtr f = MakeRing(face);
+            const PolygonPtr r(SubtractPolygons(s.get(), f.get()));
+            const Pieces got = PiecesOf(*r);
+            EXPECT_EQ(got.pieces, c.pieces) << c.name << (reversed ? " (face reversed)" : "");
+            EXPECT_EQ(got.holes, c.holes) << c.name << (reversed ? " (face reversed)" : "");
+            EXPECT_NEAR(got.area, c.area, 1e-12) << c.name << (reversed ? " (face reversed)" : "");
+        }
+    }
+}
+
+TEST(SubtractPolygons, AFaceOutsideTheSectionComesBackWithItsOwnPoints) {
+    PolygonPtr section = MakeRing({{5, 5}, {6, 5}, {6, 6}});
+    PolygonPtr face = MakeRing(kSquare2);
+    const std::vector<Vector_2D*> facePoints = PointsOf(*face);
+    const PolygonPtr r(SubtractPolygons(section.get(), face.get()));
+    EXPECT_EQ(PointsOf(*r), facePoints);
+    EXPECT_TRUE(r->m_Children.empty());
+}
+
+TEST(SubtractPolygons, AHoleOfTheFaceStaysAndTheSectionInItTakesNothing) {
+    // The face is a square ring with a square hole; a section inside the hole changes
+    // nothing, one over the hole's edge widens it.
+    const Coords hole = {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}};
+    struct Case {
+        const char* name;
+        Coords section;
+        double area;
+    };
+    const Case cases[] = {
+        {"in the hole", {{0.8, 0.8}, {1.2, 0.8}, {1.2, 1.2}}, 3},
+        {"over the hole's edge", {{1, 0.8}, {1.8, 0.8}, {1.8, 1.2}, {1, 1.2}}, 3 - 0.12}};
+    for (const Case& c : cases) {
+        PolygonPtr section = MakeRing(c.section);
+        PolygonPtr face = MakeRing(kSquare2);
+        AddRing(*face->NewChild(), hole);
+        const PolygonPtr r(SubtractPolygons(section.get(), face.get()));
+        const Pieces got = PiecesOf(*r);
+        EXPECT_EQ(got.pieces, 1u) << c.name;
+        EXPECT_EQ(got.holes, 1u) << c.name;
+        EXPECT_NEAR(got.area, c.area, 1e-12) << c.name;
+    }
+}
+
+TEST(SubtractPolygons, APointThatIsNotFiniteGivesAnEmptyResult) {
+    PolygonPtr section = MakeRing({{1, 1}, {std::numeric_limits<double>::quiet_NaN(), 1}, {3, 3}});
+    PolygonPtr face = MakeRing(kSquare2);
+    const PolygonPtr r(SubtractPolygons(section.get(), face.get()));
+    EXPECT_TRUE(r->m_Vertices.empty());
+    EXPECT_TRUE(r->m_Children.empty());
 }
 
 } // namespace

@@ -73,6 +73,9 @@ inline void Crossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
         const Vector_2D r = *p - *from;
         return std::fabs(along.x * r.y - along.y * r.x) < VEC_EPSILON_D * alongLength;
     };
+    // Clip corners within the tolerance of from->to split it too, where no crossing lies
+    // near them (the clipper's cut at a corner passed by without a crossing).
+    std::vector<std::pair<const Vector_2D*, int>> nearCorners;
     int clipEdge = -1;
     ForEachRing(clip, [&](Polygon_2D& ring) {
         // A ring of fewer than three points bounds nothing and has no edge to cross.
@@ -82,6 +85,9 @@ inline void Crossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
         }
         for (Vector_2D* w : ring.m_Vertices) {
             ++clipEdge;
+            if (alongLength >= VEC_EPSILON_D && nearLine(w)) {
+                nearCorners.emplace_back(w, clipEdge);
+            }
             Vector_2D* w2 = ring.NextVertex(w);
             if (Distance(*w, *w2) < VEC_EPSILON_D) {
                 continue;
@@ -111,6 +117,7 @@ inline void Crossings(Polygon_2D* clip, const Vector_2D* from, const Vector_2D* 
     // A neighbouring edge misses the end of a shared stretch when it is nearly parallel to
     // the subject edge or rounding puts the meeting point just off its far end: the end of
     // the clip edge itself is taken then, if it lies inside from->to.
+    alongEnds.insert(alongEnds.end(), nearCorners.begin(), nearCorners.end());
     for (const auto& [end, name] : alongEnds) {
         // OverlapSegments judges by angle: over a long subject edge an end far off its line
         // can pass; only an end on the line splits it.
@@ -319,6 +326,7 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
         }
         DiscardChild(result, first);
     }
+    UntangleRings(result);
     return result;
 }
 

@@ -87,6 +87,12 @@ const std::vector<Case>& Cases() {
          {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
          {{{4, 2}, {3, 2.5}, {3, 1.5}}},
          16.0 - 0.5},
+        // Smaller in area than a sliver of the tolerance's width along the whole face, but
+        // no sliver: a corner of the other solid that just pokes through the face.
+        {"a small hole in a large face",
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
+         {{{2, 2}, {2.005, 2}, {2, 2.005}}},
+         16.0 - 0.0000125},
         {"two holes touching each other at a corner",
          {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
          {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{2, 2}, {3, 2}, {3, 3}, {2, 3}}},

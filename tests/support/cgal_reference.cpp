@@ -72,6 +72,10 @@ bool ToSurface(const Mesh& in, SurfaceMesh& out, std::string& error) {
 } // namespace
 
 Intersection Intersect(const Mesh& a, const Mesh& b) {
+    return Combine(a, b, Operation::Intersection);
+}
+
+Intersection Combine(const Mesh& a, const Mesh& b, Operation operation) {
     Intersection r;
     SurfaceMesh ma;
     SurfaceMesh mb;
@@ -84,8 +88,20 @@ Intersection Intersect(const Mesh& a, const Mesh& b) {
         return r;
     }
     SurfaceMesh common;
-    if (!PMP::corefine_and_compute_intersection(ma, mb, common)) {
-        r.error = "the corefinement could not build the common part";
+    bool built = false;
+    switch (operation) {
+    case Operation::Intersection:
+        built = PMP::corefine_and_compute_intersection(ma, mb, common);
+        break;
+    case Operation::Union:
+        built = PMP::corefine_and_compute_union(ma, mb, common);
+        break;
+    case Operation::Difference:
+        built = PMP::corefine_and_compute_difference(ma, mb, common);
+        break;
+    }
+    if (!built) {
+        r.error = "the corefinement could not build the result";
         return r;
     }
     r.valid = true;

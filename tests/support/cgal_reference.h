@@ -34,6 +34,11 @@ struct Intersection {
 // Exact intersection of the solids bounded by a and b.
 Intersection Intersect(const Mesh& a, const Mesh& b);
 
+// The other set operations, as exact (CGAL's corefine_and_compute_union and _difference);
+// the result as for Intersect: its volume, closed, empty. Difference is a minus b.
+enum class Operation { Intersection, Union, Difference };
+Intersection Combine(const Mesh& a, const Mesh& b, Operation operation);
+
 // Exact volume bounded by a closed mesh, as a check of the input itself.
 double Volume(const Mesh& m);
 

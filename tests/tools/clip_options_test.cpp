@@ -215,3 +215,32 @@ TEST(ClipOptions, OutputDirectoryMustExistBeADirectoryAndTakeFiles) {
     EXPECT_EQ(all.stlDir, dir / ".");
     EXPECT_TRUE(ParseOk({"--red", "1", "--blue", "2"}).stlDir.empty());
 }
+
+namespace {
+
+TEST(ClipOptions, ReadsTheOperation) {
+    const std::vector<std::string> pair = {"--red", "1", "--blue", "2"};
+    EXPECT_EQ(ParseOk(pair).operation, SolidOperation::Intersection);
+    const struct {
+        const char* value;
+        SolidOperation operation;
+    } cases[] = {{"intersection", SolidOperation::Intersection},
+                 {"union", SolidOperation::Union},
+                 {"difference", SolidOperation::RedMinusBlue}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = pair;
+        args.insert(args.end(), {"--op", c.value});
+        EXPECT_EQ(ParseOk(args).operation, c.operation) << c.value;
+    }
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--red", "1", "--blue", "2", "--op", "Union"},
+          std::vector<std::string>{"--red", "1", "--blue", "2", "--op", ""},
+          std::vector<std::string>{"--red", "1", "--blue", "2", "--op", "union", "--explain",
+                                   "red:0"}}) {
+        const cliptool::ParseResult r = ParseOptions(bad);
+        EXPECT_FALSE(r.options.has_value());
+        EXPECT_FALSE(r.error.empty());
+    }
+}
+
+} // namespace

@@ -67,6 +67,7 @@ TEST_F(ClipRunTest, ReportsEveryFieldOfACut) {
         {"mode", "pair"},
         {"seed", 1},
         {"ticks", 0},
+        {"operation", "intersection"},
         {"red", red},
         {"blue", blue},
         {"outcome", "cut"},
@@ -262,3 +263,31 @@ TEST_F(ClipRunTest, SceneRunMatchesStartClipping) {
     // Three of these nine runs overlap enough to make both results.
     EXPECT_EQ(cuts, 3);
 }
+
+namespace {
+
+// The JSON names the operation, and the volumes of one overlapping pair hold together:
+// union = red + blue - common, difference = red - common, written closed.
+TEST_F(ClipRunTest, NamesTheOperationAndItsVolumesHoldTogether) {
+    const auto run = [](SolidOperation operation) {
+        Options o = Pair(1, 2, {0.5f, 0.3f, 0.2f});
+        o.operation = operation;
+        const cliptool::ClipRun r(o);
+        const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.Json());
+        EXPECT_TRUE(j.at("closed").get<bool>());
+        return std::pair{j.at("operation").get<std::string>(), j.at("volume").get<double>()};
+    };
+    const auto [commonName, common] = run(SolidOperation::Intersection);
+    const auto [unionName, united] = run(SolidOperation::Union);
+    const auto [differenceName, difference] = run(SolidOperation::RedMinusBlue);
+    EXPECT_EQ(commonName, "intersection");
+    EXPECT_EQ(unionName, "union");
+    EXPECT_EQ(differenceName, "difference");
+    const cliptool::ClipRun pair(Pair(1, 2, {0.5f, 0.3f, 0.2f}));
+    const double red = measure::EnclosedVolume(pair.BakedRed().m_Faces);
+    const double blue = measure::EnclosedVolume(pair.BakedBlue().m_Faces);
+    EXPECT_NEAR(united, red + blue - common, 1e-6 * (red + blue));
+    EXPECT_NEAR(difference, red - common, 1e-6 * red);
+}
+
+} // namespace

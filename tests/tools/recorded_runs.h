@@ -9,6 +9,8 @@
 // files, and the generator's next value after the run: the number of draws a run makes
 // is behaviour too.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -99,7 +101,12 @@ inline Outputs Run(const Case& c) {
     Outputs out;
     {
         cliptool::ClipRun run(c.options);
-        out.json = CanonicalJson(run.Json());
+        // Every recorded run is an intersection, recorded before the JSON named its
+        // operation: the name is checked here and left out of the fingerprint.
+        nlohmann::ordered_json json = nlohmann::ordered_json::parse(run.Json());
+        EXPECT_EQ(json.at("operation"), "intersection");
+        json.erase("operation");
+        out.json = tooljson::Canonical(json);
         out.files = run.Files();
         out.nextRand = NextRandom();
     }

@@ -1,0 +1,273 @@
+// Placements at the scale of the tolerance and rings that touch or overlap themselves:
+// each fixture is clipped in both argument orders and with every ring in both directions,
+// and judged against an exact reference (the even-odd measure of both regions, summed
+// over slabs between every corner's and every crossing's height) instead of against
+// what the clipper gave before.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clip2d/intersect.h"
+#include "clip2d/polygon.h"
+#include "ring_checks.h"
+
+namespace {
+
+using clip2d_test::AddRing;
+using clip2d_test::Coords;
+using clip2d_test::CoordsOf;
+using clip2d_test::Describe;
+
+struct Disposer {
+    void operator()(Polygon_2D* p) const {
+        p->Clear();
+        delete p;
+    }
+};
+using PolygonPtr = std::unique_ptr<Polygon_2D, Disposer>;
+
+// The first ring is the polygon's own, the others its children.
+using Region = std::vector<Coords>;
+
+PolygonPtr MakeRegion(const Region& rings) {
+    PolygonPtr poly(new Polygon_2D());
+    for (const auto& [x, y] : rings.front()) {
+        poly->AddUniqueVertex(poly->NewPoint(x, y));
+    }
+    for (std::size_t i = 1; i < rings.size(); ++i) {
+        Polygon_2D* child = poly->NewChild();
+        for (const auto& [x, y] : rings[i]) {
+            child->AddUniqueVertex(child->NewPoint(x, y));
+        }
+    }
+    return poly;
+}
+
+Region Flipped(const Region& region, unsigned flips) {
+    Region out = region;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if ((flips >> i) & 1u) {
+            std::reverse(out[i].begin(), out[i].end());
+        }
+    }
+    return out;
+}
+
+std::string DescribeRegion(const Region& region) {
+    std::string out;
+    for (const Coords& ring : region) {
+        out += "[" + Describe(ring) + "] ";
+    }
+    return out;
+}
+
+struct Edge {
+    double x0, y0, x1, y1;
+};
+
+std::vector<Edge> EdgesOf(const Region& region) {
+    std::vector<Edge> edges;
+    for (const Coords& ring : region) {
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const auto& [x0, y0] = ring[i];
+            const auto& [x1, y1] = ring[(i + 1) % ring.size()];
+            edges.push_back({x0, y0, x1, y1});
+        }
+    }
+    return edges;
+}
+
+// The x spans at height y inside an odd number of the rings.
+std::vector<std::pair<double, double>> SpansAt(const std::vector<Edge>& edges, double y) {
+    std::vector<double> xs;
+    for (const Edge& e : edges) {
+        if ((e.y0 > y) != (e.y1 > y)) {
+            xs.push_back(e.x0 + (e.x1 - e.x0) * (y - e.y0) / (e.y1 - e.y0));
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        spans.emplace_back(xs[i], xs[i + 1]);
+    }
+    return spans;
+}
+
+double Overlap(const std::vector<std::pair<double, double>>& a,
+               const std::vector<std::pair<double, double>>& b) {
+    double sum = 0;
+    for (const auto& [a0, a1] : a) {
+        for (const auto& [b0, b1] : b) {
+            sum += std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+        }
+    }
+    return sum;
+}
+
+// The area of the even-odd intersection of a and b (b empty: of a alone). Between two
+// heights at which a corner lies or two edges cross, no edge ends or crosses another, so
+// the length inside both is linear in the height and its value halfway is exact.
+double ExactArea(const Region& a, const Region* b) {
+    const std::vector<Edge> ea = EdgesOf(a);
+    const std::vector<Edge> eb = b != nullptr ? EdgesOf(*b) : std::vector<Edge>{};
+    std::vector<Edge> all = ea;
+    all.insert(all.end(), eb.begin(), eb.end());
+    std::vector<double> heights;
+    for (const Edge& e : all) {
+        heights.push_back(e.y0);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            const Edge& p = all[i];
+            const Edge& q = all[j];
+            const double dx1 = p.x1 - p.x0, dy1 = p.y1 - p.y0;
+            const double dx2 = q.x1 - q.x0, dy2 = q.y1 - q.y0;
+            const double det = dx1 * dy2 - dy1 * dx2;
+            if (det == 0) {
+                continue;
+            }
+            const double t = ((q.x0 - p.x0) * dy2 - (q.y0 - p.y0) * dx2) / det;
+            const double s = ((q.x0 - p.x0) * dy1 - (q.y0 - p.y0) * dx1) / det;
+            if (t > 0 && t < 1 && s > 0 && s < 1) {
+                heights.push_back(p.y0 + t * dy1);
+            }
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    double area = 0;
+    for (std::size_t i = 0; i + 1 < heights.size(); ++i) {
+        const double h = heights[i + 1] - heights[i];
+        if (h <= 0) {
+            continue;
+        }
+        const double mid = heights[i] + h / 2;
+        const auto spans = SpansAt(ea, mid);
+        area += h * (b != nullptr ? Overlap(spans, SpansAt(eb, mid)) : Overlap(spans, spans));
+    }
+    return area;
+}
+
+double SignedArea(const Coords& c) {
+    double sum = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const auto& [x0, y0] = c[i];
+        const auto& [x1, y1] = c[(i + 1) % c.size()];
+        sum += x0 * y1 - x1 * y0;
+    }
+    return sum / 2;
+}
+
+struct NearCase {
+    std::string name;
+    Region section, face;
+    // The result may miss the exact area by this much (the pieces lose the slivers that
+    // are narrower than the tolerance).
+    double slack;
+    // The number of pieces, when the case fixes it.
+    int pieces = -1;
+};
+
+// What the clipper gives for the case in one variant, read two ways: the even-odd area of
+// all its rings, and the area of its pieces (outer rings less their holes). They differ
+// where pieces overlap.
+void CheckVariant(const NearCase& c, const Region& section, const Region& face) {
+    const double exact = ExactArea(section, &face);
+    PolygonPtr s = MakeRegion(section);
+    PolygonPtr f = MakeRegion(face);
+    const PolygonPtr r(IntersectPolygons(s.get(), f.get()));
+    Region rings;
+    if (!r->m_Vertices.empty()) {
+        rings.push_back(CoordsOf(*r));
+    }
+    for (const Polygon_2D* child : r->m_Children) {
+        rings.push_back(CoordsOf(*child));
+    }
+    const double evenOdd = rings.empty() ? 0.0 : ExactArea(rings, nullptr);
+    const auto pieces = SplitIntoPieces(*r);
+    double piecesArea = 0;
+    for (const auto& piece : pieces) {
+        piecesArea += std::fabs(SignedArea(CoordsOf(*piece)));
+        for (const Polygon_2D* hole : piece->m_Children) {
+            piecesArea -= std::fabs(SignedArea(CoordsOf(*hole)));
+        }
+    }
+    EXPECT_NEAR(evenOdd, exact, c.slack) << "result " << DescribeRegion(rings);
+    EXPECT_NEAR(piecesArea, exact, c.slack) << "result " << DescribeRegion(rings);
+    if (c.pieces >= 0) {
+        EXPECT_EQ(static_cast<int>(pieces.size()), c.pieces) << "result " << DescribeRegion(rings);
+    }
+}
+
+std::vector<NearCase> Cases() {
+    std::vector<NearCase> cases;
+    // A corner of the face lies 4e-6 inside the section's edge x = 4, its two edges
+    // leaving it at a shallow angle, so that neither meets the edge's line near enough to
+    // the corner to count as a crossing. The stretch of that edge from the face's crossing
+    // at y = 1/3 up to the section's corner (4, 4), outside the face, has its midpoint
+    // within the tolerance of the face's corner.
+    cases.push_back({"face corner beside a section edge, no crossing there",
+                     {{{2, 0}, {4, 0}, {4, 4}, {2, 4}}},
+                     {{{2.5, -1},
+                       {5, -1},
+                       {3.5, 1},
+                       {3.9, 1.4},
+                       {4 - 4e-6, 13.0 / 6.0},
+                       {3.9, 2.9},
+                       {3.5, 5},
+                       {2.5, 5}}},
+                     1e-9,
+                     1});
+    // An hourglass: one ring whose corner (1, 1) lies on its own closing edge, so that it
+    // bounds two triangles touching at a point; a band across both keeps two pieces.
+    cases.push_back({"hourglass ring touching itself at a point",
+                     {{{0.5, -1}, {1.5, -1}, {1.5, 3}, {0.5, 3}}},
+                     {{{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}}},
+                     1e-12,
+                     2});
+    // A comb of four thin teeth whose tips reach 7.75e-5 into a band: four pieces of
+    // 6e-10 each, their corners just over the tolerance apart.
+    {
+        const double h = 7.75e-5;
+        Coords comb = {{0, 0}, {4, 0}};
+        for (int k = 3; k >= 0; --k) {
+            const double x = 0.5 + k;
+            comb.emplace_back(x + 0.1, 0.5);
+            comb.emplace_back(x, 1);
+            comb.emplace_back(x - 0.1, 0.5);
+        }
+        cases.push_back(
+            {"four thin pieces", {comb}, {{{-1, 1 - h}, {5, 1 - h}, {5, 2}, {-1, 2}}}, 1e-12, 4});
+    }
+    // One operand of two rings that overlap, read even-odd: the part inside both is
+    // outside. The result is the union with that part as a hole, or the two rings less
+    // that part, touching at two points; never two overlapping pieces (their areas
+    // would add up to more than the region's).
+    cases.push_back({"two overlapping rings of one operand",
+                     {{{0, 0}, {3, 0}, {3, 2}, {0, 2}}, {{2, 0.5}, {5, 0.5}, {5, 1.5}, {2, 1.5}}},
+                     {{{1, -1}, {4, -1}, {4, 3}, {1, 3}}},
+                     1e-12});
+    return cases;
+}
+
+TEST(NearPlacements, EveryVariantHasTheExactArea) {
+    for (const NearCase& c : Cases()) {
+        const unsigned ringCount = static_cast<unsigned>(c.section.size() + c.face.size());
+        for (unsigned flips = 0; flips < (1u << ringCount); ++flips) {
+            const Region a = Flipped(c.section, flips);
+            const Region b = Flipped(c.face, flips >> c.section.size());
+            for (const bool swap : {false, true}) {
+                SCOPED_TRACE(c.name + (swap ? " (swapped)" : "") + "\nsection " +
+                             DescribeRegion(swap ? b : a) + "\nface " +
+                             DescribeRegion(swap ? a : b));
+                CheckVariant(c, swap ? b : a, swap ? a : b);
+            }
+        }
+    }
+}
+
+} // namespace
