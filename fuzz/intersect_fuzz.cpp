@@ -54,9 +54,13 @@ void FillRing(Polygon_2D* polygon, ByteReader& in) {
             AddPoint(polygon, b % 8, (b / 8) % 8);
             break;
         }
-        case 1:
-            AddPoint(polygon, in.Signed() / 16.0, in.Signed() / 16.0);
+        case 1: {
+            // x first, then y: the order of a call's arguments is the compiler's choice.
+            const double x = in.Signed() / 16.0;
+            const double y = in.Signed() / 16.0;
+            AddPoint(polygon, x, y);
             break;
+        }
         case 2: {
             // Offsets of -4/10 to +3/10 of the tolerance: near points, near-collinear edges.
             const uint8_t b = in.Byte();
@@ -66,9 +70,12 @@ void FillRing(Polygon_2D* polygon, ByteReader& in) {
                      (b / 4) % 4 + (((nudge >> 3) & 7) - 4) * unit);
             break;
         }
-        default:
-            AddPoint(polygon, in.Word() * 0.37, in.Word() * 0.37);
+        default: {
+            const double x = in.Word() * 0.37;
+            const double y = in.Word() * 0.37;
+            AddPoint(polygon, x, y);
             break;
+        }
         }
     }
 }
