@@ -979,6 +979,30 @@ class StepDockTest : public QObject {
         Dock()->close();
     }
 
+    // A run of a pair apart cuts faces (their planes meet the other solid) but keeps no
+    // piece: the dock offers the faces without a first group of none.
+    void runThatKeepsNoPieceSaysSo() {
+        ClearScene();
+        SeedRandom(85);
+        ResetScene(); // a sphere and a torus, apart at the start
+        m_View->m_bPlaying = 0;
+        m_View->OnStartClipping();
+        QVERIFY(LatestCutRun() != nullptr);
+        for (const CGLObject* half : {g_pResultRed, g_pResultBlue}) {
+            QVERIFY(half == nullptr || half->m_pSolid == nullptr ||
+                    half->m_pSolid->m_Faces.empty());
+        }
+        QTest::keyClick(m_View, Qt::Key_F2);
+        QVERIFY(Dock()->isVisible());
+        QCOMPARE(Dock()->PieceFaceCount(), 0);
+        QVERIFY(!Dock()->CutFaceList().empty());
+        QCOMPARE(Dock()->Message(),
+                 QStringLiteral("Click a face in the view, or press Page Down / Page Up for the "
+                                "%1 faces the run cut; none of them keeps a piece.")
+                     .arg(Dock()->CutFaceList().size()));
+        Dock()->close();
+    }
+
     // Space resets the scene with the dock open: the dock drops its record and says so;
     // the next cut run is read again.
     void resetDropsTheRecord() {
