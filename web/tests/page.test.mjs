@@ -76,6 +76,9 @@ test('a chosen pair clips to the native volume and face counts', async () => {
   const red = json.results.find((r) => r.pieces_of === 'red').faces;
   const blue = json.results.find((r) => r.pieces_of === 'blue').faces;
   assert.match(await text('#state'), new RegExp(`^common part: ${red} \\+ ${blue} faces, [0-9.]+ ms$`));
+  // The faces line names the pieces in the state line's order: red's, then blue's.
+  assert.equal(await text('#faces'), `red ${json.red.faces}, blue ${json.blue.faces}; ` +
+    `common part ${red} (pieces of red) + ${blue} (pieces of blue)`);
   assert.equal(await text('#closed'), json.closed ? 'yes' : await text('#closed'));
   assert.deepEqual(errors, []);
 });

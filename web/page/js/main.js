@@ -101,7 +101,9 @@ function showResult(run) {
   const ms = json.bake_ms + json.clip_ms;
   $('state').textContent = stateText(json, ms);
   $('volume').textContent = json.volume === null ? '–' : String(json.volume);
-  const parts = json.results.map((r) => `${r.faces} (pieces of ${r.pieces_of})`);
+  // Red's pieces first, as the state line counts them (the tool lists result_red, blue's, first).
+  const parts = ['red', 'blue'].flatMap((side) => json.results.filter((r) => r.pieces_of === side))
+    .map((r) => `${r.faces} (pieces of ${r.pieces_of})`);
   $('faces').textContent = `red ${json.red.faces}, blue ${json.blue.faces}; common part ${parts.join(' + ') || 'none'}`;
   $('time').textContent = `bake ${json.bake_ms.toFixed(2)} ms, clip ${json.clip_ms.toFixed(2)} ms`;
   $('closed').textContent = json.closed ? 'yes' : (json.results.length === 0 && !json.outcome.includes('inside') ? 'nothing in common' : `no: ${json.boundary_edges} boundary edges, ${json.misoriented_edges} misoriented edges`);
