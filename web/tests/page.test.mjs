@@ -124,6 +124,22 @@ test('Step by Step draws the frame as each step leaves it', async () => {
     assert.equal(await count('ol.points li.current'), 1);
     assert.equal(await count('#current circle'), 1);
   }
+  // The point lists name the points as the step texts do: the point a text names by
+  // P<n> or S<n> stands at the text's coordinates in its list.
+  const listed = async (id) => page.$$eval(`#${id} li:not(.ring)`, (lis) => lis.map((li) => li.textContent));
+  const lists = { P: await listed('list-face'), S: await listed('list-section') };
+  let named = 0;
+  for (const s of record.steps) {
+    for (const m of s.text.matchAll(/\b([PS])(\d+) \((-?[0-9.e-]+), (-?[0-9.e-]+)\)/g)) {
+      const entry = lists[m[1]].find((t) => t.startsWith(`${m[1]}${m[2]} (`));
+      assert.ok(entry, `${m[1]}${m[2]} is in its list`);
+      const [x, y] = entry.match(/\((-?[0-9.]+), (-?[0-9.]+)\)/).slice(1).map(Number);
+      assert.ok(Math.abs(x - Number(m[3])) < 2e-3 && Math.abs(y - Number(m[4])) < 2e-3,
+        `${m[0]} against ${entry}`);
+      named += 1;
+    }
+  }
+  assert.ok(named > 0, 'the steps name points');
   // Back steps one event back.
   await page.click('#back');
   assert.equal(await text('#step-number'), `step ${Math.max(marked, 0)} of ${steps}`);
