@@ -88,11 +88,17 @@ test('Step by Step draws the frame as each step leaves it', async () => {
   assert.equal(await page.$eval('#steps', (e) => e.hidden), false);
   const name = await text('#face-name');
   assert.match(name, /^(red|blue) face \d+$/);
+  // Faces count from 1, as the step texts and the desktop dock count them: the first face
+  // offered is the tool's first cut face, index i, "face i+1".
+  const { cut_faces: cut } = native(['--red', '10', '--blue', '9', '--red-rot', '5,10,15', '--red-pos',
+    '0.1,0,0', '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2', '--explain', 'red:0']);
+  const [firstSide, firstFace] = cut.red.length > 0 ? ['red', cut.red[0]] : ['blue', cut.blue[0]];
+  assert.equal(name, `${firstSide} face ${firstFace + 1}`);
   for (const layer of ['face', 'pieces', 'section', 'chords', 'fragments', 'crossings']) {
     assert.equal(await count(`#frame > g#${layer}`), 1, layer);
   }
   // The last step: every layer whole.
-  const [side, face] = name.split(' face ');
+  const [side, face] = [firstSide, firstFace];
   const record = JSON.parse(readFileSync(await explainFile(side, face), 'utf8'));
   const steps = record.steps.length;
   assert.equal(await text('#step-number'), `step ${steps} of ${steps}`);
@@ -144,7 +150,7 @@ test('Step by Step draws the frame as each step leaves it', async () => {
   await page.click('#back');
   assert.equal(await text('#step-number'), `step ${Math.max(marked, 0)} of ${steps}`);
   // Save SVG writes the frame as it stands.
-  const svg = (await downloaded('#save-svg', `${side}_face_${face}_step_${Math.max(marked, 0)}.svg`)).toString();
+  const svg = (await downloaded('#save-svg', `${side}_face_${face + 1}_step_${Math.max(marked, 0)}.svg`)).toString();
   assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
   assert.match(svg, /<g id="chords"/);
   // Page Down: the next cut face.

@@ -212,7 +212,8 @@ function explain(side, face) {
   state.explained = { side, face, record };
   stepView.load(record);
   const cut = state.cut[side].includes(face);
-  $('face-name').textContent = `${side} face ${face}${cut ? '' : ' (not cut by the run)'}`;
+  // Counted from 1, as the step texts count the other solid's faces ("made from blue face 7").
+  $('face-name').textContent = `${side} face ${face + 1}${cut ? '' : ' (not cut by the run)'}`;
   goTo(record.steps.length - 1);
 }
 
@@ -363,7 +364,7 @@ async function main() {
     if (!state.explained) return;
     const { side, face } = state.explained;
     const svg = new XMLSerializer().serializeToString($('frame'));
-    download(`${side}_face_${face}_step_${state.step + 1}.svg`, svg, 'image/svg+xml');
+    download(`${side}_face_${face + 1}_step_${state.step + 1}.svg`, svg, 'image/svg+xml');
   });
   $('face-next').addEventListener('click', () => stepFace(1));
   $('face-prev').addEventListener('click', () => stepFace(-1));
