@@ -339,6 +339,9 @@ void CStepDock::PickFace(FaceSide side, int face) {
         return;
     }
     m_Picked = PickedFace{side, face};
+    // "Go to" shows the face on view, however it was reached (click, paging, typing).
+    m_pJumpSide->setCurrentIndex(side == FaceSide::Red ? 0 : 1);
+    m_pJumpNumber->setValue(face + 1);
     // The palette's colours, as the overlay draws them.
     ShowRecord(RecordFaceSteps(*run->blue, *run->red, side, face), StepPictureColours{});
 }

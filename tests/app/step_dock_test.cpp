@@ -1003,6 +1003,25 @@ class StepDockTest : public QObject {
         Dock()->close();
     }
 
+    // "Go to" follows the face on view, whether paged to or clicked.
+    void goToShowsTheFaceOnView() {
+        CutSeededPair();
+        QTest::keyClick(m_View, Qt::Key_F2);
+        auto* side = Dock()->findChild<QComboBox*>(QStringLiteral("stepJumpSide"));
+        auto* number = Dock()->findChild<QSpinBox*>(QStringLiteral("stepJumpNumber"));
+        QVERIFY(side != nullptr && number != nullptr);
+        for (int page = 0; page < 3; ++page) {
+            Dock()->PageFace(1);
+            QVERIFY(Dock()->Picked().has_value());
+            QCOMPARE(side->currentIndex(), Dock()->Picked()->side == FaceSide::Red ? 0 : 1);
+            QCOMPARE(number->value(), Dock()->Picked()->face + 1);
+        }
+        Dock()->PickFace(FaceSide::Blue, 4);
+        QCOMPARE(side->currentIndex(), 1);
+        QCOMPARE(number->value(), 5);
+        Dock()->close();
+    }
+
     // Space resets the scene with the dock open: the dock drops its record and says so;
     // the next cut run is read again.
     void resetDropsTheRecord() {
