@@ -141,6 +141,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void FacePicked(int side, int face);
     // The help dialog's Step by Step row.
     void StepByStepAsked();
+    // The help dialog's rows of the dock's keys: the key as if pressed in the dock.
+    void StepKeyAsked(int key, Qt::KeyboardModifiers modifiers);
     // After every command, tick, wheel turn and toggle: the frame's actions (Play/Stop
     // among them) and state pane follow it.
     void StateChanged();

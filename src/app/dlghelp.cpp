@@ -277,6 +277,15 @@ void CDlgHelp::ExecuteSelected() {
         view->SetLiveCommonPart(!view->IsLiveCommonPart());
     } else if (key == QLatin1String("F2")) {
         emit view->StepByStepAsked();
+    } else if (key == QLatin1String("Page Down / Page Up")) {
+        // A row of two keys does the first, as the wheel's row zooms in.
+        emit view->StepKeyAsked(Qt::Key_PageDown, Qt::NoModifier);
+    } else if (key == QLatin1String("Left / Right")) {
+        emit view->StepKeyAsked(Qt::Key_Left, Qt::NoModifier);
+    } else if (key == QLatin1String("Shift + Left / Right")) {
+        emit view->StepKeyAsked(Qt::Key_Left, Qt::ShiftModifier);
+    } else if (key == QLatin1String("Home")) {
+        emit view->StepKeyAsked(Qt::Key_Home, Qt::NoModifier);
     } else if (key == QLatin1String("Ctrl + O")) {
         view->OnOpenRedSolid();
     } else if (key == QLatin1String("Ctrl + Shift + O")) {

@@ -189,6 +189,18 @@ void CMainFrame::CreateActions() {
                                      kMessageMs);
         }
     });
+    connect(m_wndView, &CChildView::StepKeyAsked, m_pStepDock,
+            [this](int key, Qt::KeyboardModifiers modifiers) {
+                if (m_pStepDock->isVisible()) {
+                    m_pStepDock->HandleKey(key, modifiers);
+                    return;
+                }
+                QString why = m_wndView->WhyNotNow(CChildView::ClipCommand::StepByStep);
+                if (why.isEmpty()) {
+                    why = QStringLiteral("Open Step by Step first (F2)");
+                }
+                statusBar()->showMessage(why, kMessageMs);
+            });
     ExplainDisabledKeys();
 
     m_pHelp = NewAction(QStringLiteral("actionHelp"), QStringLiteral("Help"),

@@ -339,6 +339,9 @@ void CStepDock::PickFace(FaceSide side, int face) {
         return;
     }
     m_Picked = PickedFace{side, face};
+    // "Go to" shows the face on view, however it was reached (click, paging, typing).
+    m_pJumpSide->setCurrentIndex(side == FaceSide::Red ? 0 : 1);
+    m_pJumpNumber->setValue(face + 1);
     // The palette's colours, as the overlay draws them.
     ShowRecord(RecordFaceSteps(*run->blue, *run->red, side, face), StepPictureColours{});
 }
@@ -556,6 +559,11 @@ void CStepDock::Refresh() {
         message = QStringLiteral("No cut run: press Enter to cut the pair, then pick a face.");
     } else if (m_CutFaces.empty()) {
         message = QStringLiteral("Click a face in the view to see how the run cut it.");
+    } else if (m_PieceFaces == 0) {
+        // Solids apart, or red's pieces none and blue's none: no first group to offer.
+        message = QStringLiteral("Click a face in the view, or press Page Down / Page Up for "
+                                 "the %1 faces the run cut; none of them keeps a piece.")
+                      .arg(m_CutFaces.size());
     } else {
         message = QStringLiteral("Click a face in the view, or press Page Down / Page Up for "
                                  "the %1 faces the run cut: first the %2 that keep a piece "

@@ -62,6 +62,9 @@ class CStepDock : public QDockWidget {
     void GoToStep(int step);
     void GoToPhaseStart();
     void GoToPhaseEnd();
+    // The dock's own keys (Left / Right with or without Shift, Page Down / Page Up,
+    // Home); false for any other.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     bool HasRecord() const { return m_Record.has_value(); }
     const FaceSteps* Record() const { return m_Record ? &*m_Record : nullptr; }
@@ -95,7 +98,6 @@ class CStepDock : public QDockWidget {
     void Refresh();
     void FillPointLists();
     void UpdateOverlay();
-    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     CChildView* m_pView = nullptr;
     unsigned m_RunSerial = 0; // the run read last; 0 for none

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -319,9 +320,11 @@ class PairChoiceTest : public QObject {
         QTest::keyClick(m_View, Qt::Key_Return);
         QCOMPARE(int(g_ObjectList.size()), 4);
         QVERIFY(LatestCutRun() != nullptr);
-        QVERIFY2(StatePane().contains(QStringLiteral("red block.obj, blue octahedron | ")),
-                 qPrintable(StatePane()));
-        QVERIFY2(StatePane().contains(QStringLiteral(" | common part: ")), qPrintable(StatePane()));
+        // The seed stands between the shapes and the run's outcome.
+        QVERIFY2(
+            StatePane().contains(QRegularExpression(QStringLiteral(
+                "red block\\.obj, blue octahedron \\| seed \\d+(, pair \\d+)? \\| common part: "))),
+            qPrintable(StatePane()));
         const std::optional<CommonPart> part = TakeCommonPart();
         QVERIFY(part.has_value());
         QVERIFY(!part->mesh.faces.empty());

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -919,6 +920,106 @@ class StepDockTest : public QObject {
         QVERIFY(StepAction()->isChecked());
         help->ExecuteSelected();
         QVERIFY(!Dock()->isVisible());
+    }
+
+    // The help dialog's rows of the dock's keys do the row's first key in the open dock,
+    // and say in the status bar why they do nothing where there is no dock to act on.
+    void helpRowsOfTheDockKeysActInTheDock() {
+        CDlgHelp* help = m_View->HelpDialog();
+        const auto doubleClick = [&](const char* key) {
+            const QList<QTableWidgetItem*> rows =
+                help->m_List->findItems(QString::fromLatin1(key), Qt::MatchExactly);
+            QCOMPARE(rows.size(), 1);
+            help->m_List->selectRow(rows.front()->row());
+            m_Frame->statusBar()->clearMessage();
+            help->ExecuteSelected();
+        };
+        const char* const rows[] = {"Page Down / Page Up", "Left / Right", "Shift + Left / Right",
+                                    "Home"};
+        MakeSeededPair();
+        m_Frame->UpdateFromView();
+        for (const char* row : rows) {
+            doubleClick(row);
+            QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                     QStringLiteral("Clip a pair first (Enter)"));
+        }
+        CutSeededPair();
+        m_Frame->UpdateFromView();
+        for (const char* row : rows) {
+            doubleClick(row);
+            QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                     QStringLiteral("Open Step by Step first (F2)"));
+            QVERIFY(!Dock()->isVisible());
+        }
+
+        QTest::keyClick(m_View, Qt::Key_F2);
+        QVERIFY(Dock()->isVisible());
+        QVERIFY(!Dock()->Picked().has_value());
+        doubleClick("Page Down / Page Up");
+        QVERIFY(Dock()->Picked().has_value());
+        QCOMPARE(Dock()->Picked()->face, Dock()->CutFaceList().front().face);
+        QVERIFY(Dock()->HasRecord());
+        const int steps = static_cast<int>(Dock()->Record()->steps.size());
+        QVERIFY(steps > 2);
+        Dock()->GoToStep(steps - 1);
+        doubleClick("Left / Right");
+        QCOMPARE(Dock()->CurrentStep(), steps - 2);
+        doubleClick("Shift + Left / Right");
+        QVERIFY(Dock()->CurrentStep() < steps - 2);
+        CStepPicture* picture = Dock()->Picture();
+        const QTransform fitted = picture->FrameToWidget();
+        const QPointF centre = QRectF(picture->rect()).center();
+        QWheelEvent wheel(centre, picture->mapToGlobal(centre), QPoint(), QPoint(0, -240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picture, &wheel);
+        QVERIFY(picture->FrameToWidget() != fitted);
+        doubleClick("Home");
+        QCOMPARE(picture->FrameToWidget(), fitted);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(), QString());
+        Dock()->close();
+    }
+
+    // A run of a pair apart cuts faces (their planes meet the other solid) but keeps no
+    // piece: the dock offers the faces without a first group of none.
+    void runThatKeepsNoPieceSaysSo() {
+        ClearScene();
+        SeedRandom(85);
+        ResetScene(); // a sphere and a torus, apart at the start
+        m_View->m_bPlaying = 0;
+        m_View->OnStartClipping();
+        QVERIFY(LatestCutRun() != nullptr);
+        for (const CGLObject* half : {g_pResultRed, g_pResultBlue}) {
+            QVERIFY(half == nullptr || half->m_pSolid == nullptr ||
+                    half->m_pSolid->m_Faces.empty());
+        }
+        QTest::keyClick(m_View, Qt::Key_F2);
+        QVERIFY(Dock()->isVisible());
+        QCOMPARE(Dock()->PieceFaceCount(), 0);
+        QVERIFY(!Dock()->CutFaceList().empty());
+        QCOMPARE(Dock()->Message(),
+                 QStringLiteral("Click a face in the view, or press Page Down / Page Up for the "
+                                "%1 faces the run cut; none of them keeps a piece.")
+                     .arg(Dock()->CutFaceList().size()));
+        Dock()->close();
+    }
+
+    // "Go to" follows the face on view, whether paged to or clicked.
+    void goToShowsTheFaceOnView() {
+        CutSeededPair();
+        QTest::keyClick(m_View, Qt::Key_F2);
+        auto* side = Dock()->findChild<QComboBox*>(QStringLiteral("stepJumpSide"));
+        auto* number = Dock()->findChild<QSpinBox*>(QStringLiteral("stepJumpNumber"));
+        QVERIFY(side != nullptr && number != nullptr);
+        for (int page = 0; page < 3; ++page) {
+            Dock()->PageFace(1);
+            QVERIFY(Dock()->Picked().has_value());
+            QCOMPARE(side->currentIndex(), Dock()->Picked()->side == FaceSide::Red ? 0 : 1);
+            QCOMPARE(number->value(), Dock()->Picked()->face + 1);
+        }
+        Dock()->PickFace(FaceSide::Blue, 4);
+        QCOMPARE(side->currentIndex(), 1);
+        QCOMPARE(number->value(), 5);
+        Dock()->close();
     }
 
     // Space resets the scene with the dock open: the dock drops its record and says so;

@@ -76,6 +76,9 @@ test('a chosen pair clips to the native volume and face counts', async () => {
   const red = json.results.find((r) => r.pieces_of === 'red').faces;
   const blue = json.results.find((r) => r.pieces_of === 'blue').faces;
   assert.match(await text('#state'), new RegExp(`^common part: ${red} \\+ ${blue} faces, [0-9.]+ ms$`));
+  // The faces line names the pieces in the state line's order: red's, then blue's.
+  assert.equal(await text('#faces'), `red ${json.red.faces}, blue ${json.blue.faces}; ` +
+    `common part ${red} (pieces of red) + ${blue} (pieces of blue)`);
   assert.equal(await text('#closed'), json.closed ? 'yes' : await text('#closed'));
   assert.deepEqual(errors, []);
 });
@@ -85,11 +88,17 @@ test('Step by Step draws the frame as each step leaves it', async () => {
   assert.equal(await page.$eval('#steps', (e) => e.hidden), false);
   const name = await text('#face-name');
   assert.match(name, /^(red|blue) face \d+$/);
+  // Faces count from 1, as the step texts and the desktop dock count them: the first face
+  // offered is the tool's first cut face, index i, "face i+1".
+  const { cut_faces: cut } = native(['--red', '10', '--blue', '9', '--red-rot', '5,10,15', '--red-pos',
+    '0.1,0,0', '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2', '--explain', 'red:0']);
+  const [firstSide, firstFace] = cut.red.length > 0 ? ['red', cut.red[0]] : ['blue', cut.blue[0]];
+  assert.equal(name, `${firstSide} face ${firstFace + 1}`);
   for (const layer of ['face', 'pieces', 'section', 'chords', 'fragments', 'crossings']) {
     assert.equal(await count(`#frame > g#${layer}`), 1, layer);
   }
   // The last step: every layer whole.
-  const [side, face] = name.split(' face ');
+  const [side, face] = [firstSide, firstFace];
   const record = JSON.parse(readFileSync(await explainFile(side, face), 'utf8'));
   const steps = record.steps.length;
   assert.equal(await text('#step-number'), `step ${steps} of ${steps}`);
@@ -121,11 +130,27 @@ test('Step by Step draws the frame as each step leaves it', async () => {
     assert.equal(await count('ol.points li.current'), 1);
     assert.equal(await count('#current circle'), 1);
   }
+  // The point lists name the points as the step texts do: the point a text names by
+  // P<n> or S<n> stands at the text's coordinates in its list.
+  const listed = async (id) => page.$$eval(`#${id} li:not(.ring)`, (lis) => lis.map((li) => li.textContent));
+  const lists = { P: await listed('list-face'), S: await listed('list-section') };
+  let named = 0;
+  for (const s of record.steps) {
+    for (const m of s.text.matchAll(/\b([PS])(\d+) \((-?[0-9.e-]+), (-?[0-9.e-]+)\)/g)) {
+      const entry = lists[m[1]].find((t) => t.startsWith(`${m[1]}${m[2]} (`));
+      assert.ok(entry, `${m[1]}${m[2]} is in its list`);
+      const [x, y] = entry.match(/\((-?[0-9.]+), (-?[0-9.]+)\)/).slice(1).map(Number);
+      assert.ok(Math.abs(x - Number(m[3])) < 2e-3 && Math.abs(y - Number(m[4])) < 2e-3,
+        `${m[0]} against ${entry}`);
+      named += 1;
+    }
+  }
+  assert.ok(named > 0, 'the steps name points');
   // Back steps one event back.
   await page.click('#back');
   assert.equal(await text('#step-number'), `step ${Math.max(marked, 0)} of ${steps}`);
   // Save SVG writes the frame as it stands.
-  const svg = (await downloaded('#save-svg', `${side}_face_${face}_step_${Math.max(marked, 0)}.svg`)).toString();
+  const svg = (await downloaded('#save-svg', `${side}_face_${face + 1}_step_${Math.max(marked, 0)}.svg`)).toString();
   assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
   assert.match(svg, /<g id="chords"/);
   // Page Down: the next cut face.

@@ -101,7 +101,9 @@ function showResult(run) {
   const ms = json.bake_ms + json.clip_ms;
   $('state').textContent = stateText(json, ms);
   $('volume').textContent = json.volume === null ? '–' : String(json.volume);
-  const parts = json.results.map((r) => `${r.faces} (pieces of ${r.pieces_of})`);
+  // Red's pieces first, as the state line counts them (the tool lists result_red, blue's, first).
+  const parts = ['red', 'blue'].flatMap((side) => json.results.filter((r) => r.pieces_of === side))
+    .map((r) => `${r.faces} (pieces of ${r.pieces_of})`);
   $('faces').textContent = `red ${json.red.faces}, blue ${json.blue.faces}; common part ${parts.join(' + ') || 'none'}`;
   $('time').textContent = `bake ${json.bake_ms.toFixed(2)} ms, clip ${json.clip_ms.toFixed(2)} ms`;
   $('closed').textContent = json.closed ? 'yes' : (json.results.length === 0 && !json.outcome.includes('inside') ? 'nothing in common' : `no: ${json.boundary_edges} boundary edges, ${json.misoriented_edges} misoriented edges`);
@@ -210,7 +212,8 @@ function explain(side, face) {
   state.explained = { side, face, record };
   stepView.load(record);
   const cut = state.cut[side].includes(face);
-  $('face-name').textContent = `${side} face ${face}${cut ? '' : ' (not cut by the run)'}`;
+  // Counted from 1, as the step texts count the other solid's faces ("made from blue face 7").
+  $('face-name').textContent = `${side} face ${face + 1}${cut ? '' : ' (not cut by the run)'}`;
   goTo(record.steps.length - 1);
 }
 
@@ -361,7 +364,7 @@ async function main() {
     if (!state.explained) return;
     const { side, face } = state.explained;
     const svg = new XMLSerializer().serializeToString($('frame'));
-    download(`${side}_face_${face}_step_${state.step + 1}.svg`, svg, 'image/svg+xml');
+    download(`${side}_face_${face + 1}_step_${state.step + 1}.svg`, svg, 'image/svg+xml');
   });
   $('face-next').addEventListener('click', () => stepFace(1));
   $('face-prev').addEventListener('click', () => stepFace(-1));

@@ -143,11 +143,14 @@ export class StepView {
   }
 }
 
-// The two point lists, with the step's entry marked.
+// The two point lists, with the step's entry marked. The points are named as the step
+// texts name them, P1, P2, ... and S1, S2, ... counted over the whole list, the crossings
+// between them apart (x1, x2, ...).
 export function fillPointLists(record, step, faceList, sectionList) {
   const lists = [record.point_lists.face, record.point_lists.section];
   [faceList, sectionList].forEach((ol, which) => {
     ol.replaceChildren();
+    let point = 0;
     lists[which].forEach((ring, r) => {
       const head = document.createElement('li');
       head.className = 'ring';
@@ -155,8 +158,8 @@ export function fillPointLists(record, step, faceList, sectionList) {
       ol.appendChild(head);
       ring.forEach((entry, e) => {
         const li = document.createElement('li');
-        li.value = e; // the numbers the step texts use
-        li.textContent = `(${fmt(entry.at[0])}, ${fmt(entry.at[1])})${entry.crossing ? `  crossing ${entry.crossing}` : ''}`;
+        const name = entry.crossing ? `\u00d7${entry.crossing}` : `${which === 0 ? 'P' : 'S'}${++point}`;
+        li.textContent = `${name} (${fmt(entry.at[0])}, ${fmt(entry.at[1])})${entry.crossing ? `  crossing ${entry.crossing}` : ''}`;
         if (entry.crossing) li.classList.add('crossing');
         if (step && step.list === which && step.ring === r && step.entry === e) {
           li.classList.add('current');
