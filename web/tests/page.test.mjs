@@ -67,6 +67,22 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
+test('the pair is drawn as it stands before a clip, and a change draws it anew', async () => {
+  // The page opens on a pair of its own: drawn at once, nothing clipped yet.
+  assert.equal(await page.$eval('body', (b) => b.dataset.shown), 'pair');
+  assert.equal(await text('#volume'), '–');
+  await page.click('#start');
+  assert.equal(await page.$eval('body', (b) => b.dataset.shown), 'pair and common part');
+  // A changed placement shows the pair where it now stands, and forgets the common part.
+  await page.$eval('#blue-pos', (e) => { e.value = '0.5,0,0'; e.dispatchEvent(new Event('change')); });
+  assert.equal(await page.$eval('body', (b) => b.dataset.shown), 'pair');
+  assert.equal(await text('#volume'), '–');
+  assert.match(await text('#state'), /press Start Clipping/);
+  // A placement that cannot be read says why.
+  await page.$eval('#blue-pos', (e) => { e.value = '1,2'; e.dispatchEvent(new Event('change')); });
+  assert.match(await text('#state'), /blue-pos/);
+});
+
 test('a chosen pair clips to the native volume and face counts', async () => {
   await setPair(10, 9, '5,10,15', '0.1,0,0', '37,23,61', '0.3,0.9,0.2');
   await page.click('#start');

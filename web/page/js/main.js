@@ -123,6 +123,20 @@ function clearResult(text) {
   closeSteps();
 }
 
+// The pair as it stands, before Start Clipping: the run that bakes it also clips it, but
+// only the two solids are drawn, opaque, and nothing of the result is shown yet.
+function showPair() {
+  const pair = pairFromControls();
+  const run = clip(pair);
+  if (run.error) {
+    clearResult(run.error);
+    return;
+  }
+  clearResult('Choose a pair and press Start Clipping (Enter)');
+  view.show(run.red, run.blue);
+  document.body.dataset.shown = 'pair';
+}
+
 // live: a run while a solid is dragged; Step by Step is brought up to date at the end.
 function startClipping({ live = false } = {}) {
   const pair = pairFromControls();
@@ -146,6 +160,7 @@ function startClipping({ live = false } = {}) {
   $('link').href = linkOf(pair);
   showResult(run);
   view.show(run.red, run.blue, run.files['result.obj']);
+  document.body.dataset.shown = 'pair and common part';
   const cut = run.json.outcome === 'cut' || run.json.outcome === 'cut_without_red_pieces';
   $('steps-open').disabled = !cut;
   if (!$('steps').hidden && !live) {
@@ -354,6 +369,7 @@ async function main() {
       if (id === 'red-code') { state.meshFile = null; $('file-message').textContent = ''; }
       state.scene = false;
       $('pair-source').textContent = '';
+      showPair();
     });
   }
   $('start').addEventListener('click', () => startClipping());
@@ -390,9 +406,8 @@ async function main() {
     const pair = pairFromLink(location.hash);
     if (pair) { setControls(pair); startClipping(); }
   });
-  $('state').textContent = 'Choose a pair and press Start Clipping (Enter)';
+  if (fromLink) startClipping(); else showPair();
   document.body.dataset.ready = 'yes';
-  if (fromLink) startClipping();
 }
 
 main().catch((e) => { $('state').textContent = `the engine did not load: ${e.message}`; });
