@@ -51,8 +51,7 @@ CMainFrame::CMainFrame(CChildView* view) {
     CreateStatusBar();
 
     connect(m_wndView, &CChildView::StateChanged, this, &CMainFrame::UpdateFromView);
-    connect(m_wndView, &CChildView::StatusMessage, this,
-            [this](const QString& text) { statusBar()->showMessage(text, kMessageMs); });
+    connect(m_wndView, &CChildView::StatusMessage, this, &CMainFrame::ShowMessage);
     UpdateFromView();
     m_wndView->setFocus();
 }
@@ -185,8 +184,7 @@ void CMainFrame::CreateActions() {
         if (m_pStepByStep->isEnabled()) {
             m_pStepByStep->trigger();
         } else {
-            statusBar()->showMessage(m_wndView->WhyNotNow(CChildView::ClipCommand::StepByStep),
-                                     kMessageMs);
+            ShowMessage(m_wndView->WhyNotNow(CChildView::ClipCommand::StepByStep));
         }
     });
     connect(m_wndView, &CChildView::StepKeyAsked, m_pStepDock,
@@ -199,7 +197,7 @@ void CMainFrame::CreateActions() {
                 if (why.isEmpty()) {
                     why = QStringLiteral("Open Step by Step first (F2)");
                 }
-                statusBar()->showMessage(why, kMessageMs);
+                ShowMessage(why);
             });
     ExplainDisabledKeys();
 
@@ -226,9 +224,8 @@ void CMainFrame::ExplainDisabledKeys() {
         auto* shortcut = new QShortcut(action->shortcut(), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setEnabled(false);
-        connect(shortcut, &QShortcut::activated, this, [this, command = command] {
-            statusBar()->showMessage(m_wndView->WhyNotNow(command), kMessageMs);
-        });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command = command] { ShowMessage(m_wndView->WhyNotNow(command)); });
         m_DisabledKeys.push_back({action, shortcut});
     }
 }
@@ -315,11 +312,25 @@ void CMainFrame::CreateStatusBar() {
     m_pScroll = indicator(QStringLiteral("indicatorScroll"), QStringLiteral("SCRL"));
 
     connect(m_pViewStatusBar, &QAction::toggled, bar, &QWidget::setVisible);
+    // The state pane steps aside for the program's own messages (ShowMessage) and comes
+    // back when the message goes.
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty()) {
+            m_pStatePane->show();
+        }
+    });
 
     // The lock keys can change in any window; their state is read a few times a second.
     connect(&m_LockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockIndicators);
     m_LockTimer.start(250);
     UpdateLockIndicators();
+}
+
+void CMainFrame::ShowMessage(const QString& text) {
+    // The state pane is permanent and can be long (shapes, seed, the run, the modes): the
+    // message would be cut short beside it, so the pane makes room while it shows.
+    m_pStatePane->hide();
+    statusBar()->showMessage(text, kMessageMs);
 }
 
 void CMainFrame::UpdateLockIndicators() {
@@ -349,6 +360,11 @@ void CMainFrame::UpdateFromView() {
         const QString text = QString::fromStdString(m_wndView->StateText());
         if (m_pStatePane->text() != text) {
             m_pStatePane->setText(text);
+            // A new state outdates a message that made the pane step aside.
+            if (m_pStatePane->isHidden()) {
+                statusBar()->clearMessage();
+                m_pStatePane->show();
+            }
             // Laid out now, not when the event loop next runs: Start Clipping shows the
             // pane's "clipping..." and then blocks it for the pause and the run.
             if (QLayout* layout = statusBar()->layout()) {

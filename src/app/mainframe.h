@@ -54,6 +54,8 @@ class CMainFrame : public QMainWindow {
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // A message of the program's own in the status bar for a while, read whole.
+    void ShowMessage(const QString& text);
     void ExplainDisabledKeys();
 
     QToolBar* m_wndToolBar = nullptr;

@@ -242,6 +242,19 @@ class FrameTest : public QObject {
         QTRY_COMPARE(Label("indicatorCaps")->text(), capsWasOn ? QStringLiteral("CAP") : QString());
     }
 
+    void ownMessagesAreReadWhole() {
+        // A fresh pair's state pane is long; the reason a key does nothing must show whole.
+        QTest::keyClick(m_Frame->View(), Qt::Key_Space);
+        QVERIFY(!Label("statePane")->text().isEmpty());
+        QVERIFY(Label("statePane")->isVisible());
+        QTest::keyClick(m_Frame->View(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                 QStringLiteral("Clip a pair first (Enter)"));
+        QVERIFY(!Label("statePane")->isVisible());
+        m_Frame->statusBar()->clearMessage();
+        QVERIFY(Label("statePane")->isVisible());
+    }
+
     void aboutBoxIsModal() {
         QString title;
         QString text;
