@@ -346,13 +346,30 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
     }
 }
 
+// Whether p lies within the tolerance of the segment a->b.
+bool NearSegment(const Vector_2D& p, const Vector_2D& a, const Vector_2D& b) {
+    const Vector_2D ab = b - a;
+    const double lengthSquared = Dot(ab, ab);
+    double t = lengthSquared > 0.0 ? Dot(p - a, ab) / lengthSquared : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return Distance(p, a + ab * t) < VEC_EPSILON_D;
+}
+
 // Where the edges a->b and c->d cross each other properly (each one's ends strictly on
 // either side of the other's line) at a point farther than the tolerance from all four
-// ends: true with the point in x. Touches at corners and near misses are no crossings.
+// ends: true with the point in x. Touches at corners and near misses are no crossings,
+// nor are edges with an end within the tolerance of the other edge: nearly parallel
+// edges that close there run along each other within the tolerance (two rings that share
+// a stretch of the other region's boundary), and the meeting point of their lines, which
+// rounding places anywhere along them, is no corner of either region.
 bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, const Vector_2D& d,
                     Vector_2D& x) {
     if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
         std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
+        return false;
+    }
+    if (NearSegment(a, c, d) || NearSegment(b, c, d) || NearSegment(c, a, b) ||
+        NearSegment(d, a, b)) {
         return false;
     }
     const double o1 = Cross(b - a, c - a);

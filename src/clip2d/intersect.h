@@ -56,7 +56,8 @@ void JoinFragments(Polygon_2D* result, ClipObserver* observer = nullptr);
 // region they bound even-odd unchanged. Where an operand's rings cross each other or
 // themselves (an hourglass ring, two overlapping rings of one region), the stretches kept
 // from them cross too, and a ring that crosses itself or another has no inside of its own
-// to split pieces by. At each crossing (farther than the tolerance from the four ends)
+// to split pieces by. At each crossing (farther than the tolerance from the four ends, no
+// end within the tolerance of the other edge: edges that close so run along each other)
 // both edges are cut there and the rings turn instead of passing through: a ring that
 // crosses itself splits into two loops, two rings that cross join into one. Every edge
 // stays where it was, so the even-odd region stays; rings may touch at points, and a

@@ -625,6 +625,65 @@ TEST(IntersectPolygons, CornersWithinTheToleranceOfTheOtherBoundaryKeepThePiece)
     }
 }
 
+// Two rings on either side of one line whose edges along it cross at a shallow angle.
+// Within the tolerance of each other they run along the line: the meeting point of their
+// lines, which rounding could put anywhere along them, must not become a corner (the
+// neighbouring face's outline has no point there, so a solid's mesh would open). Farther
+// apart the edges cross and the rings turn there.
+TEST(UntangleRings, EdgesWithinTheToleranceOfEachOtherDoNotCross) {
+    struct Case {
+        const char* name;
+        Coords first, second;
+        bool cutAtTheCrossing;
+        Vector_2D crossing;
+    };
+    const Case cases[] = {
+        {"edges 8e-6 apart at the ends",
+         {{0, 4e-6}, {10, -4e-6}, {5, 3}},
+         {{0, -4e-6}, {5, -3}, {10, 4e-6}},
+         false,
+         {5, 0}},
+        // The pieces of a tetrahedron's face under the same tetrahedron moved by 1e-5: the
+        // section's edge runs 8.7e-6 beside the face's.
+        {"pieces of a face under its copy moved by 1e-5",
+         {{-1.5, 0.866025447845459},
+          {-1.4999899864196777, 0.866025447845459},
+          {1.5, 0.866025447845459},
+          {5.092819859237083e-06, -1.7320421162276773}},
+         {{1.0092820048157591e-05, -1.7320507764816284},
+          {9.282024393542088e-08, -1.7320507764816284},
+          {-1.4999899864196777, 0.866025447845459}},
+         false,
+         {-0.7494872779978823, -0.43389197829631265}},
+        {"edges 2e-3 apart at the ends",
+         {{0, 1e-3}, {10, -1e-3}, {5, 3}},
+         {{0, -1e-3}, {5, -3}, {10, 1e-3}},
+         true,
+         {5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonPtr result = MakeRing(c.first);
+        AddRing(*result->NewChild(), c.second);
+        UntangleRings(result.get());
+        std::size_t points = 0;
+        bool atCrossing = false;
+        std::vector<const Polygon_2D*> rings = {result.get()};
+        rings.insert(rings.end(), result->m_Children.begin(), result->m_Children.end());
+        for (const Polygon_2D* ring : rings) {
+            points += ring->m_Vertices.size();
+            for (const Vector_2D* p : ring->m_Vertices) {
+                atCrossing = atCrossing || Distance(*p, c.crossing) < 1e-6;
+            }
+        }
+        EXPECT_EQ(atCrossing, c.cutAtTheCrossing);
+        if (!c.cutAtTheCrossing) {
+            EXPECT_EQ(rings.size(), 2U);
+            EXPECT_EQ(points, c.first.size() + c.second.size());
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -147,10 +147,7 @@ const Row kRows[] = {
     // Offsets at the tolerance.
     {"ConeMovedBy1em5", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
     {"ConeMovedBy1em4", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
-    {"TetrahedronMovedBy1em5",
-     Awaits::NearlyCoincidentPolygons,
-     Pair(8, 8, {1e-5f, 0.0f, 0.0f}),
-     {}},
+    {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
