@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -286,6 +287,16 @@ void CChildView::OnTimer() {
         RenderScene();
         NotifyStateChanged(); // a merge may have removed the frozen pair
     }
+}
+
+void CChildView::keyPressEvent(QKeyEvent* event) {
+    // Page Down / Page Up page through the faces of Step by Step; its dock takes them while
+    // it is open, so here they only say what they need (the frame answers StepKeyAsked).
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        emit StepKeyAsked(event->key(), event->modifiers());
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
 }
 
 void CChildView::mousePressEvent(QMouseEvent* event) {

@@ -255,6 +255,18 @@ class FrameTest : public QObject {
         QVERIFY(Label("statePane")->isVisible());
     }
 
+    void pageKeysSayWhatTheyNeed() {
+        // Page Down / Page Up step through Step by Step's faces; before that they say why not.
+        QTest::keyClick(m_Frame->View(), Qt::Key_PageDown);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                 QStringLiteral("Clip a pair first (Space, then Enter)"));
+        QTest::keyClick(m_Frame->View(), Qt::Key_Space);
+        QTest::keyClick(m_Frame->View(), Qt::Key_PageUp);
+        QCOMPARE(m_Frame->statusBar()->currentMessage(),
+                 QStringLiteral("Clip a pair first (Enter)"));
+        m_Frame->statusBar()->clearMessage();
+    }
+
     void aboutBoxIsModal() {
         QString title;
         QString text;
