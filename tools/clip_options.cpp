@@ -266,11 +266,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
         }
     }
-    if (options.explain && options.operation != SolidOperation::Intersection) {
-        // The recording follows the intersection's walk.
-        return fail("--explain records the intersection only: leave out --op or give "
-                    "--op intersection");
-    }
     for (const char* needsExplain : {"--svg", "--explain-json"}) {
         if (seen.count(needsExplain) != 0 && !options.explain) {
             return fail(std::string(needsExplain) + " needs --explain");

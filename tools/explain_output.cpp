@@ -1,5 +1,7 @@
 #include "explain_output.h"
 
+#include "clip_run.h" // OperationName
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -240,6 +242,9 @@ std::string ExplainJson(const FaceSteps& steps) {
         json["error"] = steps.error;
     }
     json["cut"] = steps.cut;
+    json["operation"] = OperationName(steps.operation);
+    json["kept_part"] = steps.outsidePart ? "outside" : "inside";
+    json["turned"] = steps.turned;
     json["frame"] = {{"origin", Json3(steps.origin)},
                      {"x_axis", Json3(steps.axisX)},
                      {"y_axis", Json3(steps.axisY)},

@@ -71,8 +71,9 @@ std::string Text(const Vector_3D& p) {
 }
 
 FaceRecorder::FaceRecorder(FaceSteps& steps, std::unordered_map<const CPlaneArea*, int> otherIndex,
-                           std::string otherName)
-    : m_Steps(steps), m_OtherIndex(std::move(otherIndex)), m_OtherName(std::move(otherName)) {}
+                           std::string otherName, FacePart part)
+    : m_Steps(steps), m_OtherIndex(std::move(otherIndex)), m_OtherName(std::move(otherName)),
+      m_Part(part) {}
 
 RecordedStep& AddStep(FaceSteps& steps, StepPhase phase, std::string text) {
     RecordedStep step = steps.steps.empty() ? RecordedStep{} : steps.steps.back();
@@ -515,8 +516,10 @@ void FaceRecorder::NumberCrossings() {
                 after = (after + 1) % stretches.size();
             }
             const std::size_t before = (after + stretches.size() - 1) % stretches.size();
-            const bool in = stretches[after]->kept;
-            const bool was = stretches[before]->kept;
+            // The face's walk of its outside part keeps what lies outside the section.
+            const bool keepsInside = m_Part == FacePart::Inside;
+            const bool in = stretches[after]->kept == keepsInside;
+            const bool was = stretches[before]->kept == keepsInside;
             recorded.entering = in;
             mark = in && !was   ? "entering (derived)"
                    : !in && was ? "leaving (derived)"
@@ -583,8 +586,12 @@ void FaceRecorder::WriteWalk(int w) {
     Walk& walk = m_Walks[w];
     const std::string name = WalkName(w);
     const std::string other = OtherWalkName(w);
+    // The face minus the section keeps the face's boundary outside the section and the
+    // section's inside the face.
+    const char* keptSide = w == 0 && m_Part == FacePart::Outside ? "outside" : "inside";
     Add(StepPhase::Walk,
-        "Walk along the " + name + "'s boundary: its stretches inside the " + other + " are kept" +
+        "Walk along the " + name + "'s boundary: its stretches " + keptSide + " the " + other +
+            " are kept" +
             (w == 0 ? "" : " (those along the face's boundary were taken by the face's walk)"));
     const auto highlight = [&](RecordedStep& step, const Vector_2D* p) {
         const auto found = walk.entryOf.find(p);
@@ -630,7 +637,9 @@ void FaceRecorder::WriteWalk(int w) {
 
 void FaceRecorder::AddPlanarSteps() {
     if (m_Walk < 0) {
-        Add(StepPhase::Walk, "The face or the section bounds no area: nothing is common");
+        Add(StepPhase::Walk, m_Part == FacePart::Inside
+                                 ? "The face or the section bounds no area: nothing is common"
+                                 : "The face or the section bounds no area: there is no walk");
         return;
     }
     NumberCrossings();
@@ -669,7 +678,9 @@ void FaceRecorder::AddPlanarSteps() {
         Add(StepPhase::Walk, join.text);
     }
     if (m_Steps.pieces.empty()) {
-        Add(StepPhase::Walk, "No piece: nothing of the face lies inside the section");
+        Add(StepPhase::Walk, std::string("No piece: nothing of the face lies ") +
+                                 (m_Part == FacePart::Inside ? "inside" : "outside") +
+                                 " the section");
     }
     for (std::size_t p = 0; p < m_Steps.pieces.size(); ++p) {
         const auto& piece = m_Steps.pieces[p];

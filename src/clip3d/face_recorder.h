@@ -9,7 +9,8 @@
 // finds the same points again from the other side and names them by the nearest number
 // (within ten times VEC_EPSILON), a point only it finds gets the next number. Whether the
 // face's boundary enters the section at a crossing is derived from the walk's own inside
-// test: the stretch after the crossing is kept, the one before it is not.
+// test: the stretch after the crossing is kept, the one before it is not (for a walk of
+// the face's part outside the section, the other way round).
 
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 
 #include "clip2d/clip_observer.h"
 #include "clip2d/polygon.h"
+#include "clip3d/clip_faces.h" // FacePart
 #include "clip3d/face_steps.h"
 #include "clip3d/section_observer.h"
 
@@ -40,9 +42,11 @@ std::vector<Vector_2D> PlanarRingOf(const Polygon_2D& polygon);
 class FaceRecorder : public SectionObserver, public ClipObserver {
   public:
     // steps holds the frame (origin and axes) when a section is recorded; otherIndex
-    // gives the other solid's faces their positions in its face list.
+    // gives the other solid's faces their positions in its face list. part says which
+    // stretches of the face's boundary the planar walk keeps: those inside the section
+    // (IntersectPolygons) or outside it (SubtractPolygons).
     FaceRecorder(FaceSteps& steps, std::unordered_map<const CPlaneArea*, int> otherIndex,
-                 std::string otherName);
+                 std::string otherName, FacePart part = FacePart::Inside);
 
     // Whether the section builder found a section (chords or a face in the plane).
     bool SectionFound() const { return m_SectionFound; }
@@ -128,6 +132,7 @@ class FaceRecorder : public SectionObserver, public ClipObserver {
     FaceSteps& m_Steps;
     std::unordered_map<const CPlaneArea*, int> m_OtherIndex;
     std::string m_OtherName;
+    FacePart m_Part = FacePart::Inside;
 
     bool m_SectionFound = false;
     const CPlaneArea* m_pFirstChord = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 #include "clip2d/polygon.h"
@@ -32,9 +33,40 @@ class QuietRandom {
     RandomState m_Saved;
 };
 
-// The pass of the run that cuts side's faces: blue's faces first, red's second.
-SharedFaces PassOf(FaceSide side) {
-    return side == FaceSide::Blue ? SharedFaces::FirstPass : SharedFaces::SecondPass;
+// How the run of the operation cuts side's faces: blue's faces first, red's second.
+PassRule PassOf(FaceSide side, SolidOperation operation) {
+    return PassRuleOf(operation, side == FaceSide::Red);
+}
+
+// The face cut for the part the rule keeps, observed or not.
+ClippedFace CutForRule(const CPlaneArea& face, const ClipperShape& clipper, const PassRule& rule,
+                       FaceRecorder* recorder = nullptr) {
+    return rule.part == FacePart::Outside ? ClipOutsideSolid(face, clipper, recorder, recorder)
+                                          : ClipBySolid(face, clipper, recorder, recorder);
+}
+
+// For the outside part: the overlap with the other solid's coplanar faces bounds the result
+// too, so the run keeps the whole face (ClipFacesBySolid).
+bool OutsideKeepsWholeFace(const CPlaneArea& face, const ClippedFace& clipped,
+                           const PassRule& rule) {
+    return rule.part == FacePart::Outside && clipped.coplanar != 0 &&
+           OverlapKept(face, clipped, rule.shared);
+}
+
+// What the run's result is when a containment decides it, for the first step's text.
+std::string DecidedText(SolidOperation operation, bool redInner) {
+    const std::string inner = redInner ? "red" : "blue";
+    const std::string found = "The run found the " + inner + " solid wholly inside the other: ";
+    switch (operation) {
+    case SolidOperation::Intersection:
+        break;
+    case SolidOperation::Union:
+        return found + "the other solid's faces are the union, no face is cut";
+    case SolidOperation::RedMinusBlue:
+    case SolidOperation::BlueMinusRed:
+        return found + "nothing is left of it, no face is cut";
+    }
+    return found + "its faces are the common part, no face is cut";
 }
 
 const char* SideName(FaceSide side) {
@@ -74,14 +106,17 @@ void FramedRings(const Polygon_2D& polygon, std::vector<std::vector<Vector_2D>>&
 } // namespace
 
 std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
-                          std::vector<int>* withPiece) {
+                          std::vector<int>* withPiece, SolidOperation operation) {
     const QuietRandom quiet;
     std::vector<int> cut;
     const ClipperShape blueShape(blue);
     const ClipperShape redShape(red);
-    if (AllVerticesInside(red, blueShape) || AllVerticesInside(blue, redShape)) {
+    const std::optional<ClipOutcome> containment =
+        FindContainment(blue, red, blueShape, redShape, operation);
+    if (containment && ContainmentDecides(*containment, operation)) {
         return cut;
     }
+    const PassRule rule = PassOf(side, operation);
     const CPlaneObject& solid = side == FaceSide::Red ? red : blue;
     const ClipperShape& clipper = side == FaceSide::Red ? blueShape : redShape;
     int index = 0;
@@ -91,13 +126,20 @@ std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, Fac
             continue;
         }
         // ClipBySolid makes at least one piece, possibly empty, exactly when the face is
-        // not whole and has a frame and a section.
-        const ClippedFace clipped = ClipBySolid(*f, clipper);
-        if (!clipped.wholeFace && !clipped.pieces.empty() && PassKeeps(*f, clipped, PassOf(side))) {
+        // not whole and has a frame and a section; ClipOutsideSolid makes pieces exactly
+        // when it walks the face.
+        const ClippedFace clipped = CutForRule(*f, clipper, rule);
+        if (clipped.wholeFace || clipped.pieces.empty()) {
+            continue;
+        }
+        const bool whole = OutsideKeepsWholeFace(*f, clipped, rule);
+        if (rule.part == FacePart::Outside || PassKeeps(*f, clipped, rule.shared)) {
             cut.push_back(at);
-            const bool piece = std::any_of(
-                clipped.pieces.begin(), clipped.pieces.end(),
-                [](const std::unique_ptr<CPlaneArea>& p) { return p->m_Vertices.size() >= 3; });
+            const bool piece =
+                whole || std::any_of(clipped.pieces.begin(), clipped.pieces.end(),
+                                     [](const std::unique_ptr<CPlaneArea>& p) {
+                                         return p->m_Vertices.size() >= 3;
+                                     });
             if (withPiece != nullptr && piece) {
                 withPiece->push_back(at);
             }
@@ -107,10 +149,15 @@ std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, Fac
 }
 
 FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
-                          int face) {
+                          int face, SolidOperation operation) {
     FaceSteps steps;
     steps.side = side;
     steps.face = face;
+    steps.operation = operation;
+    const PassRule rule = PassOf(side, operation);
+    const bool outside = rule.part == FacePart::Outside;
+    steps.outsidePart = outside;
+    steps.turned = rule.turned;
     const CPlaneObject& solid = side == FaceSide::Red ? red : blue;
     const CPlaneObject& other = side == FaceSide::Red ? blue : red;
     const int count = static_cast<int>(solid.m_Faces.size());
@@ -143,12 +190,11 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     const ClipperShape blueShape(blue);
     const ClipperShape redShape(red);
     const ClipperShape& clipper = side == FaceSide::Red ? blueShape : redShape;
-    const bool redInner = AllVerticesInside(red, blueShape);
-    if (redInner || AllVerticesInside(blue, redShape)) {
-        AddStep(
-            steps, StepPhase::Section,
-            std::string("The run found the ") + (redInner ? "red" : "blue") +
-                " solid wholly inside the other: its faces are the common part, no face is cut");
+    const std::optional<ClipOutcome> containment =
+        FindContainment(blue, red, blueShape, redShape, operation);
+    if (containment && ContainmentDecides(*containment, operation)) {
+        AddStep(steps, StepPhase::Section,
+                DecidedText(operation, *containment == ClipOutcome::RedInsideBlue));
         return steps;
     }
     if (f.m_Vertices.size() < 3) {
@@ -156,22 +202,41 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
                 "The " + name + " has fewer than three vertices: the run skips it");
         return steps;
     }
+    // A kept piece of the solid a difference takes away is turned to bound the result.
+    const std::string turned = rule.turned ? ", turned (ring reversed, normal negated)" : "";
+    const auto keepWhole = [&](const std::string& text) {
+        RecordedStep& kept = AddStep(steps, StepPhase::Lift, text);
+        steps.pieces.push_back(steps.faceRings);
+        steps.lifted.push_back({steps.faceRing});
+        kept.frame = !steps.faceRings.empty();
+        kept.pieces = static_cast<int>(steps.pieces.size());
+        kept.lifted = static_cast<int>(steps.lifted.size());
+    };
+    if (outside && IsFaceInSolid(f, clipper)) {
+        AddStep(steps, StepPhase::Section,
+                "The " + name + " lies wholly inside the " + otherName +
+                    " solid: nothing of it is outside, no section is built");
+        if (OutsideKeepsWholeFace(f, ClipOutsideSolid(f, clipper), rule)) {
+            keepWhole("It lies on a face of the " + otherName +
+                      " solid facing the other way, where the solids touch: that overlap "
+                      "bounds the result, the " +
+                      name + " is kept whole");
+        } else {
+            AddStep(steps, StepPhase::Lift, "Nothing of the " + name + " is kept");
+        }
+        return steps;
+    }
     if (IsFaceInSolid(f, clipper)) {
         AddStep(steps, StepPhase::Section,
                 "The " + name + " lies wholly inside the " + otherName +
                     " solid: it is kept whole, no section is built");
-        if (!PassKeeps(f, ClipBySolid(f, clipper), PassOf(side))) {
+        if (!PassKeeps(f, ClipBySolid(f, clipper), rule.shared)) {
             AddStep(steps, StepPhase::Lift,
                     "It lies on a face of the " + otherName +
                         " solid, and the run keeps that overlap in the other pass or not at all");
             return steps;
         }
-        RecordedStep& kept = AddStep(steps, StepPhase::Lift, "The " + name + " is kept whole");
-        steps.pieces.push_back(steps.faceRings);
-        steps.lifted.push_back({steps.faceRing});
-        kept.frame = !steps.faceRings.empty();
-        kept.pieces = 1;
-        kept.lifted = 1;
+        keepWhole("The " + name + " is kept whole" + turned);
         return steps;
     }
     if (!HasFrame(f)) {
@@ -185,12 +250,15 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     for (const CPlaneArea* g : other.m_Faces) {
         otherIndex.emplace(g, index++);
     }
-    FaceRecorder recorder(steps, otherIndex, otherName);
-    const ClippedFace clipped = ClipBySolid(f, clipper, &recorder, &recorder);
+    FaceRecorder recorder(steps, otherIndex, otherName, rule.part);
+    const ClippedFace clipped = CutForRule(f, clipper, rule, &recorder);
     if (!recorder.SectionFound()) {
         AddStep(steps, StepPhase::Section,
                 "No face of the " + otherName + " solid meets the plane of the " + name +
                     ": there is no section, nothing of the face is inside");
+        if (outside) {
+            keepWhole("The " + name + " is kept whole");
+        }
         return steps;
     }
 
@@ -202,7 +270,15 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
     frame.frame = true;
     recorder.AddPlanarSteps();
 
-    const bool keeps = PassKeeps(f, clipped, PassOf(side));
+    if (OutsideKeepsWholeFace(f, clipped, rule)) {
+        steps.cut = true;
+        keepWhole(std::string("The face lies on a face of the ") + otherName + " solid facing " +
+                  (clipped.coplanar < 0 ? "the other way" : "the same way") +
+                  ": their overlap bounds the result too, and the run keeps it in this pass, so "
+                  "the whole face is kept");
+        return steps;
+    }
+    const bool keeps = outside || PassKeeps(f, clipped, rule.shared);
     steps.cut = keeps;
     if (!keeps) {
         AddStep(
@@ -222,7 +298,8 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         if (points < 3) {
             if (steps.pieces.empty()) {
                 AddStep(steps, StepPhase::Lift,
-                        "Nothing of the face lies inside: no piece to lift");
+                        std::string("Nothing of the face lies ") +
+                            (outside ? "outside" : "inside") + ": no piece to lift");
             } else {
                 AddStep(steps, StepPhase::Lift,
                         "Piece " + std::to_string(piece) + " lifts to " + std::to_string(points) +
@@ -237,8 +314,8 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         steps.lifted.push_back(std::move(rings));
         RecordedStep& step =
             AddStep(steps, StepPhase::Lift,
-                    "Piece " + std::to_string(piece) +
-                        " lifted into the face's plane: " + std::to_string(points) + " vertices" +
+                    "Piece " + std::to_string(piece) + " lifted into the face's plane" + turned +
+                        ": " + std::to_string(points) + " vertices" +
                         (lifted->m_Children.empty()
                              ? std::string()
                              : ", " + std::to_string(lifted->m_Children.size()) + " holes"));

@@ -78,6 +78,57 @@ SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject&
     return CombineSolids(blue, red, SolidOperation::Intersection, candidates);
 }
 
+PassRule PassRuleOf(SolidOperation operation, bool redFaces) {
+    PassRule rule;
+    rule.shared = redFaces ? SharedFaces::SecondPass : SharedFaces::FirstPass;
+    // The solid a difference keeps gives its outside, the one it takes away its inside,
+    // turned.
+    const bool keeps = operation == (redFaces ? SolidOperation::RedMinusBlue
+                                              : SolidOperation::BlueMinusRed);
+    const bool takesAway = operation == (redFaces ? SolidOperation::BlueMinusRed
+                                                  : SolidOperation::RedMinusBlue);
+    if (operation == SolidOperation::Union) {
+        rule.part = FacePart::Outside;
+    } else if (keeps) {
+        rule.part = FacePart::Outside;
+        rule.shared = SharedFaces::Opposed;
+    } else if (takesAway) {
+        rule.turned = true;
+        rule.shared = SharedFaces::Neither;
+    }
+    return rule;
+}
+
+std::optional<ClipOutcome> FindContainment(const CPlaneObject& blue, const CPlaneObject& red,
+                                           const ClipperShape& blueShape,
+                                           const ClipperShape& redShape, SolidOperation operation) {
+    // Blue minus red is empty when blue lies inside red, whatever the other test says
+    // (two equal solids lie inside each other).
+    if (operation == SolidOperation::BlueMinusRed && AllVerticesInside(blue, redShape)) {
+        return ClipOutcome::BlueInsideRed;
+    }
+    if (AllVerticesInside(red, blueShape)) {
+        return ClipOutcome::RedInsideBlue;
+    }
+    if (operation != SolidOperation::BlueMinusRed && AllVerticesInside(blue, redShape)) {
+        return ClipOutcome::BlueInsideRed;
+    }
+    return std::nullopt;
+}
+
+bool ContainmentDecides(ClipOutcome containment, SolidOperation operation) {
+    switch (operation) {
+    case SolidOperation::Intersection:
+    case SolidOperation::Union:
+        return true;
+    case SolidOperation::RedMinusBlue:
+        return containment == ClipOutcome::RedInsideBlue;
+    case SolidOperation::BlueMinusRed:
+        return containment == ClipOutcome::BlueInsideRed;
+    }
+    return true;
+}
+
 SolidsIntersection CombineSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                  SolidOperation operation, FaceCandidates candidates) {
     SolidsIntersection run;
@@ -103,68 +154,45 @@ SolidsIntersection CombineSolids(const CPlaneObject& blue, const CPlaneObject& r
         std::iota(run.innerSources.begin(), run.innerSources.end(), 0);
         run.innerIsRed = isRed;
     };
-    // Blue minus red is empty when blue lies inside red, whatever the other test says
-    // (two equal solids lie inside each other).
-    const bool blueFirst = operation == SolidOperation::BlueMinusRed;
-    bool redInBlue = false;
-    bool blueInRed = blueFirst && AllVerticesInside(blue, *redShape);
-    if (!blueInRed) {
-        redInBlue = AllVerticesInside(red, *blueShape);
-        blueInRed = !blueFirst && !redInBlue && AllVerticesInside(blue, *redShape);
-    }
-    if (redInBlue || blueInRed) {
-        run.outcome = redInBlue ? ClipOutcome::RedInsideBlue : ClipOutcome::BlueInsideRed;
-        switch (operation) {
-        case SolidOperation::Intersection:
-            copyOf(redInBlue ? red : blue, redInBlue);
-            return run;
-        case SolidOperation::Union:
-            copyOf(redInBlue ? blue : red, !redInBlue);
-            return run;
-        case SolidOperation::RedMinusBlue:
-        case SolidOperation::BlueMinusRed:
-            // Nothing is left of the inner solid; the outer one less the inner is cut below.
-            if (redInBlue == (operation == SolidOperation::RedMinusBlue)) {
+    const std::optional<ClipOutcome> containment =
+        FindContainment(blue, red, *blueShape, *redShape, operation);
+    if (containment) {
+        run.outcome = *containment;
+        const bool redInBlue = *containment == ClipOutcome::RedInsideBlue;
+        if (ContainmentDecides(*containment, operation)) {
+            switch (operation) {
+            case SolidOperation::Intersection:
+                copyOf(redInBlue ? red : blue, redInBlue);
+                break;
+            case SolidOperation::Union:
+                copyOf(redInBlue ? blue : red, !redInBlue);
+                break;
+            case SolidOperation::RedMinusBlue:
+            case SolidOperation::BlueMinusRed:
+                // Nothing is left of the inner solid.
                 run.inner = std::make_unique<CPlaneObject>();
                 run.innerIsRed = redInBlue;
-                return run;
+                break;
             }
-            break;
+            return run;
         }
     }
     run.bluePieces = std::make_unique<CPlaneObject>();
     run.redPieces = std::make_unique<CPlaneObject>();
-    FacePass bluePass{blue, *redShape, *run.bluePieces, SharedFaces::FirstPass, &run.blueSources};
-    FacePass redPass{red, *blueShape, *run.redPieces, SharedFaces::SecondPass, &run.redSources};
-    // The solid a difference keeps gives its outside, the one it takes away its inside,
-    // turned.
-    const auto keeps = [](FacePass& pass) {
-        pass.part = FacePart::Outside;
-        pass.shared = SharedFaces::Opposed;
+    const auto passOf = [&](const CPlaneObject& source, const ClipperShape& clipper,
+                            CPlaneObject& destination, std::vector<int>* sources, bool isRed) {
+        const PassRule rule = PassRuleOf(operation, isRed);
+        FacePass pass{source, clipper, destination, rule.shared, sources};
+        pass.part = rule.part;
+        pass.turned = rule.turned;
+        return pass;
     };
-    const auto takesAway = [](FacePass& pass) {
-        pass.turned = true;
-        pass.shared = SharedFaces::Neither;
-    };
-    switch (operation) {
-    case SolidOperation::Intersection:
-        break;
-    case SolidOperation::Union:
-        bluePass.part = FacePart::Outside;
-        redPass.part = FacePart::Outside;
-        break;
-    case SolidOperation::RedMinusBlue:
-        keeps(redPass);
-        takesAway(bluePass);
-        break;
-    case SolidOperation::BlueMinusRed:
-        keeps(bluePass);
-        takesAway(redPass);
-        break;
-    }
+    const FacePass bluePass =
+        passOf(blue, *redShape, *run.bluePieces, &run.blueSources, false);
+    const FacePass redPass = passOf(red, *blueShape, *run.redPieces, &run.redSources, true);
     const FacePass passes[] = {bluePass, redPass};
     run.droppedChains = ClipFacesBySolid(passes);
-    if (!redInBlue && !blueInRed) {
+    if (!containment) {
         run.outcome = run.redPieces->m_Faces.empty() ? ClipOutcome::CutWithoutRedPieces
                                                      : ClipOutcome::CutWithRedPieces;
     }

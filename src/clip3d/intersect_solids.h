@@ -5,8 +5,10 @@
 // values) but touches no other shared state.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "clip3d/clip_faces.h" // FacePart, SharedFaces
 #include "clip3d/face_index.h" // FaceCandidates
 
 class CPlaneObject;
@@ -16,6 +18,17 @@ enum class ClipOutcome { RedInsideBlue, BlueInsideRed, CutWithRedPieces, CutWith
 
 // The set operations of a run. A difference takes the second solid named from the first.
 enum class SolidOperation { Intersection, Union, RedMinusBlue, BlueMinusRed };
+
+// How a run of the operation cuts one solid's faces: the part it keeps (inside the other
+// solid, or outside it), whether the kept pieces are turned (the inside of the solid a
+// difference takes away), and the rule for overlaps with coplanar faces of the other.
+struct PassRule {
+    FacePart part = FacePart::Inside;
+    bool turned = false;
+    SharedFaces shared = SharedFaces::FirstPass;
+};
+// Blue's faces are the run's first pass, red's the second.
+PassRule PassRuleOf(SolidOperation operation, bool redFaces);
 
 struct SolidsIntersection {
     ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
@@ -53,6 +66,17 @@ bool AllVerticesInside(const CPlaneObject& inner, const ClipperShape& outer);
 
 SolidsIntersection IntersectSolids(const CPlaneObject& blue, const CPlaneObject& red,
                                    FaceCandidates candidates = FaceCandidates::Indexed);
+
+// The containment tests of a run of the operation, in its order (red inside blue first,
+// blue inside red first for blue minus red, whose result is empty then whatever the other
+// test says): RedInsideBlue, BlueInsideRed, or none.
+std::optional<ClipOutcome> FindContainment(const CPlaneObject& blue, const CPlaneObject& red,
+                                           const ClipperShape& blueShape,
+                                           const ClipperShape& redShape, SolidOperation operation);
+// Whether a containment gives the run's result alone, no face cut: for the intersection and
+// the union always, for a difference when the solid it keeps lies inside the other (the
+// outer solid less the inner one is cut).
+bool ContainmentDecides(ClipOutcome containment, SolidOperation operation);
 
 // The run for any operation: the intersection as IntersectSolids. The union: after a
 // containment the outer solid, else the outside pieces of both solids. A difference: empty

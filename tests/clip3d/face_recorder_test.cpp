@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -33,15 +34,18 @@ struct Recorded {
 };
 
 // Face (0,0), (2,0), (2,2), (0,2) and section (1,1), (3,1), (3,3), (1,3), as the face
-// cutting passes them, recorded.
-Recorded OverlappingSquares() {
+// cutting passes them, recorded: their intersection, or for the outside part the face
+// minus the section.
+Recorded OverlappingSquares(FacePart part = FacePart::Inside) {
     Recorded out;
-    FaceRecorder recorder(out.steps, {}, "blue");
+    FaceRecorder recorder(out.steps, {}, "blue", part);
     Polygon_2D face;
     Polygon_2D section;
     Fill(face, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
     Fill(section, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
-    const std::unique_ptr<Polygon_2D> common(IntersectPolygons(&section, &face, &recorder));
+    const std::unique_ptr<Polygon_2D> common(
+        part == FacePart::Inside ? IntersectPolygons(&section, &face, &recorder)
+                                 : SubtractPolygons(&section, &face, &recorder));
     SplitIntoPieces(*common, &recorder);
     recorder.AddPlanarSteps();
     std::vector<Vector_2D> ring;
@@ -171,6 +175,54 @@ TEST(FaceRecorderWorkedExample, StepsCarryWhatThePictureShowsAfterThem) {
     const RecordedStep& last = steps.steps.back();
     EXPECT_EQ(last.fragments, 3);
     EXPECT_EQ(last.pieces, 1);
+}
+
+// The face minus the section walks the same crossings, keeps the face's stretches outside
+// the section and the section's inside the face, and names the crossings as the
+// intersection does: the face's boundary still enters the section at (2, 1).
+TEST(FaceRecorderWorkedExample, TheOutsideWalkKeepsTheStretchesOutsideTheSection) {
+    const Recorded recorded = OverlappingSquares(FacePart::Outside);
+    const FaceSteps& steps = recorded.steps;
+    std::vector<std::string> kept;
+    std::vector<std::string> headers;
+    for (const RecordedStep& step : steps.steps) {
+        if (step.text.rfind("Walk along", 0) == 0) {
+            headers.push_back(step.text);
+        }
+        const std::size_t colon = step.text.rfind(": kept");
+        if (colon != std::string::npos && colon + 6 == step.text.size()) {
+            kept.push_back(step.text);
+        }
+    }
+    EXPECT_EQ(headers,
+              (std::vector<std::string>{
+                  "Walk along the face's boundary: its stretches outside the section are kept",
+                  "Walk along the section's boundary: its stretches inside the face are kept "
+                  "(those along the face's boundary were taken by the face's walk)"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{
+                        "Face ring 1: face point P1 (0, 0) to face point P2 (2, 0), outside the "
+                        "section: kept",
+                        "Face ring 1: face point P2 (2, 0) to crossing 1 (2, 1), outside the "
+                        "section: kept",
+                        "Face ring 1: crossing 2 (1, 2) to face point P4 (0, 2), outside the "
+                        "section: kept",
+                        "Face ring 1: face point P4 (0, 2) to face point P1 (0, 0), outside the "
+                        "section: kept",
+                        "Section ring 1: section point S1 (1, 1) to crossing 1 (2, 1), inside "
+                        "the face: kept",
+                        "Section ring 1: crossing 2 (1, 2) to section point S1 (1, 1), inside "
+                        "the face: kept"}));
+    ASSERT_EQ(steps.crossings.size(), 2u);
+    EXPECT_TRUE(steps.crossings[0].entering);
+    EXPECT_FALSE(steps.crossings[1].entering);
+    EXPECT_NE(steps.steps[0].text.find("entering (derived)"), std::string::npos);
+    // One piece: the L the face keeps, six corners, (1, 1) among them.
+    using Points = std::vector<std::pair<double, double>>;
+    ASSERT_EQ(steps.pieces.size(), 1u);
+    Points piece = Coordinates(steps.pieces[0][0]);
+    std::sort(piece.begin(), piece.end());
+    EXPECT_EQ(piece, (Points{{0, 0}, {0, 2}, {1, 1}, {1, 2}, {2, 0}, {2, 1}}));
+    EXPECT_EQ(steps.steps.back().text, "Piece 1: 6 points");
 }
 
 // The plate with a square hole (blue) and a flat box (red) whose bottom face, at z = 0.5,

@@ -258,6 +258,91 @@ TEST_F(FaceStepsTest, RecordsAgreeWithThemselvesAndWithTheRun) {
     EXPECT_GT(chordTexts, 0);
 }
 
+// The points of a piece's rings (holes too), whichever way round they run.
+std::vector<Vector_3D> PointsOf(const CPlaneArea& face) {
+    std::vector<Vector_3D> points;
+    for (const Vector_3D* p : face.m_Vertices) {
+        points.push_back(*p);
+    }
+    for (const CPlaneArea* hole : face.m_Children) {
+        for (const Vector_3D* p : hole->m_Vertices) {
+            points.push_back(*p);
+        }
+    }
+    return points;
+}
+
+// Whether every point of a has one of b within the tolerance, and the other way round.
+bool SamePoints(const std::vector<Vector_3D>& a, const std::vector<Vector_3D>& b) {
+    const auto covered = [](const std::vector<Vector_3D>& from, const std::vector<Vector_3D>& in) {
+        return std::all_of(from.begin(), from.end(), [&](const Vector_3D& p) {
+            return std::any_of(in.begin(), in.end(),
+                               [&](const Vector_3D& q) { return Distance(p, q) < VEC_EPSILON; });
+        });
+    };
+    return a.size() == b.size() && covered(a, b) && covered(b, a);
+}
+
+// The union and both differences of the cube and the turned sphere: every face's record
+// lifts the pieces the run of that operation keeps of the face (found by the run's record
+// of sources), the outside part by the walk of the stretches outside the section.
+TEST_F(FaceStepsTest, RecordsOfEveryOperationLiftTheRunsPieces) {
+    const Baked baked = Bake(9, 2);
+    for (const SolidOperation operation :
+         {SolidOperation::Union, SolidOperation::RedMinusBlue, SolidOperation::BlueMinusRed}) {
+        SeedRandom(5);
+        const SolidsIntersection run = CombineSolids(*baked.blue, *baked.red, operation);
+        ASSERT_EQ(run.outcome, ClipOutcome::CutWithRedPieces);
+        int outsideWalks = 0;
+        for (const FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
+            const bool red = side == FaceSide::Red;
+            const CPlaneObject& solid = red ? *baked.red : *baked.blue;
+            const CPlaneObject& pieces = red ? *run.redPieces : *run.bluePieces;
+            const std::vector<int>& sources = red ? run.redSources : run.blueSources;
+            const PassRule rule = PassRuleOf(operation, red);
+            std::vector<int> withPiece;
+            const std::vector<int> cut =
+                CutFaces(*baked.blue, *baked.red, side, &withPiece, operation);
+            ASSERT_FALSE(cut.empty());
+            for (int index = 0; index < static_cast<int>(solid.m_Faces.size()); ++index) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(operation)) +
+                             (red ? " red face " : " blue face ") + std::to_string(index));
+                const FaceSteps steps =
+                    RecordFaceSteps(*baked.blue, *baked.red, side, index, operation);
+                ASSERT_TRUE(steps.valid);
+                EXPECT_EQ(steps.outsidePart, rule.part == FacePart::Outside);
+                EXPECT_EQ(steps.turned, rule.turned);
+                std::vector<std::vector<Vector_3D>> kept;
+                auto piece = pieces.m_Faces.begin();
+                for (const int source : sources) {
+                    if (source == index) {
+                        kept.push_back(PointsOf(**piece));
+                    }
+                    ++piece;
+                }
+                ASSERT_EQ(steps.lifted.size(), kept.size());
+                for (std::size_t p = 0; p < kept.size(); ++p) {
+                    std::vector<Vector_3D> lifted;
+                    for (const auto& ring : steps.lifted[p]) {
+                        lifted.insert(lifted.end(), ring.begin(), ring.end());
+                    }
+                    EXPECT_TRUE(SamePoints(lifted, kept[p])) << "piece " << p;
+                }
+                if (std::find(withPiece.begin(), withPiece.end(), index) != withPiece.end()) {
+                    EXPECT_FALSE(steps.lifted.empty());
+                }
+                for (const RecordedStep& step : steps.steps) {
+                    outsideWalks +=
+                        step.text == "Walk along the face's boundary: its stretches outside "
+                                     "the section are kept";
+                }
+            }
+        }
+        // The union walks the outside of both solids' faces, a difference of one solid's.
+        EXPECT_GT(outsideWalks, 0);
+    }
+}
+
 TEST_F(FaceStepsTest, AnIndexOutOfRangeIsNoRecord) {
     const Baked baked = Bake(9, 8);
     for (const int face : {-1, 6, 1000}) {

@@ -234,9 +234,7 @@ TEST(ClipOptions, ReadsTheOperation) {
     }
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"--red", "1", "--blue", "2", "--op", "Union"},
-          std::vector<std::string>{"--red", "1", "--blue", "2", "--op", ""},
-          std::vector<std::string>{"--red", "1", "--blue", "2", "--op", "union", "--explain",
-                                   "red:0"}}) {
+          std::vector<std::string>{"--red", "1", "--blue", "2", "--op", ""}}) {
         const cliptool::ParseResult r = ParseOptions(bad);
         EXPECT_FALSE(r.options.has_value());
         EXPECT_FALSE(r.error.empty());

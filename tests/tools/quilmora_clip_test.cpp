@@ -277,3 +277,45 @@ TEST(QuilmoraClipExplain, ListsTheCutFacesAfterTheKeysOfARun) {
     same.erase("clip_ms");
     EXPECT_EQ(after, same);
 }
+
+// --explain records the face as the operation cuts it: the union keeps the outside part
+// of red's faces, a difference the inside part of blue's, turned; cut_faces follows it.
+TEST(QuilmoraClipExplain, RecordsTheWalkOfTheChosenOperation) {
+    TempDir scratch;
+    TempDir out;
+    const std::vector<std::string> pair = {"--red",      "9",           "--blue",
+                                           "9",          "--blue-rot",  "37,23,61",
+                                           "--blue-pos", "0.3,0.9,0.2"};
+    const struct {
+        const char* op;
+        const char* face;
+        const char* part;
+        bool turned;
+    } cases[] = {{"union", "red:1", "outside", false},
+                 {"difference", "red:1", "outside", false},
+                 {"difference", "blue:2", "inside", true},
+                 {"intersection", "red:1", "inside", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + c.face);
+        const std::string json = out / "steps.json";
+        std::vector<std::string> args = pair;
+        args.insert(args.end(), {"--op", c.op, "--explain", c.face, "--explain-json", json});
+        const tooltest::ToolResult r = RunTool(args, scratch);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto run = nlohmann::ordered_json::parse(r.out);
+        EXPECT_FALSE(run.at("cut_faces").at("red").empty());
+        const auto steps = nlohmann::ordered_json::parse(tooltest::ReadText(json));
+        EXPECT_EQ(steps.at("operation"), run.at("operation"));
+        EXPECT_EQ(steps.at("kept_part"), c.part);
+        EXPECT_EQ(steps.at("turned"), c.turned);
+        EXPECT_EQ(steps.at("cut"), true);
+        const std::string header = std::string("Walk along the face's boundary: its stretches ") +
+                                   c.part + " the section are kept";
+        bool walked = false;
+        for (const auto& step : steps.at("steps")) {
+            walked = walked || step.at("text") == header;
+        }
+        EXPECT_TRUE(walked);
+        EXPECT_FALSE(steps.at("lifted").empty());
+    }
+}
