@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "clip3d/intersect_solids.h"
 #include "clipping.h"
 #include "model/solid.h"
@@ -19,10 +21,31 @@ CGLObject* AppendResultUnit(const CPlaneObject& pieces) {
 
 } // namespace
 
-ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out) {
+ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out,
+                       SolidOperation operation) {
     g_pResultRed = nullptr;
     g_pResultBlue = nullptr;
-    SolidsIntersection run = IntersectSolids(blue, red);
+    SolidsIntersection run = CombineSolids(blue, red, operation);
+    if (operation != SolidOperation::Intersection) {
+        std::unique_ptr<CPlaneObject> blueHalf = std::move(run.bluePieces);
+        std::unique_ptr<CPlaneObject> redHalf = std::move(run.redPieces);
+        if (run.inner != nullptr) {
+            // A containment decided it: the outer solid (union) or nothing (difference).
+            (run.innerIsRed ? redHalf : blueHalf) = std::move(run.inner);
+        }
+        for (std::unique_ptr<CPlaneObject>* half : {&blueHalf, &redHalf}) {
+            if (*half == nullptr) {
+                *half = std::make_unique<CPlaneObject>();
+            }
+        }
+        if (blueHalf->m_Faces.empty() && redHalf->m_Faces.empty()) {
+            return run.outcome;
+        }
+        out.TakeOver(*blueHalf);
+        g_pResultRed = AppendResultUnit(out);
+        g_pResultBlue = AppendResultUnit(*redHalf);
+        return run.outcome;
+    }
     if (run.inner != nullptr) {
         out.TakeOver(*run.inner);
         return run.outcome;

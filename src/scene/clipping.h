@@ -35,19 +35,31 @@ class CHeadlessView : public CSceneView {
 // takes blue's pieces, and units holding copies of blue's pieces and, when there are
 // any, of red's are appended to g_ObjectList and named by g_pResultRed / g_pResultBlue
 // (both cleared first). out is expected empty. Returns which way it went.
-ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out);
+//
+// The other operations (CombineSolids) are shown the same way, as the two halves of their
+// result: the first unit holds the faces blue gives it, the second those red gives it,
+// and both are made whenever the result has a face, even where one half has none (the
+// union after a containment is the outer solid whole, and the inner solid gives nothing;
+// out then takes blue's half). A result without a face (a difference of a solid lying
+// inside the other) makes no unit.
+ClipOutcome ClipSolids(CPlaneObject& blue, CPlaneObject& red, CPlaneObject& out,
+                       SolidOperation operation = SolidOperation::Intersection);
 
 // What a Start Clipping run did: the driver's outcome and the wall time of baking both
 // units and clipping them, in milliseconds (the wait before the run not counted).
 struct ClipRunReport {
     ClipOutcome outcome = ClipOutcome::CutWithRedPieces;
     double milliseconds = 0.0;
+    SolidOperation operation = SolidOperation::Intersection;
 };
 
-// The Start Clipping command: acts only on a scene of exactly two units. Returns nothing
-// when it did not act or a unit had no solid to clip. After a cut (either Cut outcome)
-// it keeps the two baked solids as the latest cut run; otherwise it forgets any.
-std::optional<ClipRunReport> StartClipping(CSceneView* view);
+// The Start Clipping command: acts only on a scene of exactly two units, running the
+// operation. Returns nothing when it did not act or a unit had no solid to clip. After a
+// run that cut faces (either Cut outcome, or a containment that leaves a difference to
+// cut: ContainmentDecides) it keeps the two baked solids as the latest cut run; otherwise
+// it forgets any.
+std::optional<ClipRunReport> StartClipping(
+    CSceneView* view, SolidOperation operation = SolidOperation::Intersection);
 
 // The baked solids of the latest run that cut the pair, kept from that run until the
 // next ResetScene or ClearScene, so that the window can show the run face by face. Their
@@ -67,6 +79,7 @@ struct CutRun {
     Placement redPlacement;
     Placement bluePlacement;
     unsigned serial = 0; // one more for every kept run: tells one run from the next
+    SolidOperation operation = SolidOperation::Intersection;
 };
 // Null before a cut run and after a reset.
 const CutRun* LatestCutRun();

@@ -50,14 +50,17 @@ class Stand {
 struct LiveClipper::Job {
     Placement red;
     Placement blue;
+    SolidOperation operation = SolidOperation::Intersection;
 };
 
-std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, const CGLObject& blue) {
+std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, const CGLObject& blue,
+                                                      SolidOperation operation) {
     if (red.m_pSolid == nullptr || blue.m_pSolid == nullptr) {
         return nullptr;
     }
     const auto start = std::chrono::steady_clock::now();
-    if (!PlacedBox(red).Intersects(PlacedBox(blue))) {
+    if (operation == SolidOperation::Intersection &&
+        !PlacedBox(red).Intersects(PlacedBox(blue))) {
         // Apart: what the run would say (no piece either way, an empty common part),
         // without baking and clipping them.
         auto part = std::make_unique<LiveCommonPart>();
@@ -73,8 +76,9 @@ std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, cons
     }
     const std::unique_ptr<CPlaneObject> bakedRed(red.BakeToWorld());
     const std::unique_ptr<CPlaneObject> bakedBlue(blue.BakeToWorld());
-    SolidsIntersection run = IntersectSolids(*bakedBlue, *bakedRed);
+    SolidsIntersection run = CombineSolids(*bakedBlue, *bakedRed, operation);
     auto part = std::make_unique<LiveCommonPart>();
+    part->operation = operation;
     part->milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     part->outcome = run.outcome;
@@ -109,7 +113,7 @@ LiveClipper::~LiveClipper() {
     Stop();
 }
 
-bool LiveClipper::Request(const CGLObject& red, const CGLObject& blue) {
+bool LiveClipper::Request(const CGLObject& red, const CGLObject& blue, SolidOperation operation) {
     if (red.m_pSolid == nullptr || blue.m_pSolid == nullptr || red.m_pParent != nullptr ||
         blue.m_pParent != nullptr) {
         return false;
@@ -118,7 +122,7 @@ bool LiveClipper::Request(const CGLObject& red, const CGLObject& blue) {
     if (m_bRunning) {
         return false;
     }
-    m_pJob = std::make_unique<Job>(Job{Placement(red), Placement(blue)});
+    m_pJob = std::make_unique<Job>(Job{Placement(red), Placement(blue), operation});
     m_bRunning = true;
     if (!m_Thread.joinable()) {
         m_bEnd = false;
@@ -141,7 +145,7 @@ void LiveClipper::Work() {
         try {
             const Stand red(job->red);
             const Stand blue(job->blue);
-            part = ClipPairWhereItStands(red.Unit(), blue.Unit());
+            part = ClipPairWhereItStands(red.Unit(), blue.Unit(), job->operation);
         } catch (const std::exception&) {
             // A run that gives up leaves an empty result rather than ending the program.
             part = std::make_shared<LiveCommonPart>();

@@ -25,17 +25,22 @@ class CGLObject;
 // and the wall time of baking both units and clipping them.
 struct LiveCommonPart {
     ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
+    SolidOperation operation = SolidOperation::Intersection; // the result is that operation's
     std::unique_ptr<CGLObject> unit; // null when the run failed
     std::size_t faces = 0;
     double milliseconds = 0.0;
 };
 
-// Bakes red and blue where they stand and clips them (IntersectSolids, blue first as Start
-// Clipping passes them), on the calling thread, drawing from its random state. Null when a
-// unit has no solid. Where boxes round the two placed solids do not meet, the answer is
-// the run's for solids apart (CutWithoutRedPieces, no faces) at once: nothing is baked or
-// clipped, and nothing is drawn.
-std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, const CGLObject& blue);
+// Bakes red and blue where they stand and clips them (CombineSolids with the operation,
+// blue first as Start Clipping passes them), on the calling thread, drawing from its random
+// state; the unit holds the result's faces, those blue gives first. Null when a unit has
+// no solid. For the intersection, where boxes round the two placed solids do not meet, the
+// answer is the run's for solids apart (CutWithoutRedPieces, no faces) at once: nothing
+// is baked or clipped, and nothing is drawn (the other operations keep whole solids there,
+// which are baked and cut as usual).
+std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(
+    const CGLObject& red, const CGLObject& blue,
+    SolidOperation operation = SolidOperation::Intersection);
 
 class LiveClipper {
   public:
@@ -47,7 +52,8 @@ class LiveClipper {
     // Starts a clip of red and blue as they stand now, unless a clip is still running
     // (the tick is skipped) or a unit has no solid or sits inside another unit. True when
     // the clip was started.
-    bool Request(const CGLObject& red, const CGLObject& blue);
+    bool Request(const CGLObject& red, const CGLObject& blue,
+                 SolidOperation operation = SolidOperation::Intersection);
     // The latest finished clip, or null before the first one (and after Stop).
     std::shared_ptr<const LiveCommonPart> Latest() const;
     // How many clips have finished since the clipper was made: a new value means a new

@@ -26,7 +26,7 @@ void CSceneView::PauseBeforeClipping() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-std::optional<ClipRunReport> StartClipping(CSceneView* view) {
+std::optional<ClipRunReport> StartClipping(CSceneView* view, SolidOperation operation) {
     if (g_ObjectList.size() != 2 || g_pRedUnit == nullptr || g_pBlueUnit == nullptr) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
     CPlaneObject out;
     std::optional<ClipRunReport> report;
     if (red != nullptr && blue != nullptr) {
-        report = ClipRunReport{ClipSolids(*blue, *red, out), 0.0};
+        report = ClipRunReport{ClipSolids(*blue, *red, out, operation), 0.0, operation};
         report->milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -85,12 +85,15 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view) {
         g_pBlueUnit->m_Velocity = g_pBlueUnit->m_Spin = zero;
     }
 
-    if (report && (report->outcome == ClipOutcome::CutWithRedPieces ||
-                   report->outcome == ClipOutcome::CutWithoutRedPieces)) {
+    const bool cut = report && (report->outcome == ClipOutcome::CutWithRedPieces ||
+                                report->outcome == ClipOutcome::CutWithoutRedPieces ||
+                                !ContainmentDecides(report->outcome, operation));
+    if (cut) {
         // The pair's units may be deleted (a merge) while the solids are kept.
         red->m_pUnit = blue->m_pUnit = nullptr;
-        s_LatestCutRun = std::make_unique<CutRun>(
-            CutRun{std::move(red), std::move(blue), redPlacement, bluePlacement, ++s_CutRuns});
+        s_LatestCutRun = std::make_unique<CutRun>(CutRun{std::move(red), std::move(blue),
+                                                         redPlacement, bluePlacement,
+                                                         ++s_CutRuns, operation});
     }
 
     if (view != nullptr) {

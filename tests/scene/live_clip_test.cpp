@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "clip3d/intersect_solids.h"
@@ -29,18 +30,22 @@ std::unique_ptr<CGLObject> Unit(int code, float y, double scale = 1.0) {
 }
 
 // Every face's ring, point by point.
-std::vector<std::vector<float>> Rings(const CGLObject* unit) {
+std::vector<std::vector<float>> Rings(const CPlaneObject* solid) {
     std::vector<std::vector<float>> rings;
-    if (unit == nullptr || unit->m_pSolid == nullptr) {
+    if (solid == nullptr) {
         return rings;
     }
-    for (const CPlaneArea* face : unit->m_pSolid->m_Faces) {
+    for (const CPlaneArea* face : solid->m_Faces) {
         std::vector<float>& ring = rings.emplace_back();
         for (const Vector_3D* v : face->m_Vertices) {
             ring.insert(ring.end(), {v->x, v->y, v->z});
         }
     }
     return rings;
+}
+
+std::vector<std::vector<float>> Rings(const CGLObject* unit) {
+    return Rings(unit != nullptr ? unit->m_pSolid : nullptr);
 }
 
 // The clip on this thread, its draws taken back.
@@ -127,6 +132,41 @@ TEST(LiveClipper, AnswersSolidsApartWithoutClippingThem) {
                  {&run.inner, &run.bluePieces, &run.redPieces}) {
                 EXPECT_TRUE(*pieces == nullptr || (*pieces)->m_Faces.empty());
             }
+        }
+    }
+}
+
+// With another operation the live clip is that operation's result: the faces of
+// CombineSolids on the pair baked where it stands, blue's first, even for solids apart
+// (whose union and difference keep whole solids).
+TEST(LiveClipper, FollowsTheOperation) {
+    const struct {
+        const char* name;
+        float redY, blueY;
+    } placements[] = {{"cut", -0.4f, 0.5f}, {"apart", -3.0f, 3.0f}};
+    for (const auto& p : placements) {
+        for (const SolidOperation operation :
+             {SolidOperation::Union, SolidOperation::RedMinusBlue, SolidOperation::BlueMinusRed}) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(static_cast<int>(operation)));
+            const std::unique_ptr<CGLObject> red = Unit(1, p.redY);
+            const std::unique_ptr<CGLObject> blue = Unit(2, p.blueY);
+            LiveClipper clipper;
+            ASSERT_TRUE(clipper.Request(*red, *blue, operation));
+            clipper.Wait();
+            const std::shared_ptr<const LiveCommonPart> live = clipper.Latest();
+            ASSERT_NE(live, nullptr);
+            EXPECT_EQ(live->operation, operation);
+            const std::unique_ptr<CPlaneObject> bakedRed(red->BakeToWorld());
+            const std::unique_ptr<CPlaneObject> bakedBlue(blue->BakeToWorld());
+            const SolidsIntersection run = CombineSolids(*bakedBlue, *bakedRed, operation);
+            std::vector<std::vector<float>> expected;
+            for (const CPlaneObject* pieces : {run.bluePieces.get(), run.redPieces.get()}) {
+                const auto rings = Rings(pieces);
+                expected.insert(expected.end(), rings.begin(), rings.end());
+            }
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(Rings(live->unit.get()), expected);
+            EXPECT_EQ(live->faces, expected.size());
         }
     }
 }

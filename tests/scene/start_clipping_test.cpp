@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "geometry/random.h"
+#include "clip3d/intersect_solids.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
@@ -296,6 +299,123 @@ TEST_F(StartClippingTest, ReportsNothingWhenThePairHasNoSolid) {
     EXPECT_FALSE(StartClipping(&view).has_value());
     EXPECT_EQ(g_pResultRed, nullptr);
     EXPECT_EQ(g_ObjectList.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+double VolumeOf(const CGLObject* unit) {
+    return unit != nullptr && unit->m_pSolid != nullptr ? checks::EnclosedVolume(*unit->m_pSolid)
+                                                        : 0.0;
+}
+
+// The volume of the engine's result of the operation on the pair as it stands.
+double EngineVolume(SolidOperation operation) {
+    const BakedPair baked = BakePairToWorld(*g_pRedUnit, *g_pBlueUnit);
+    const SolidsIntersection run = CombineSolids(*baked.blue, *baked.red, operation);
+    double volume = 0.0;
+    for (const std::unique_ptr<CPlaneObject>* part : {&run.inner, &run.bluePieces, &run.redPieces}) {
+        if (*part != nullptr) {
+            volume += checks::EnclosedVolume(**part);
+        }
+    }
+    return volume;
+}
+
+// Start Clipping with each operation shows that operation's result as two halves (the
+// first holds what blue gives it, the second what red gives), which drift apart and
+// merge as the common part's do; a result with no face makes no unit. The volume on
+// screen is the engine's, and the baked pair is kept for Step by Step where faces were cut.
+TEST_F(StartClippingTest, EachOperationShowsItsResultAsTwoHalves) {
+    struct Case {
+        const char* name;
+        int redCode;
+        float redY;
+        int blueCode;
+        float blueY;
+        SolidOperation operation;
+        ClipOutcome outcome;
+        std::size_t units; // right after the run
+        bool cutRunKept;
+    } cases[] = {
+        {"union, cut", 9, -0.6f, 1, 0.4f, SolidOperation::Union, ClipOutcome::CutWithRedPieces, 4,
+         true},
+        {"red minus blue, cut", 9, -0.6f, 1, 0.4f, SolidOperation::RedMinusBlue,
+         ClipOutcome::CutWithRedPieces, 4, true},
+        {"blue minus red, cut", 9, -0.6f, 1, 0.4f, SolidOperation::BlueMinusRed,
+         ClipOutcome::CutWithRedPieces, 4, true},
+        // The octahedron lies inside the sphere.
+        {"union, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::Union,
+         ClipOutcome::RedInsideBlue, 4, false},
+        {"red minus blue, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::RedMinusBlue,
+         ClipOutcome::RedInsideBlue, 2, false},
+        {"blue minus red, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::BlueMinusRed,
+         ClipOutcome::RedInsideBlue, 4, true},
+        {"union, apart", 9, -3.0f, 8, 3.0f, SolidOperation::Union, ClipOutcome::CutWithRedPieces,
+         4, true},
+        {"red minus blue, apart", 9, -3.0f, 8, 3.0f, SolidOperation::RedMinusBlue,
+         ClipOutcome::CutWithRedPieces, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearScene();
+        SeedRandom(4);
+        MakePair(c.redCode, c.redY, c.blueCode, c.blueY);
+        if (c.redY == 0.0f) {
+            g_pRedUnit->m_Rotation[0] = g_pRedUnit->m_Rotation[1] = 0;
+            g_pBlueUnit->m_Rotation[2] = 0;
+        }
+        const double expected = EngineVolume(c.operation);
+        const double intersection = EngineVolume(SolidOperation::Intersection);
+        const double redVolume = checks::EnclosedVolume(*g_pRedUnit->m_pSolid);
+        const double blueVolume = checks::EnclosedVolume(*g_pBlueUnit->m_pSolid);
+        CHeadlessView view;
+        view.m_bPlaying = 1;
+        const std::optional<ClipRunReport> report = StartClipping(&view, c.operation);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->operation, c.operation);
+        EXPECT_EQ(report->outcome, c.outcome);
+        EXPECT_EQ(view.m_bPlaying, 1);
+        ASSERT_EQ(g_ObjectList.size(), c.units);
+        ASSERT_EQ(LatestCutRun() != nullptr, c.cutRunKept);
+        if (c.cutRunKept) {
+            EXPECT_EQ(LatestCutRun()->operation, c.operation);
+        }
+        const double shown = VolumeOf(g_pResultRed) + VolumeOf(g_pResultBlue);
+        EXPECT_NEAR(shown, expected, 1e-9 * std::max(1.0, expected));
+        // What each operation keeps, from the volumes of the solids and their common part.
+        const double byFormula = c.operation == SolidOperation::Union ? redVolume + blueVolume -
+                                                                            intersection
+                                 : c.operation == SolidOperation::RedMinusBlue
+                                     ? redVolume - intersection
+                                     : blueVolume - intersection;
+        EXPECT_NEAR(shown, byFormula, 1e-4 * std::max(1.0, byFormula));
+        if (c.units == 2) {
+            EXPECT_EQ(g_pResultRed, nullptr);
+            EXPECT_EQ(g_pResultBlue, nullptr);
+            EXPECT_EQ(g_pRedUnit->m_Velocity.y, 0.05f); // the pair goes on moving
+            continue;
+        }
+        // Each half holds faces of its own solid only: the union's, the kept solid's
+        // outside and the other's turned inside, by colour.
+        for (const CGLObject* half : {g_pResultRed, g_pResultBlue}) {
+            // The first half's faces are blue's (diffuse 0, 0, 1), the second's red's.
+            const int own = half == g_pResultRed ? 2 : 0;
+            for (const CPlaneArea* face : half->m_pSolid->m_Faces) {
+                EXPECT_EQ(face->m_Material.m_Diffuse[own], 1.0f);
+                EXPECT_EQ(face->m_Material.m_Diffuse[2 - own], 0.0f);
+            }
+        }
+        int ticks = 0;
+        while (g_ObjectList.size() == 4 && ticks < 1000) {
+            TimerStep();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 121);
+        ASSERT_EQ(g_ObjectList.size(), 1u);
+        EXPECT_NEAR(VolumeOf(g_ObjectList.front()), expected, 1e-9 * std::max(1.0, expected));
+    }
 }
 
 } // namespace
