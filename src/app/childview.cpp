@@ -282,7 +282,7 @@ void CChildView::OnTimer() {
         Step();
         if (ShowsLiveCommonPart()) {
             // Skipped while the previous clip runs; the frame shows the latest finished one.
-            m_Live.Request(*g_pRedUnit, *g_pBlueUnit);
+            m_Live.Request(*g_pRedUnit, *g_pBlueUnit, m_Operation);
         }
         RenderScene();
         NotifyStateChanged(); // a merge may have removed the frozen pair
@@ -472,7 +472,7 @@ void CChildView::OnStartClipping() {
     if (m_bClipping) {
         NotifyStateChanged();
     }
-    const std::optional<ClipRunReport> report = StartClipping(this);
+    const std::optional<ClipRunReport> report = StartClipping(this, m_Operation);
     m_bClipping = false;
     ReturnFreedMemory(); // what the run's workers built and released
     if (report) {
@@ -558,26 +558,50 @@ bool CChildView::ExportApplies() const {
     return CommonPartExportApplies();
 }
 
+std::optional<SolidOperation> CChildView::ShownOperation() const {
+    const bool freshPair = g_ObjectList.size() == 2 && g_pBlueUnit != nullptr &&
+                           g_pBlueUnit->m_bTransparent == 0;
+    if (!m_LastRun || g_ObjectList.empty() || freshPair) {
+        return std::nullopt;
+    }
+    return m_LastRun->operation;
+}
+
+void CChildView::SetOperation(SolidOperation operation) {
+    if (operation == m_Operation) {
+        emit StateChanged();
+        return;
+    }
+    m_Operation = operation;
+    // The live frame shows the latest clip, of the operation before, until the next one.
+    emit ChoicesChanged();
+    NotifyStateChanged();
+}
+
 void CChildView::OnExportCommonPart() {
     // Taken before any dialog: the timer goes on meanwhile and may merge the results.
-    const std::optional<CommonPart> part = TakeCommonPart();
+    const SolidOperation operation = ShownOperation().value_or(SolidOperation::Intersection);
+    const std::optional<CommonPart> part = TakeCommonPart(operation);
     if (!part) {
         emit StatusMessage(WhyNotNow(ClipCommand::Export));
         return;
     }
-    const QString title = QStringLiteral("Export Common Part");
+    const QString title = ExportTitle();
+    const QString noun = QString::fromStdString(ResultNoun(operation));
     if (part->mesh.faces.empty()) {
-        QMessageBox::warning(window(), title, QStringLiteral("The common part has no faces."));
+        QMessageBox::warning(window(), title, QStringLiteral("The %1 has no faces.").arg(noun));
         return;
     }
     if (!part->check.closed) {
         const QString question =
             part->check.boundaryEdges > 0
-                ? QStringLiteral("The common part is not closed (%1 boundary edges). Export "
+                ? QStringLiteral("The %1 is not closed (%2 boundary edges). Export "
                                  "it anyway?")
+                      .arg(noun)
                       .arg(part->check.boundaryEdges)
-                : QStringLiteral("The common part is not closed (%1 edges whose faces "
+                : QStringLiteral("The %1 is not closed (%2 edges whose faces "
                                  "disagree on the way round). Export it anyway?")
+                      .arg(noun)
                       .arg(part->check.misorientedEdges);
         if (!ConfirmOpenExport(question)) {
             return;
@@ -594,20 +618,28 @@ void CChildView::OnExportCommonPart() {
         QMessageBox::warning(window(), title, QString::fromStdString(name.problem));
         return;
     }
-    const std::string problem = WriteCommonPart(name.path, CommonPartText(*part, *name.format));
+    const std::string problem =
+        WriteCommonPart(name.path, CommonPartText(*part, *name.format, operation));
     if (!problem.empty()) {
         QMessageBox::warning(window(), title,
-                             QStringLiteral("The common part was not exported: %1.")
-                                 .arg(QFile::decodeName(QByteArray::fromStdString(problem))));
+                             QStringLiteral("The %1 was not exported: %2.")
+                                 .arg(noun, QFile::decodeName(QByteArray::fromStdString(problem))));
         return;
     }
     m_ExportFolder = QFileInfo(path).absolutePath();
     emit ChoicesChanged();
-    emit StatusMessage(QStringLiteral("Exported the common part to %1").arg(path));
+    emit StatusMessage(QStringLiteral("Exported the %1 to %2").arg(noun, path));
+}
+
+QString CChildView::ExportTitle() const {
+    const SolidOperation operation = ShownOperation().value_or(SolidOperation::Intersection);
+    return operation == SolidOperation::Intersection
+               ? QStringLiteral("Export Common Part")
+               : QStringLiteral("Export %1").arg(QLatin1String(OperationTitle(operation)));
 }
 
 QString CChildView::ChooseExportPath() {
-    QFileDialog dialog(window(), QStringLiteral("Export Common Part"));
+    QFileDialog dialog(window(), ExportTitle());
     PrepareFileDialog(dialog, m_ExportFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = {QStringLiteral("Wavefront OBJ (*.obj)"),
@@ -622,7 +654,8 @@ QString CChildView::ChooseExportPath() {
         const qsizetype index = filters.indexOf(f);
         dialog.setDefaultSuffix(QLatin1String(kSuffixes[index >= 0 ? index : 0]));
     });
-    dialog.selectFile(QStringLiteral("common_part.obj"));
+    dialog.selectFile(QString::fromStdString(
+        ExportFileName(ShownOperation().value_or(SolidOperation::Intersection))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }
@@ -669,7 +702,7 @@ QString CChildView::ChooseImagePath() {
 }
 
 bool CChildView::ConfirmOpenExport(const QString& question) {
-    return QMessageBox::question(window(), QStringLiteral("Export Common Part"), question,
+    return QMessageBox::question(window(), ExportTitle(), question,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
@@ -679,13 +712,14 @@ std::string CChildView::StateText() const {
     facts.clipping = m_bClipping;
     facts.liveMode = m_bLive && !ShowsLiveCommonPart();
     facts.slowMotion = m_bSlowMotion;
+    facts.operation = m_Operation;
     if (facts.units > 0 && m_PairNumber > 0) {
         facts.seed = m_PairSeed;
         facts.pairNumber = m_PairNumber;
     }
     if (ShowsLiveCommonPart()) {
         if (const std::shared_ptr<const LiveCommonPart> part = m_Live.Latest()) {
-            facts.live = LiveClipFacts{part->faces, part->milliseconds};
+            facts.live = LiveClipFacts{part->faces, part->milliseconds, part->operation};
         }
     }
     return StatePaneText(facts);
@@ -706,10 +740,21 @@ QString CChildView::WhyNotNow(ClipCommand command) const {
     if (units == 2 && g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 0) {
         return QStringLiteral("Clip a pair first (Enter)");
     }
+    const SolidOperation shown = ShownOperation().value_or(SolidOperation::Intersection);
+    if (command == ClipCommand::StepByStep && (units == 4 || units == 1)) {
+        // A union of a solid inside the other is the outer one, whole.
+        return QStringLiteral("The run cut no face, one solid lies inside the other: press "
+                              "Space for a new pair");
+    }
     if (units == 1) {
         // Merged: export and Step by Step still apply; the solids are gone.
         return QStringLiteral("The solids were removed when the halves merged: press Space for a "
                               "new pair");
+    }
+    if (shown != SolidOperation::Intersection) {
+        // Only a difference leaves nothing.
+        return QStringLiteral("%1 left nothing: press Space for a new pair")
+            .arg(QLatin1String(OperationTitle(shown)));
     }
     return QStringLiteral(
         "Only a run that cuts both solids leaves a common part: press Space for a new pair");

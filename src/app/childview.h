@@ -61,6 +61,13 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     // Export Common Part applies to the clipped and merged scenes.
     bool ExportApplies() const;
 
+    // Edit > Operation: the set operation the next Start Clipping (and the live clip)
+    // makes; Intersection, the common part, at start.
+    SolidOperation Operation() const { return m_Operation; }
+    // The operation of the result the scene shows (the clipped and merged scenes, a run
+    // that left nothing), which may differ from the chosen one; none for a fresh pair.
+    std::optional<SolidOperation> ShownOperation() const;
+
     // The status bar's state text for the scene as it is now.
     std::string StateText() const;
 
@@ -119,6 +126,9 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void SetShowSolids(bool show);
     void SetSlowMotion(bool slow);
     void SetLiveCommonPart(bool on);
+    // A result on screen stays as its run made it: the next Start Clipping makes the new
+    // operation, and the state pane says so meanwhile.
+    void SetOperation(SolidOperation operation);
     // Asks before an open mesh, then for the file; writes it or says why it could not.
     // Ignored outside the clipped and merged scenes.
     void OnExportCommonPart();
@@ -148,8 +158,8 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void StateChanged();
     // A message for the status bar (after an export).
     void StatusMessage(const QString& text);
-    // A shape chosen, a solid opened or a dialog's folder changed: what is remembered
-    // between runs.
+    // A shape or an operation chosen, a solid opened or a dialog's folder changed: what is
+    // remembered between runs.
     void ChoicesChanged();
 
   protected:
@@ -187,12 +197,15 @@ class CChildView : public QOpenGLWidget, public CSceneView {
     void DrawLiveFrame();
     // Before a reset command builds a pair: which pair of the seed it is, for the pane.
     void NotePairSeed();
+    // The title of the export dialogs: "Export Common Part", "Export Union", ...
+    QString ExportTitle() const;
 
     QTimer m_Timer;
     bool m_bGLReady = false;
     bool m_bFailureChecked = false;
     bool m_bShowSolids = true;
     bool m_bSlowMotion = false;
+    SolidOperation m_Operation = SolidOperation::Intersection;
     // The latest clipping run of the current pair, for the state pane.
     std::optional<ClipRunFacts> m_LastRun;
     bool m_bEnterIgnored = false;

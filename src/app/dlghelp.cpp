@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include <cstdio>
@@ -41,6 +42,10 @@ const char* const g_HelpRows[] = {
     "Left / Right :Step by Step: one step back / on",
     "Shift + Left / Right :Step by Step: start / end of the phase",
     "Home        :Step by Step: fit the picture again",
+    "Ctrl + 1    :Operation: Intersection",
+    "Ctrl + 2    :Operation: Union",
+    "Ctrl + 3    :Operation: Red minus Blue",
+    "Ctrl + 4    :Operation: Blue minus Red",
     "",
 };
 
@@ -292,5 +297,12 @@ void CDlgHelp::ExecuteSelected() {
         view->OnOpenBlueSolid();
     } else if (key == QLatin1String("Ctrl + Shift + S")) {
         view->OnSaveImage();
+    } else {
+        // Ctrl + 1 to Ctrl + 4: the operations in the order of the Edit > Operation menu.
+        for (std::size_t i = 0; i < std::size(kOperations); ++i) {
+            if (key == QStringLiteral("Ctrl + %1").arg(i + 1)) {
+                view->SetOperation(kOperations[i]);
+            }
+        }
     }
 }

@@ -67,14 +67,43 @@ bool CommonPartExportApplies() {
     return IsClipped() || IsMerged();
 }
 
-std::optional<CommonPart> TakeCommonPart() {
+std::string ResultNoun(SolidOperation operation) {
+    switch (operation) {
+    case SolidOperation::Intersection:
+        break;
+    case SolidOperation::Union:
+        return "union";
+    case SolidOperation::RedMinusBlue:
+        return "difference red minus blue";
+    case SolidOperation::BlueMinusRed:
+        return "difference blue minus red";
+    }
+    return "common part";
+}
+
+std::string ExportFileName(SolidOperation operation) {
+    switch (operation) {
+    case SolidOperation::Intersection:
+        break;
+    case SolidOperation::Union:
+        return "union.obj";
+    case SolidOperation::RedMinusBlue:
+        return "red_minus_blue.obj";
+    case SolidOperation::BlueMinusRed:
+        return "blue_minus_red.obj";
+    }
+    return "common_part.obj";
+}
+
+std::optional<CommonPart> TakeCommonPart(SolidOperation operation) {
     std::vector<mesh::MeshGroup> groups;
     if (IsClipped()) {
         // The first result unit holds the blue pieces; the names are the clipping tool's.
         groups.push_back({"result_red", &g_pResultRed->m_pSolid->m_Faces});
         groups.push_back({"result_blue", &g_pResultBlue->m_pSolid->m_Faces});
     } else if (IsMerged()) {
-        groups.push_back({"common_part", &g_pResultRed->m_pSolid->m_Faces});
+        const std::string file = ExportFileName(operation);
+        groups.push_back({file.substr(0, file.size() - 4), &g_pResultRed->m_pSolid->m_Faces});
     } else {
         return std::nullopt;
     }
@@ -84,8 +113,9 @@ std::optional<CommonPart> TakeCommonPart() {
     return part;
 }
 
-std::string CommonPartText(const CommonPart& part, MeshFormat format) {
-    const std::string about = "Quilmora common part in the clipping run's world coordinates";
+std::string CommonPartText(const CommonPart& part, MeshFormat format, SolidOperation operation) {
+    const std::string about =
+        "Quilmora " + ResultNoun(operation) + " in the clipping run's world coordinates";
     switch (format) {
     case MeshFormat::Obj:
         return mesh::ObjText(

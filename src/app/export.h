@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "clip3d/intersect_solids.h" // SolidOperation
 #include "mesh/result_mesh.h"
 
 enum class MeshFormat { Obj, Off, Stl };
@@ -36,11 +37,22 @@ struct CommonPart {
     mesh::MeshCheck check;
 };
 
-// The common part of the scene as it is now; none where CommonPartExportApplies is false.
-std::optional<CommonPart> TakeCommonPart();
+// What the texts call the result of a run of the operation: "common part", "union",
+// "difference red minus blue", "difference blue minus red".
+std::string ResultNoun(SolidOperation operation);
+// The name the export dialog offers: "common_part.obj", "union.obj", "red_minus_blue.obj",
+// "blue_minus_red.obj"; the merged unit's group in an OBJ file is that name without the
+// extension.
+std::string ExportFileName(SolidOperation operation);
+
+// The result of the scene as it is now, the run's of the operation: the common part, or
+// the union or difference the run made (its two halves before the merge); none where
+// CommonPartExportApplies is false.
+std::optional<CommonPart> TakeCommonPart(SolidOperation operation = SolidOperation::Intersection);
 
 // The whole file, text or (STL) binary.
-std::string CommonPartText(const CommonPart& part, MeshFormat format);
+std::string CommonPartText(const CommonPart& part, MeshFormat format,
+                           SolidOperation operation = SolidOperation::Intersection);
 
 // Writes the file under a temporary name beside it and renames it into place; on failure
 // nothing is left behind and the reason comes back in one line. Empty on success.

@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include <QAction>
+#include <QActionGroup>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <iterator>
 
 #include "aboutdlg.h"
 #include "childview.h"
@@ -24,6 +26,7 @@
 #include "scene/scene.h"
 #include "settings.h"
 #include "shape_menus.h"
+#include "state_pane.h"
 #include "step_dock.h"
 
 CMainFrame::CMainFrame(CChildView* view) {
@@ -128,6 +131,30 @@ void CMainFrame::CreateActions() {
     m_pNextScene = NewAction(QStringLiteral("actionNextScene"), QStringLiteral("Next Scene"));
     m_pNextScene->setShortcut(QKeySequence(Qt::Key_Right));
     connect(m_pNextScene, &QAction::triggered, m_wndView, &CChildView::OnNextScene);
+
+    // Edit > Operation: what Start Clipping makes, Ctrl+1 to Ctrl+4.
+    auto* operations = new QActionGroup(this);
+    operations->setExclusive(true);
+    const char* const names[] = {"Intersection", "Union", "RedMinusBlue", "BlueMinusRed"};
+    const char* const prompts[] = {"the common part of the two solids",
+                                   "the union of the two solids",
+                                   "the red solid less the blue one",
+                                   "the blue solid less the red one"};
+    for (std::size_t i = 0; i < std::size(kOperations); ++i) {
+        const SolidOperation operation = kOperations[i];
+        const QString title = QLatin1String(OperationTitle(operation));
+        QAction* action =
+            NewAction(QStringLiteral("actionOperation%1").arg(QLatin1String(names[i])), title,
+                      QStringLiteral("Start Clipping makes %1\n%2 (Ctrl+%3)")
+                          .arg(QLatin1String(prompts[i]), title)
+                          .arg(i + 1));
+        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
+        action->setCheckable(true);
+        operations->addAction(action);
+        connect(action, &QAction::triggered, m_wndView,
+                [this, operation] { m_wndView->SetOperation(operation); });
+        m_Operations.push_back(action);
+    }
 
     m_pViewToolBar = NewAction(QStringLiteral("actionViewToolBar"), QStringLiteral("&Toolbar"),
                                QStringLiteral("Show or hide the toolbar\nToggle ToolBar"));
@@ -249,6 +276,12 @@ void CMainFrame::CreateMenus() {
     edit->addAction(m_pStartClipping);
     edit->addSeparator();
     edit->addAction(m_pNextScene);
+    edit->addSeparator();
+    QMenu* operation = edit->addMenu(QStringLiteral("&Operation"));
+    operation->setObjectName(QStringLiteral("menuOperation"));
+    for (QAction* action : m_Operations) {
+        operation->addAction(action);
+    }
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("menuView"));
@@ -347,6 +380,14 @@ void CMainFrame::UpdateFromView() {
     // Shown pressed only while something plays: the empty start has nothing to play.
     m_pPlayStop->setChecked(m_wndView->m_bPlaying != 0 && !g_ObjectList.empty());
     m_pExport->setEnabled(m_wndView->ExportApplies());
+    // The export writes the result on screen, whichever operation made it.
+    const SolidOperation shown = m_wndView->ShownOperation().value_or(SolidOperation::Intersection);
+    m_pExport->setText(shown == SolidOperation::Intersection
+                           ? QStringLiteral("&Export Common Part...")
+                           : QStringLiteral("&Export %1...").arg(QLatin1String(OperationTitle(shown))));
+    for (std::size_t i = 0; i < m_Operations.size(); ++i) {
+        m_Operations[i]->setChecked(kOperations[i] == m_wndView->Operation());
+    }
     m_pShowSolids->setEnabled(m_wndView->ShowSolidsApplies());
     m_pShowSolids->setChecked(m_wndView->ShowsSolids());
     m_pSlowMotion->setChecked(m_wndView->IsSlowMotion());

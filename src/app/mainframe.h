@@ -77,6 +77,8 @@ class CMainFrame : public QMainWindow {
     QAction* m_pResetScene = nullptr;
     QAction* m_pStartClipping = nullptr;
     QAction* m_pNextScene = nullptr;
+    // Edit > Operation, in the order of kOperations; one is checked.
+    std::vector<QAction*> m_Operations;
     QAction* m_pViewToolBar = nullptr;
     QAction* m_pViewStatusBar = nullptr;
     QAction* m_pShowSolids = nullptr;

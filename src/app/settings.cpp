@@ -5,11 +5,13 @@
 
 #include "childview.h"
 #include "scene/scene.h"
+#include "state_pane.h"
 
 namespace {
 
 const char kRedShape[] = "shapes/red";
 const char kBlueShape[] = "shapes/blue";
+const char kOperation[] = "clipping/operation";
 const char kOpenFolder[] = "folders/open";
 const char kExportFolder[] = "folders/export";
 const char kGeometry[] = "window/geometry";
@@ -36,6 +38,15 @@ void RestoreChoices(CChildView& view) {
     g_RedChoice.code = CodeOfKey(settings.value(kRedShape).toString());
     g_BlueChoice = UnitChoice();
     g_BlueChoice.code = CodeOfKey(settings.value(kBlueShape).toString());
+    // An unknown or missing name leaves the intersection, the first choice.
+    const QString operation = settings.value(kOperation).toString();
+    SolidOperation chosen = SolidOperation::Intersection;
+    for (const SolidOperation known : kOperations) {
+        if (operation == QLatin1String(OperationKey(known))) {
+            chosen = known;
+        }
+    }
+    view.SetOperation(chosen);
     view.SetOpenFolder(settings.value(kOpenFolder).toString());
     view.SetExportFolder(settings.value(kExportFolder).toString());
 }
@@ -49,6 +60,7 @@ void RememberChoices(const CChildView& view) {
     if (g_BlueChoice.solid == nullptr) {
         settings.setValue(kBlueShape, ShapeKey(g_BlueChoice));
     }
+    settings.setValue(kOperation, QLatin1String(OperationKey(view.Operation())));
     settings.setValue(kOpenFolder, view.OpenFolder());
     settings.setValue(kExportFolder, view.ExportFolder());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the window remembers between runs (QSettings of the application's organisation
-// and name): the shape chosen for each side ("random" or a catalogue name), the folders
+// and name): the shape chosen for each side ("random" or a catalogue name), the operation
+// Start Clipping makes (Edit > Operation), the folders
 // the open and export dialogs start in, and the main window's geometry. A solid opened
 // from a file is not remembered: its side keeps the shape chosen before it.
 

@@ -6,6 +6,37 @@
 #include "scene/scene.h"
 #include "scene/unit.h"
 
+const SolidOperation kOperations[4] = {SolidOperation::Intersection, SolidOperation::Union,
+                                       SolidOperation::RedMinusBlue, SolidOperation::BlueMinusRed};
+
+const char* OperationTitle(SolidOperation operation) {
+    switch (operation) {
+    case SolidOperation::Intersection:
+        break;
+    case SolidOperation::Union:
+        return "Union";
+    case SolidOperation::RedMinusBlue:
+        return "Red minus Blue";
+    case SolidOperation::BlueMinusRed:
+        return "Blue minus Red";
+    }
+    return "Intersection";
+}
+
+const char* OperationKey(SolidOperation operation) {
+    switch (operation) {
+    case SolidOperation::Intersection:
+        break;
+    case SolidOperation::Union:
+        return "union";
+    case SolidOperation::RedMinusBlue:
+        return "red_minus_blue";
+    case SolidOperation::BlueMinusRed:
+        return "blue_minus_red";
+    }
+    return "intersection";
+}
+
 namespace {
 
 const char kNewPair[] = "press Space for a new pair";
@@ -29,7 +60,33 @@ std::size_t FacesOf(const CGLObject* unit) {
     return unit != nullptr && unit->m_pSolid != nullptr ? unit->m_pSolid->m_Faces.size() : 0;
 }
 
+std::string ContainmentText(ClipOutcome outcome) {
+    return outcome == ClipOutcome::RedInsideBlue ? "the red solid is inside the blue"
+                                                 : "the blue solid is inside the red";
+}
+
+// The union and the differences: "Union: 20 + 30 faces, 12 ms" (faces red gives the
+// result + faces blue gives it), and what a containment made of it.
+std::string OperationRunText(const ClipRunFacts& run) {
+    const std::string ms = Milliseconds(run.milliseconds);
+    const std::string title = OperationTitle(run.operation);
+    const bool contained =
+        run.outcome == ClipOutcome::RedInsideBlue || run.outcome == ClipOutcome::BlueInsideRed;
+    if (run.redPieceFaces == 0 && run.bluePieceFaces == 0) {
+        // Only a difference can leave nothing: its solid lies inside the other.
+        return title + ": nothing is left" +
+               (contained ? ", " + ContainmentText(run.outcome) : std::string()) + ": " +
+               kNewPair + " (" + ms + ")";
+    }
+    return title + ": " + std::to_string(run.redPieceFaces) + " + " +
+           std::to_string(run.bluePieceFaces) + " faces, " + ms +
+           (contained ? " (" + ContainmentText(run.outcome) + ")" : std::string());
+}
+
 std::string RunText(const ClipRunFacts& run) {
+    if (run.operation != SolidOperation::Intersection) {
+        return OperationRunText(run);
+    }
     const std::string ms = Milliseconds(run.milliseconds);
     const std::string faces = std::to_string(run.redPieceFaces) + " + " +
                               std::to_string(run.bluePieceFaces) + " faces, " + ms;
@@ -54,6 +111,7 @@ std::string RunText(const ClipRunFacts& run) {
 ClipRunFacts ReadRunFacts(const ClipRunReport& report) {
     ClipRunFacts run;
     run.outcome = report.outcome;
+    run.operation = report.operation;
     run.milliseconds = report.milliseconds;
     // The first result unit holds the blue pieces, the second the red ones.
     run.bluePieceFaces = FacesOf(g_pResultRed);
@@ -83,9 +141,15 @@ SceneFacts ReadSceneFacts(bool playing, const std::optional<ClipRunFacts>& run, 
 
 namespace {
 
-// The View menu's modes that change what the scene does, when on.
+// The View menu's modes that change what the scene does, when on, and the operation the
+// next Start Clipping makes where it is not the one shown.
 std::string ModesText(const SceneFacts& facts) {
     std::string text;
+    const SolidOperation shown = facts.runApplies && facts.run ? facts.run->operation
+                                                               : SolidOperation::Intersection;
+    if (facts.operation != shown) {
+        text += std::string(" | next clip: ") + OperationTitle(facts.operation);
+    }
     if (facts.liveMode && !facts.live) {
         // On, but nothing shown: the mode clips a pair only while it plays alone.
         text += " | live: on while a pair plays";
@@ -110,8 +174,22 @@ std::string StatePaneText(const SceneFacts& facts) {
                 Shape("blue", facts.blueCode, facts.blueName);
     } else if (run != nullptr) {
         // Merged: the pair is gone, its pieces are one solid.
-        text += " | merged common part of " + Shape("red", run->redCode, run->redName) + " and " +
-                Shape("blue", run->blueCode, run->blueName);
+        const std::string red = Shape("red", run->redCode, run->redName);
+        const std::string blue = Shape("blue", run->blueCode, run->blueName);
+        switch (run->operation) {
+        case SolidOperation::Intersection:
+            text += " | merged common part of " + red + " and " + blue;
+            break;
+        case SolidOperation::Union:
+            text += " | merged union of " + red + " and " + blue;
+            break;
+        case SolidOperation::RedMinusBlue:
+            text += " | merged " + red + " minus " + blue;
+            break;
+        case SolidOperation::BlueMinusRed:
+            text += " | merged " + blue + " minus " + red;
+            break;
+        }
     }
     if (facts.seed) {
         text += " | seed " + std::to_string(*facts.seed);
@@ -124,9 +202,12 @@ std::string StatePaneText(const SceneFacts& facts) {
     }
     if (facts.live) {
         const std::string ms = Milliseconds(facts.live->milliseconds);
+        const bool common = facts.live->operation == SolidOperation::Intersection;
+        const std::string what = common ? "common part" : OperationTitle(facts.live->operation);
         text += facts.live->faces > 0
-                    ? " | live common part: " + std::to_string(facts.live->faces) + " faces, " + ms
-                    : " | live: no common part (" + ms + ")";
+                    ? " | live " + what + ": " + std::to_string(facts.live->faces) + " faces, " + ms
+                : common ? " | live: no common part (" + ms + ")"
+                         : " | live " + what + ": nothing is left (" + ms + ")";
     }
     text += ModesText(facts);
     if (facts.enterIgnored) {

@@ -10,12 +10,23 @@
 
 #include "scene/clipping.h"
 
+// The set operations in the order of the Edit > Operation menu and its keys, Ctrl+1 to
+// Ctrl+4.
+extern const SolidOperation kOperations[4];
+// "Intersection", "Union", "Red minus Blue", "Blue minus Red": the menu's and the pane's.
+const char* OperationTitle(SolidOperation operation);
+// "intersection", "union", "red_minus_blue", "blue_minus_red": the remembered choice's.
+const char* OperationKey(SolidOperation operation);
+
 // One clipping run as the pane tells it, taken right after the run (a merge later moves
 // the pieces into one unit, and the pair it came from is deleted).
 struct ClipRunFacts {
     ClipOutcome outcome = ClipOutcome::CutWithRedPieces;
-    std::size_t redPieceFaces = 0;  // faces of the red solid inside the blue
-    std::size_t bluePieceFaces = 0; // faces of the blue solid inside the red
+    SolidOperation operation = SolidOperation::Intersection;
+    // Faces the red solid gives the result (for the common part: its pieces inside the
+    // blue), and the blue one.
+    std::size_t redPieceFaces = 0;
+    std::size_t bluePieceFaces = 0;
     double milliseconds = 0.0;
     int redCode = 0; // shape codes of the pair that was clipped
     int blueCode = 0;
@@ -25,8 +36,9 @@ struct ClipRunFacts {
 
 // The latest live clip (View > Live Common Part) while the frame shows it.
 struct LiveClipFacts {
-    std::size_t faces = 0; // of the common part
+    std::size_t faces = 0; // of the result
     double milliseconds = 0.0;
+    SolidOperation operation = SolidOperation::Intersection;
 };
 
 struct SceneFacts {
@@ -43,6 +55,8 @@ struct SceneFacts {
     std::optional<LiveClipFacts> live;
     bool liveMode = false;   // View > Live Common Part is on, but the frame shows no clip
     bool slowMotion = false; // View > Slow Motion is on
+    // Edit > Operation: what the next Start Clipping makes.
+    SolidOperation operation = SolidOperation::Intersection;
     // The seed the program's random sequence started from, and which pair since then the
     // scene's is (1: the seed's first, the pair `quilmora-clip --scene` clips); 0 unknown.
     std::optional<unsigned> seed;

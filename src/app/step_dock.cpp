@@ -26,6 +26,7 @@
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
+#include "state_pane.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
 #include "step_palette.h"
@@ -300,7 +301,8 @@ void CStepDock::SyncWithScene() {
         std::vector<PickedFace> rest;
         for (FaceSide side : {FaceSide::Red, FaceSide::Blue}) {
             std::vector<int> withPiece;
-            const std::vector<int> cut = CutFaces(*run->blue, *run->red, side, &withPiece);
+            const std::vector<int> cut =
+                CutFaces(*run->blue, *run->red, side, &withPiece, run->operation);
             std::size_t next = 0;
             for (int face : cut) {
                 if (next < withPiece.size() && withPiece[next] == face) {
@@ -343,7 +345,8 @@ void CStepDock::PickFace(FaceSide side, int face) {
     m_pJumpSide->setCurrentIndex(side == FaceSide::Red ? 0 : 1);
     m_pJumpNumber->setValue(face + 1);
     // The palette's colours, as the overlay draws them.
-    ShowRecord(RecordFaceSteps(*run->blue, *run->red, side, face), StepPictureColours{});
+    ShowRecord(RecordFaceSteps(*run->blue, *run->red, side, face, run->operation),
+               StepPictureColours{});
 }
 
 void CStepDock::JumpToFace(FaceSide side, int number) {
@@ -539,6 +542,16 @@ void CStepDock::Refresh() {
                                   .arg(i - m_PieceFaces + 1)
                                   .arg(m_CutFaces.size() - static_cast<std::size_t>(m_PieceFaces));
             }
+        }
+        if (m_Record->valid && m_Record->operation != SolidOperation::Intersection) {
+            // Which part of the face the run's operation keeps.
+            const bool red = m_Record->side == FaceSide::Red;
+            face += QStringLiteral(" (%1: the part %2 the %3 solid%4)")
+                        .arg(QLatin1String(OperationTitle(m_Record->operation)),
+                             m_Record->outsidePart ? QStringLiteral("outside")
+                                                   : QStringLiteral("inside"),
+                             red ? QStringLiteral("blue") : QStringLiteral("red"),
+                             m_Record->turned ? QStringLiteral(", turned") : QString());
         }
         if (!m_Record->valid) {
             message = QString::fromStdString(m_Record->error);

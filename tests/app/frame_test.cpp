@@ -2,6 +2,7 @@
 // view (with its real wait before a clipping run).
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -108,7 +109,33 @@ class FrameTest : public QObject {
                   {{"Reset Scene", QKeySequence(Qt::Key_Space)},
                    {"Start Clipping", QKeySequence(Qt::Key_Enter)},
                    {nullptr, {}},
-                   {"Next Scene", QKeySequence(Qt::Key_Right)}});
+                   {"Next Scene", QKeySequence(Qt::Key_Right)},
+                   {nullptr, {}},
+                   {"&Operation", {}}});
+        // Edit > Operation: four exclusive choices, the intersection checked at start.
+        const QList<QAction*> edit = m_Frame->menuBar()->actions()[1]->menu()->actions();
+        QMenu* operation = edit.back()->menu();
+        QVERIFY(operation != nullptr);
+        QCOMPARE(operation->objectName(), QStringLiteral("menuOperation"));
+        const struct {
+            const char* name;
+            const char* text;
+            Qt::Key key;
+        } operations[] = {{"actionOperationIntersection", "Intersection", Qt::Key_1},
+                          {"actionOperationUnion", "Union", Qt::Key_2},
+                          {"actionOperationRedMinusBlue", "Red minus Blue", Qt::Key_3},
+                          {"actionOperationBlueMinusRed", "Blue minus Red", Qt::Key_4}};
+        QCOMPARE(operation->actions().size(), qsizetype(std::size(operations)));
+        for (std::size_t i = 0; i < std::size(operations); ++i) {
+            QAction* action = operation->actions()[qsizetype(i)];
+            QCOMPARE(action, Action(operations[i].name));
+            QCOMPARE(action->text(), QString::fromLatin1(operations[i].text));
+            QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | operations[i].key));
+            QVERIFY(action->isCheckable());
+            QCOMPARE(action->isChecked(), i == 0);
+            QVERIFY(action->actionGroup() != nullptr && action->actionGroup()->isExclusive());
+            QVERIFY(!action->statusTip().isEmpty());
+        }
         CheckMenu(2, "&View",
                   {{"&Toolbar", {}},
                    {"&Status Bar", {}},

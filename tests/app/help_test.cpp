@@ -117,6 +117,10 @@ class HelpTest : public QObject {
             {"Left / Right", "Step by Step: one step back / on"},
             {"Shift + Left / Right", "Step by Step: start / end of the phase"},
             {"Home", "Step by Step: fit the picture again"},
+            {"Ctrl + 1", "Operation: Intersection"},
+            {"Ctrl + 2", "Operation: Union"},
+            {"Ctrl + 3", "Operation: Red minus Blue"},
+            {"Ctrl + 4", "Operation: Blue minus Red"},
         };
         QTableWidget* list = Dialog()->m_List;
         const int rows = int(std::size(expected));
@@ -297,6 +301,31 @@ class HelpTest : public QObject {
                      QStringLiteral("Clip a pair first (Enter)"));
         }
         QCOMPARE(int(g_ObjectList.size()), 2);
+    }
+
+    // The operation rows choose what Start Clipping makes, as Ctrl+1 to Ctrl+4 do, and the
+    // Edit > Operation menu follows.
+    void operationRowsChooseTheOperation() {
+        ShowHelp();
+        QWidget* viewport = Dialog()->m_List->viewport();
+        const struct {
+            const char* key;
+            SolidOperation operation;
+            const char* action;
+        } rows[] = {{"Ctrl + 3", SolidOperation::RedMinusBlue, "actionOperationRedMinusBlue"},
+                    {"Ctrl + 2", SolidOperation::Union, "actionOperationUnion"},
+                    {"Ctrl + 4", SolidOperation::BlueMinusRed, "actionOperationBlueMinusRed"},
+                    {"Ctrl + 1", SolidOperation::Intersection, "actionOperationIntersection"}};
+        for (const auto& r : rows) {
+            const QList<QTableWidgetItem*> found =
+                Dialog()->m_List->findItems(QLatin1String(r.key), Qt::MatchExactly);
+            QVERIFY2(!found.isEmpty(), r.key);
+            const int row = found.front()->row();
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(row, 1));
+            QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(row, 1));
+            QCOMPARE(m_View->Operation(), r.operation);
+            QVERIFY(m_Frame->findChild<QAction*>(QLatin1String(r.action))->isChecked());
+        }
     }
 
     void doubleClickOnSpaceBarBuildsAFreshPair() {

@@ -124,6 +124,71 @@ SceneFacts With(SceneFacts facts, void (*set)(SceneFacts&)) {
     return facts;
 }
 
+ClipRunFacts Made(SolidOperation operation, ClipRunFacts run) {
+    run.operation = operation;
+    return run;
+}
+
+SceneFacts Choosing(SolidOperation operation, SceneFacts facts) {
+    facts.operation = operation;
+    return facts;
+}
+
+// The union and the differences: the pane names the operation of the result on screen,
+// what a containment made of it, an empty difference, the live clip's operation, and the
+// operation the next Start Clipping makes where it is not the one shown.
+TEST(StatePaneText, NamesTheOperationOfTheResult) {
+    using Op = SolidOperation;
+    const auto made = [](Op op, ClipOutcome outcome, std::size_t red, std::size_t blue) {
+        return Made(op, RunOf(outcome, red, blue, 12.0));
+    };
+    const struct {
+        const char* name;
+        SceneFacts facts;
+        const char* text;
+    } cases[] = {
+        {"union", Choosing(Op::Union, Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::CutWithRedPieces, 20, 31))),
+         "Playing | red cone, blue torus | Union: 20 + 31 faces, 12 ms"},
+        {"union of a solid inside the other",
+         Choosing(Op::Union, Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::RedInsideBlue, 0, 31))),
+         "Playing | red cone, blue torus | Union: 0 + 31 faces, 12 ms (the red solid is inside "
+         "the blue)"},
+        {"red minus blue", Choosing(Op::RedMinusBlue, Facts(false, 4, 4, 7, made(Op::RedMinusBlue, ClipOutcome::CutWithRedPieces, 9, 14))),
+         "Paused | red cone, blue torus | Red minus Blue: 9 + 14 faces, 12 ms"},
+        {"nothing left", Choosing(Op::RedMinusBlue, Facts(true, 2, 4, 7, made(Op::RedMinusBlue, ClipOutcome::RedInsideBlue, 0, 0))),
+         "Playing | red cone, blue torus | Red minus Blue: nothing is left, the red solid is "
+         "inside the blue: press Space for a new pair (12 ms)"},
+        {"blue minus red, merged",
+         Choosing(Op::BlueMinusRed, Facts(true, 1, 0, 0, made(Op::BlueMinusRed, ClipOutcome::CutWithRedPieces, 5, 6))),
+         "Playing | merged blue torus minus red cone | Blue minus Red: 5 + 6 faces, 12 ms"},
+        {"union, merged", Choosing(Op::Union, Facts(true, 1, 0, 0, made(Op::Union, ClipOutcome::CutWithRedPieces, 5, 6))),
+         "Playing | merged union of red cone and blue torus | Union: 5 + 6 faces, 12 ms"},
+        {"another operation chosen after the run",
+         Choosing(Op::Intersection, Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::CutWithRedPieces, 20, 31))),
+         "Playing | red cone, blue torus | Union: 20 + 31 faces, 12 ms | next clip: "
+         "Intersection"},
+        {"a fresh pair, union chosen", Choosing(Op::Union, Facts(true, 2, 4, 7)),
+         "Playing | red cone, blue torus | next clip: Union"},
+        {"the common part after choosing a difference",
+         Choosing(Op::BlueMinusRed, Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.0))),
+         "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms | next clip: Blue "
+         "minus Red"},
+        {"live union",
+         With(Choosing(Op::Union, Facts(true, 2, 4, 7)),
+              [](SceneFacts& f) { f.live = LiveClipFacts{96, 12.4, SolidOperation::Union}; }),
+         "Playing | red cone, blue torus | live Union: 96 faces, 12 ms | next clip: Union"},
+        {"live difference, nothing left",
+         With(Choosing(Op::RedMinusBlue, Facts(true, 2, 4, 7)),
+              [](SceneFacts& f) { f.live = LiveClipFacts{0, 2.0, SolidOperation::RedMinusBlue}; }),
+         "Playing | red cone, blue torus | live Red minus Blue: nothing is left (2.0 ms) | next "
+         "clip: Red minus Blue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatePaneText(c.facts), c.text);
+    }
+}
+
 // The pause and the clip of Start Clipping, the modes that are on, and the seed.
 TEST(StatePaneText, TellsTheClipTheModesAndTheSeed) {
     const struct {
@@ -228,6 +293,23 @@ TEST_F(ReadSceneFactsTest, TheRunsFacesAreTheResultUnitsFaces) {
     EXPECT_NE(
         StatePaneText(merged).find(std::string("merged common part of red ") + ShapeName(redCode)),
         std::string::npos);
+}
+
+// The run's facts carry its operation, and its faces are still the halves' faces.
+TEST_F(ReadSceneFactsTest, TheRunsOperationComesFromTheReport) {
+    SeedRandom(3u);
+    ResetScene();
+    g_pRedUnit->m_Position = Vector_3D(0.0f, -0.3f, 0.0f);
+    g_pBlueUnit->m_Position = Vector_3D(0.0f, 0.3f, 0.0f);
+    CHeadlessView view;
+    const std::optional<ClipRunReport> report = StartClipping(&view, SolidOperation::Union);
+    ASSERT_TRUE(report.has_value());
+    const ClipRunFacts run = ReadRunFacts(*report);
+    EXPECT_EQ(run.operation, SolidOperation::Union);
+    EXPECT_EQ(run.bluePieceFaces, g_pResultRed->m_pSolid->m_Faces.size());
+    EXPECT_EQ(run.redPieceFaces, g_pResultBlue->m_pSolid->m_Faces.size());
+    EXPECT_NE(StatePaneText(ReadSceneFacts(true, run, false)).find(" | Union: "),
+              std::string::npos);
 }
 
 } // namespace
