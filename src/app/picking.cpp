@@ -257,10 +257,14 @@ int SourceFaceOfPiece(const CPlaneObject& solid, const CPlaneArea& piece, const 
     for (const CPlaneArea* face : solid.m_Faces) {
         const Point3 normal = Of(face->m_Normal);
         const double length = Norm(normal);
+        // A piece turned by a difference (the inside of the solid it takes away) has
+        // the plane of its face the other way round.
+        const double cosine = length > 0.0 ? Dot(normal, pieceNormal) / (length * pieceLength) : 0.0;
+        const double turned = cosine < 0.0 ? -1.0 : 1.0;
         const bool samePlane =
             face->m_Vertices.size() >= 3 && length > 0.0 &&
-            Dot(normal, pieceNormal) / (length * pieceLength) > 1.0 - kPlaneTolerance &&
-            std::abs(double(face->m_D) - double(piece.m_D)) < kPlaneTolerance;
+            turned * cosine > 1.0 - kPlaneTolerance &&
+            std::abs(double(face->m_D) - turned * double(piece.m_D)) < kPlaneTolerance;
         if (samePlane) {
             if (FaceHolds(*face, at, normal)) {
                 return index;
