@@ -196,12 +196,10 @@ ClipRun::ClipRun(const Options& options) : m_Options(options) {
     m_ResultMesh = mesh::BuildResultMesh(ResultGroups());
     m_ResultCheck = mesh::CheckMesh(m_ResultMesh);
     if (options.explain) {
-        m_Explained =
-            RecordFaceSteps(*m_BakedBlue, *m_BakedRed, options.explainSide, options.explainFace,
-                            options.operation);
+        m_Explained = RecordFaceSteps(*m_BakedBlue, *m_BakedRed, options.explainSide,
+                                      options.explainFace, options.operation);
         m_CutRed = CutFaces(*m_BakedBlue, *m_BakedRed, FaceSide::Red, nullptr, options.operation);
-        m_CutBlue =
-            CutFaces(*m_BakedBlue, *m_BakedRed, FaceSide::Blue, nullptr, options.operation);
+        m_CutBlue = CutFaces(*m_BakedBlue, *m_BakedRed, FaceSide::Blue, nullptr, options.operation);
     }
 }
 

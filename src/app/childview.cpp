@@ -559,8 +559,8 @@ bool CChildView::ExportApplies() const {
 }
 
 std::optional<SolidOperation> CChildView::ShownOperation() const {
-    const bool freshPair = g_ObjectList.size() == 2 && g_pBlueUnit != nullptr &&
-                           g_pBlueUnit->m_bTransparent == 0;
+    const bool freshPair =
+        g_ObjectList.size() == 2 && g_pBlueUnit != nullptr && g_pBlueUnit->m_bTransparent == 0;
     if (!m_LastRun || g_ObjectList.empty() || freshPair) {
         return std::nullopt;
     }

@@ -9,8 +9,8 @@
 #include <QTableWidget>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>

@@ -137,8 +137,7 @@ void CMainFrame::CreateActions() {
     operations->setExclusive(true);
     const char* const names[] = {"Intersection", "Union", "RedMinusBlue", "BlueMinusRed"};
     const char* const prompts[] = {"the common part of the two solids",
-                                   "the union of the two solids",
-                                   "the red solid less the blue one",
+                                   "the union of the two solids", "the red solid less the blue one",
                                    "the blue solid less the red one"};
     for (std::size_t i = 0; i < std::size(kOperations); ++i) {
         const SolidOperation operation = kOperations[i];
@@ -382,9 +381,10 @@ void CMainFrame::UpdateFromView() {
     m_pExport->setEnabled(m_wndView->ExportApplies());
     // The export writes the result on screen, whichever operation made it.
     const SolidOperation shown = m_wndView->ShownOperation().value_or(SolidOperation::Intersection);
-    m_pExport->setText(shown == SolidOperation::Intersection
-                           ? QStringLiteral("&Export Common Part...")
-                           : QStringLiteral("&Export %1...").arg(QLatin1String(OperationTitle(shown))));
+    m_pExport->setText(
+        shown == SolidOperation::Intersection
+            ? QStringLiteral("&Export Common Part...")
+            : QStringLiteral("&Export %1...").arg(QLatin1String(OperationTitle(shown))));
     for (std::size_t i = 0; i < m_Operations.size(); ++i) {
         m_Operations[i]->setChecked(kOperations[i] == m_wndView->Operation());
     }

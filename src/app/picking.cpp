@@ -259,7 +259,8 @@ int SourceFaceOfPiece(const CPlaneObject& solid, const CPlaneArea& piece, const 
         const double length = Norm(normal);
         // A piece turned by a difference (the inside of the solid it takes away) has
         // the plane of its face the other way round.
-        const double cosine = length > 0.0 ? Dot(normal, pieceNormal) / (length * pieceLength) : 0.0;
+        const double cosine =
+            length > 0.0 ? Dot(normal, pieceNormal) / (length * pieceLength) : 0.0;
         const double turned = cosine < 0.0 ? -1.0 : 1.0;
         const bool samePlane =
             face->m_Vertices.size() >= 3 && length > 0.0 &&

@@ -51,8 +51,8 @@ GLMatrix4 UnitModelview(const GLMatrix4& camera, const CGLObject& unit);
 std::optional<double> HitFace(const PickRay& ray, const CPlaneArea& face);
 
 // The face of the baked solid that the piece came from, by the rule above, for the
-// piece's point at (a piece turned by a difference has its face's plane reversed); -1 when no face has the piece's plane, or (nearestIfNoneHolds false)
-// when none of those holds the point.
+// piece's point at (a piece turned by a difference has its face's plane reversed); -1 when no face
+// has the piece's plane, or (nearestIfNoneHolds false) when none of those holds the point.
 int SourceFaceOfPiece(const CPlaneObject& solid, const CPlaneArea& piece, const Point3& at,
                       bool nearestIfNoneHolds = true);
 

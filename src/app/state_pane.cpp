@@ -75,8 +75,8 @@ std::string OperationRunText(const ClipRunFacts& run) {
     if (run.redPieceFaces == 0 && run.bluePieceFaces == 0) {
         // Only a difference can leave nothing: its solid lies inside the other.
         return title + ": nothing is left" +
-               (contained ? ", " + ContainmentText(run.outcome) : std::string()) + ": " +
-               kNewPair + " (" + ms + ")";
+               (contained ? ", " + ContainmentText(run.outcome) : std::string()) + ": " + kNewPair +
+               " (" + ms + ")";
     }
     return title + ": " + std::to_string(run.redPieceFaces) + " + " +
            std::to_string(run.bluePieceFaces) + " faces, " + ms +
@@ -145,8 +145,8 @@ namespace {
 // next Start Clipping makes where it is not the one shown.
 std::string ModesText(const SceneFacts& facts) {
     std::string text;
-    const SolidOperation shown = facts.runApplies && facts.run ? facts.run->operation
-                                                               : SolidOperation::Intersection;
+    const SolidOperation shown =
+        facts.runApplies && facts.run ? facts.run->operation : SolidOperation::Intersection;
     if (facts.operation != shown) {
         text += std::string(" | next clip: ") + OperationTitle(facts.operation);
     }

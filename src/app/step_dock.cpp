@@ -26,9 +26,9 @@
 #include "model/face.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
-#include "state_pane.h"
 #include "scene/scene.h"
 #include "scene/unit.h"
+#include "state_pane.h"
 #include "step_palette.h"
 
 namespace {

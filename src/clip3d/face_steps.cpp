@@ -135,11 +135,10 @@ std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, Fac
         const bool whole = OutsideKeepsWholeFace(*f, clipped, rule);
         if (rule.part == FacePart::Outside || PassKeeps(*f, clipped, rule.shared)) {
             cut.push_back(at);
-            const bool piece =
-                whole || std::any_of(clipped.pieces.begin(), clipped.pieces.end(),
-                                     [](const std::unique_ptr<CPlaneArea>& p) {
-                                         return p->m_Vertices.size() >= 3;
-                                     });
+            const bool piece = whole || std::any_of(clipped.pieces.begin(), clipped.pieces.end(),
+                                                    [](const std::unique_ptr<CPlaneArea>& p) {
+                                                        return p->m_Vertices.size() >= 3;
+                                                    });
             if (withPiece != nullptr && piece) {
                 withPiece->push_back(at);
             }

@@ -67,11 +67,11 @@ struct FaceSteps {
     bool valid = false; // false: the index is out of range (error says why)
     std::string error;
     FaceSide side = FaceSide::Red;
-    int face = -1;    // index in the baked solid's face list
+    int face = -1; // index in the baked solid's face list
     SolidOperation operation = SolidOperation::Intersection;
     bool outsidePart = false; // the run keeps the face's part outside the other solid
     bool turned = false;      // its kept pieces are turned (a difference's inside part)
-    bool cut = false; // the run cut this face (false: whole, outside or no section)
+    bool cut = false;         // the run cut this face (false: whole, outside or no section)
     // The face's frame: origin and unit axes in space, its plane's unit normal.
     Vector_3D origin, axisX, axisY, normal;
     std::vector<Vector_3D> faceRing;               // in space
@@ -96,16 +96,16 @@ struct FaceSteps {
 // outside the section).
 //
 // The faces of the solid on side that the run of the operation on (blue, red) cut, in
-// face-list order: none after a containment that decides the result; else every face of three vertices or more that does not lie
-// wholly inside the other solid (IsFaceInSolid), has a frame (its first two vertices
-// differ) and has a section in the other solid (SectionOfSolid), except a face whose
-// section is a face of the other solid that ClipFacesBySolid leaves out (opposed normals,
-// or same-way normals in the pass that does not keep the overlap). A cut face may leave
-// no piece. For the outside part, a face is cut when the walk runs: not one kept whole
-// because nothing of it is inside (its plane misses the other solid, or the planar common
-// part is provably empty), nor one left out because it lies wholly inside. Leaves the
-// random sequence as it was. With withPiece, also the cut faces that keep a piece of three
-// vertices or more (the ones whose record shows the whole method), in the same order.
+// face-list order: none after a containment that decides the result; else every face of three
+// vertices or more that does not lie wholly inside the other solid (IsFaceInSolid), has a frame
+// (its first two vertices differ) and has a section in the other solid (SectionOfSolid), except a
+// face whose section is a face of the other solid that ClipFacesBySolid leaves out (opposed
+// normals, or same-way normals in the pass that does not keep the overlap). A cut face may leave no
+// piece. For the outside part, a face is cut when the walk runs: not one kept whole because nothing
+// of it is inside (its plane misses the other solid, or the planar common part is provably empty),
+// nor one left out because it lies wholly inside. Leaves the random sequence as it was. With
+// withPiece, also the cut faces that keep a piece of three vertices or more (the ones whose record
+// shows the whole method), in the same order.
 std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, FaceSide side,
                           std::vector<int>* withPiece = nullptr,
                           SolidOperation operation = SolidOperation::Intersection);

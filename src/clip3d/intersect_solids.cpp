@@ -83,10 +83,10 @@ PassRule PassRuleOf(SolidOperation operation, bool redFaces) {
     rule.shared = redFaces ? SharedFaces::SecondPass : SharedFaces::FirstPass;
     // The solid a difference keeps gives its outside, the one it takes away its inside,
     // turned.
-    const bool keeps = operation == (redFaces ? SolidOperation::RedMinusBlue
-                                              : SolidOperation::BlueMinusRed);
-    const bool takesAway = operation == (redFaces ? SolidOperation::BlueMinusRed
-                                                  : SolidOperation::RedMinusBlue);
+    const bool keeps =
+        operation == (redFaces ? SolidOperation::RedMinusBlue : SolidOperation::BlueMinusRed);
+    const bool takesAway =
+        operation == (redFaces ? SolidOperation::BlueMinusRed : SolidOperation::RedMinusBlue);
     if (operation == SolidOperation::Union) {
         rule.part = FacePart::Outside;
     } else if (keeps) {
@@ -187,8 +187,7 @@ SolidsIntersection CombineSolids(const CPlaneObject& blue, const CPlaneObject& r
         pass.turned = rule.turned;
         return pass;
     };
-    const FacePass bluePass =
-        passOf(blue, *redShape, *run.bluePieces, &run.blueSources, false);
+    const FacePass bluePass = passOf(blue, *redShape, *run.bluePieces, &run.blueSources, false);
     const FacePass redPass = passOf(red, *blueShape, *run.redPieces, &run.redSources, true);
     const FacePass passes[] = {bluePass, redPass};
     run.droppedChains = ClipFacesBySolid(passes);

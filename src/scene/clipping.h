@@ -58,8 +58,8 @@ struct ClipRunReport {
 // run that cut faces (either Cut outcome, or a containment that leaves a difference to
 // cut: ContainmentDecides) it keeps the two baked solids as the latest cut run; otherwise
 // it forgets any.
-std::optional<ClipRunReport> StartClipping(
-    CSceneView* view, SolidOperation operation = SolidOperation::Intersection);
+std::optional<ClipRunReport> StartClipping(CSceneView* view,
+                                           SolidOperation operation = SolidOperation::Intersection);
 
 // The baked solids of the latest run that cut the pair, kept from that run until the
 // next ResetScene or ClearScene, so that the window can show the run face by face. Their

@@ -59,8 +59,7 @@ std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(const CGLObject& red, cons
         return nullptr;
     }
     const auto start = std::chrono::steady_clock::now();
-    if (operation == SolidOperation::Intersection &&
-        !PlacedBox(red).Intersects(PlacedBox(blue))) {
+    if (operation == SolidOperation::Intersection && !PlacedBox(red).Intersects(PlacedBox(blue))) {
         // Apart: what the run would say (no piece either way, an empty common part),
         // without baking and clipping them.
         auto part = std::make_unique<LiveCommonPart>();

@@ -26,7 +26,7 @@ class CGLObject;
 struct LiveCommonPart {
     ClipOutcome outcome = ClipOutcome::CutWithoutRedPieces;
     SolidOperation operation = SolidOperation::Intersection; // the result is that operation's
-    std::unique_ptr<CGLObject> unit; // null when the run failed
+    std::unique_ptr<CGLObject> unit;                         // null when the run failed
     std::size_t faces = 0;
     double milliseconds = 0.0;
 };
@@ -38,9 +38,9 @@ struct LiveCommonPart {
 // answer is the run's for solids apart (CutWithoutRedPieces, no faces) at once: nothing
 // is baked or clipped, and nothing is drawn (the other operations keep whole solids there,
 // which are baked and cut as usual).
-std::unique_ptr<LiveCommonPart> ClipPairWhereItStands(
-    const CGLObject& red, const CGLObject& blue,
-    SolidOperation operation = SolidOperation::Intersection);
+std::unique_ptr<LiveCommonPart>
+ClipPairWhereItStands(const CGLObject& red, const CGLObject& blue,
+                      SolidOperation operation = SolidOperation::Intersection);
 
 class LiveClipper {
   public:

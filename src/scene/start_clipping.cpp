@@ -91,9 +91,8 @@ std::optional<ClipRunReport> StartClipping(CSceneView* view, SolidOperation oper
     if (cut) {
         // The pair's units may be deleted (a merge) while the solids are kept.
         red->m_pUnit = blue->m_pUnit = nullptr;
-        s_LatestCutRun = std::make_unique<CutRun>(CutRun{std::move(red), std::move(blue),
-                                                         redPlacement, bluePlacement,
-                                                         ++s_CutRuns, operation});
+        s_LatestCutRun = std::make_unique<CutRun>(CutRun{
+            std::move(red), std::move(blue), redPlacement, bluePlacement, ++s_CutRuns, operation});
     }
 
     if (view != nullptr) {

@@ -122,10 +122,10 @@ ObjVolume ReadObjVolume(const QString& path) {
                 const auto& a = ring[0];
                 const auto& b = ring[i];
                 const auto& c = ring[i + 1];
-                out.volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) -
-                               a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                               a[2] * (b[0] * c[1] - b[1] * c[0])) /
-                              6.0;
+                out.volume +=
+                    (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                     a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                    6.0;
             }
         }
     }
@@ -244,10 +244,10 @@ class OperationTest : public QObject {
             {SolidOperation::Intersection, 2.25, "| common part: ", "&Export Common Part...",
              "common part"},
             {SolidOperation::Union, 9.75, "| Union: ", "&Export Union...", "union"},
-            {SolidOperation::RedMinusBlue, 3.75, "| Red minus Blue: ",
-             "&Export Red minus Blue...", "difference red minus blue"},
-            {SolidOperation::BlueMinusRed, 3.75, "| Blue minus Red: ",
-             "&Export Blue minus Red...", "difference blue minus red"},
+            {SolidOperation::RedMinusBlue, 3.75, "| Red minus Blue: ", "&Export Red minus Blue...",
+             "difference red minus blue"},
+            {SolidOperation::BlueMinusRed, 3.75, "| Blue minus Red: ", "&Export Blue minus Red...",
+             "difference blue minus red"},
         };
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -303,7 +303,8 @@ class OperationTest : public QObject {
         Choose(SolidOperation::RedMinusBlue);
         m_Frame->UpdateFromView();
         QVERIFY2(Pane().contains(QStringLiteral("| Union: ")), qPrintable(Pane()));
-        QVERIFY2(Pane().contains(QStringLiteral("| next clip: Red minus Blue")), qPrintable(Pane()));
+        QVERIFY2(Pane().contains(QStringLiteral("| next clip: Red minus Blue")),
+                 qPrintable(Pane()));
         QCOMPARE(Action("actionExportCommonPart")->text(), QStringLiteral("&Export Union..."));
         QVERIFY(Action("actionOperationRedMinusBlue")->isChecked());
         Clip();
@@ -316,7 +317,8 @@ class OperationTest : public QObject {
         ClearScene();
         PlaceBoxPair();
         m_Frame->UpdateFromView();
-        QVERIFY2(Pane().contains(QStringLiteral("| next clip: Red minus Blue")), qPrintable(Pane()));
+        QVERIFY2(Pane().contains(QStringLiteral("| next clip: Red minus Blue")),
+                 qPrintable(Pane()));
         Clip();
         QVERIFY(std::abs(VolumeOf(g_pResultRed) + VolumeOf(g_pResultBlue) - 3.75) < 1e-5);
         QVERIFY(!Pane().contains(QStringLiteral("next clip")));
@@ -380,13 +382,13 @@ class OperationTest : public QObject {
         QVERIFY(!record->lifted.empty());
         bool outsideWalk = false;
         for (const RecordedStep& step : record->steps) {
-            outsideWalk = outsideWalk ||
-                          step.text == "Walk along the face's boundary: its stretches outside "
-                                       "the section are kept";
+            outsideWalk =
+                outsideWalk || step.text == "Walk along the face's boundary: its stretches outside "
+                                            "the section are kept";
         }
         QVERIFY(outsideWalk);
-        const QString other = first.side == FaceSide::Red ? QStringLiteral("blue")
-                                                          : QStringLiteral("red");
+        const QString other =
+            first.side == FaceSide::Red ? QStringLiteral("blue") : QStringLiteral("red");
         QVERIFY2(dock->findChild<QLabel*>(QStringLiteral("stepMessage"))
                      ->text()
                      .contains(QStringLiteral("(Union: the part outside the %1 solid)").arg(other)),

@@ -121,13 +121,13 @@ TEST_F(PickingTest, APieceMapsToTheFaceOfItsPlaneThatHoldsIt) {
 // way, its plane reversed, still maps to the blue face it was cut from.
 TEST_F(PickingTest, ATurnedPieceMapsToItsFace) {
     blueResult->m_pSolid->Clear();
-    AddFace(*blueResult->m_pSolid, {{-0.8, -0.5, 0.2}, {-0.2, -0.5, 0.2}, {-0.2, 0.5, 0.2},
-                                    {-0.8, 0.5, 0.2}});
+    AddFace(*blueResult->m_pSolid,
+            {{-0.8, -0.5, 0.2}, {-0.2, -0.5, 0.2}, {-0.2, 0.5, 0.2}, {-0.8, 0.5, 0.2}});
     ASSERT_LT(blueResult->m_pSolid->m_Faces.front()->m_Normal.z *
                   run.blue->m_Faces.front()->m_Normal.z,
               0.0f);
-    CheckPicks(Pick(-0.5, 0.1, false), {"turned blue piece", -0.5, 0.1, false, true,
-                                        FaceSide::Blue, 0});
+    CheckPicks(Pick(-0.5, 0.1, false),
+               {"turned blue piece", -0.5, 0.1, false, true, FaceSide::Blue, 0});
 }
 
 TEST_F(PickingTest, TheNearestFaceOfThePairWinsAndTransparencyIsIgnored) {

@@ -147,39 +147,57 @@ TEST(StatePaneText, NamesTheOperationOfTheResult) {
         SceneFacts facts;
         const char* text;
     } cases[] = {
-        {"union", Choosing(Op::Union, Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::CutWithRedPieces, 20, 31))),
+        {"union",
+         Choosing(Op::Union,
+                  Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::CutWithRedPieces, 20, 31))),
          "Playing | red cone, blue torus | Union: 20 + 31 faces, 12 ms"},
         {"union of a solid inside the other",
-         Choosing(Op::Union, Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::RedInsideBlue, 0, 31))),
+         Choosing(Op::Union,
+                  Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::RedInsideBlue, 0, 31))),
          "Playing | red cone, blue torus | Union: 0 + 31 faces, 12 ms (the red solid is inside "
          "the blue)"},
-        {"red minus blue", Choosing(Op::RedMinusBlue, Facts(false, 4, 4, 7, made(Op::RedMinusBlue, ClipOutcome::CutWithRedPieces, 9, 14))),
+        {"red minus blue",
+         Choosing(
+             Op::RedMinusBlue,
+             Facts(false, 4, 4, 7, made(Op::RedMinusBlue, ClipOutcome::CutWithRedPieces, 9, 14))),
          "Paused | red cone, blue torus | Red minus Blue: 9 + 14 faces, 12 ms"},
-        {"nothing left", Choosing(Op::RedMinusBlue, Facts(true, 2, 4, 7, made(Op::RedMinusBlue, ClipOutcome::RedInsideBlue, 0, 0))),
+        {"nothing left",
+         Choosing(Op::RedMinusBlue,
+                  Facts(true, 2, 4, 7, made(Op::RedMinusBlue, ClipOutcome::RedInsideBlue, 0, 0))),
          "Playing | red cone, blue torus | Red minus Blue: nothing is left, the red solid is "
          "inside the blue: press Space for a new pair (12 ms)"},
         {"blue minus red, merged",
-         Choosing(Op::BlueMinusRed, Facts(true, 1, 0, 0, made(Op::BlueMinusRed, ClipOutcome::CutWithRedPieces, 5, 6))),
+         Choosing(
+             Op::BlueMinusRed,
+             Facts(true, 1, 0, 0, made(Op::BlueMinusRed, ClipOutcome::CutWithRedPieces, 5, 6))),
          "Playing | merged blue torus minus red cone | Blue minus Red: 5 + 6 faces, 12 ms"},
-        {"union, merged", Choosing(Op::Union, Facts(true, 1, 0, 0, made(Op::Union, ClipOutcome::CutWithRedPieces, 5, 6))),
+        {"union, merged",
+         Choosing(Op::Union,
+                  Facts(true, 1, 0, 0, made(Op::Union, ClipOutcome::CutWithRedPieces, 5, 6))),
          "Playing | merged union of red cone and blue torus | Union: 5 + 6 faces, 12 ms"},
         {"another operation chosen after the run",
-         Choosing(Op::Intersection, Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::CutWithRedPieces, 20, 31))),
+         Choosing(Op::Intersection,
+                  Facts(true, 4, 4, 7, made(Op::Union, ClipOutcome::CutWithRedPieces, 20, 31))),
          "Playing | red cone, blue torus | Union: 20 + 31 faces, 12 ms | next clip: "
          "Intersection"},
         {"a fresh pair, union chosen", Choosing(Op::Union, Facts(true, 2, 4, 7)),
          "Playing | red cone, blue torus | next clip: Union"},
         {"the common part after choosing a difference",
-         Choosing(Op::BlueMinusRed, Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.0))),
+         Choosing(Op::BlueMinusRed,
+                  Facts(true, 4, 4, 7, RunOf(ClipOutcome::CutWithRedPieces, 12, 30, 84.0))),
          "Playing | red cone, blue torus | common part: 12 + 30 faces, 84 ms | next clip: Blue "
          "minus Red"},
         {"live union",
          With(Choosing(Op::Union, Facts(true, 2, 4, 7)),
-              [](SceneFacts& f) { f.live = LiveClipFacts{96, 12.4, SolidOperation::Union}; }),
+              [](SceneFacts& f) {
+                  f.live = LiveClipFacts{96, 12.4, SolidOperation::Union};
+              }),
          "Playing | red cone, blue torus | live Union: 96 faces, 12 ms | next clip: Union"},
         {"live difference, nothing left",
          With(Choosing(Op::RedMinusBlue, Facts(true, 2, 4, 7)),
-              [](SceneFacts& f) { f.live = LiveClipFacts{0, 2.0, SolidOperation::RedMinusBlue}; }),
+              [](SceneFacts& f) {
+                  f.live = LiveClipFacts{0, 2.0, SolidOperation::RedMinusBlue};
+              }),
          "Playing | red cone, blue torus | live Red minus Blue: nothing is left (2.0 ms) | next "
          "clip: Red minus Blue"},
     };

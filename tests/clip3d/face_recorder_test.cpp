@@ -43,9 +43,9 @@ Recorded OverlappingSquares(FacePart part = FacePart::Inside) {
     Polygon_2D section;
     Fill(face, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
     Fill(section, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
-    const std::unique_ptr<Polygon_2D> common(
-        part == FacePart::Inside ? IntersectPolygons(&section, &face, &recorder)
-                                 : SubtractPolygons(&section, &face, &recorder));
+    const std::unique_ptr<Polygon_2D> common(part == FacePart::Inside
+                                                 ? IntersectPolygons(&section, &face, &recorder)
+                                                 : SubtractPolygons(&section, &face, &recorder));
     SplitIntoPieces(*common, &recorder);
     recorder.AddPlanarSteps();
     std::vector<Vector_2D> ring;

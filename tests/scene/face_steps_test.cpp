@@ -332,9 +332,9 @@ TEST_F(FaceStepsTest, RecordsOfEveryOperationLiftTheRunsPieces) {
                     EXPECT_FALSE(steps.lifted.empty());
                 }
                 for (const RecordedStep& step : steps.steps) {
-                    outsideWalks +=
-                        step.text == "Walk along the face's boundary: its stretches outside "
-                                     "the section are kept";
+                    outsideWalks += step.text ==
+                                    "Walk along the face's boundary: its stretches outside "
+                                    "the section are kept";
                 }
             }
         }

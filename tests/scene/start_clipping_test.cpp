@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "geometry/random.h"
 #include "clip3d/intersect_solids.h"
+#include "geometry/random.h"
 #include "model/solid.h"
 #include "scene/clipping.h"
 #include "scene/scene.h"
@@ -315,7 +315,8 @@ double EngineVolume(SolidOperation operation) {
     const BakedPair baked = BakePairToWorld(*g_pRedUnit, *g_pBlueUnit);
     const SolidsIntersection run = CombineSolids(*baked.blue, *baked.red, operation);
     double volume = 0.0;
-    for (const std::unique_ptr<CPlaneObject>* part : {&run.inner, &run.bluePieces, &run.redPieces}) {
+    for (const std::unique_ptr<CPlaneObject>* part :
+         {&run.inner, &run.bluePieces, &run.redPieces}) {
         if (*part != nullptr) {
             volume += checks::EnclosedVolume(**part);
         }
@@ -346,14 +347,14 @@ TEST_F(StartClippingTest, EachOperationShowsItsResultAsTwoHalves) {
         {"blue minus red, cut", 9, -0.6f, 1, 0.4f, SolidOperation::BlueMinusRed,
          ClipOutcome::CutWithRedPieces, 4, true},
         // The octahedron lies inside the sphere.
-        {"union, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::Union,
-         ClipOutcome::RedInsideBlue, 4, false},
+        {"union, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::Union, ClipOutcome::RedInsideBlue,
+         4, false},
         {"red minus blue, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::RedMinusBlue,
          ClipOutcome::RedInsideBlue, 2, false},
         {"blue minus red, red inside", 10, 0.0f, 2, 0.0f, SolidOperation::BlueMinusRed,
          ClipOutcome::RedInsideBlue, 4, true},
-        {"union, apart", 9, -3.0f, 8, 3.0f, SolidOperation::Union, ClipOutcome::CutWithRedPieces,
-         4, true},
+        {"union, apart", 9, -3.0f, 8, 3.0f, SolidOperation::Union, ClipOutcome::CutWithRedPieces, 4,
+         true},
         {"red minus blue, apart", 9, -3.0f, 8, 3.0f, SolidOperation::RedMinusBlue,
          ClipOutcome::CutWithRedPieces, 4, true},
     };
@@ -385,11 +386,10 @@ TEST_F(StartClippingTest, EachOperationShowsItsResultAsTwoHalves) {
         const double shown = VolumeOf(g_pResultRed) + VolumeOf(g_pResultBlue);
         EXPECT_NEAR(shown, expected, 1e-9 * std::max(1.0, expected));
         // What each operation keeps, from the volumes of the solids and their common part.
-        const double byFormula = c.operation == SolidOperation::Union ? redVolume + blueVolume -
-                                                                            intersection
-                                 : c.operation == SolidOperation::RedMinusBlue
-                                     ? redVolume - intersection
-                                     : blueVolume - intersection;
+        const double byFormula =
+            c.operation == SolidOperation::Union          ? redVolume + blueVolume - intersection
+            : c.operation == SolidOperation::RedMinusBlue ? redVolume - intersection
+                                                          : blueVolume - intersection;
         EXPECT_NEAR(shown, byFormula, 1e-4 * std::max(1.0, byFormula));
         if (c.units == 2) {
             EXPECT_EQ(g_pResultRed, nullptr);

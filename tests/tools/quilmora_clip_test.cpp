@@ -283,9 +283,8 @@ TEST(QuilmoraClipExplain, ListsTheCutFacesAfterTheKeysOfARun) {
 TEST(QuilmoraClipExplain, RecordsTheWalkOfTheChosenOperation) {
     TempDir scratch;
     TempDir out;
-    const std::vector<std::string> pair = {"--red",      "9",           "--blue",
-                                           "9",          "--blue-rot",  "37,23,61",
-                                           "--blue-pos", "0.3,0.9,0.2"};
+    const std::vector<std::string> pair = {"--red",      "9",        "--blue",     "9",
+                                           "--blue-rot", "37,23,61", "--blue-pos", "0.3,0.9,0.2"};
     const struct {
         const char* op;
         const char* face;
