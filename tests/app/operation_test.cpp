@@ -88,6 +88,7 @@ struct ObjVolume {
     double volume = 0.0;
     int groups = 0;
     std::string firstLine;
+    std::string lastGroup; // the name of its last `g` line
 };
 
 ObjVolume ReadObjVolume(const QString& path) {
@@ -112,6 +113,7 @@ ObjVolume ReadObjVolume(const QString& path) {
             points.push_back(p);
         } else if (tag == "g") {
             ++out.groups;
+            in >> out.lastGroup;
         } else if (tag == "f") {
             std::vector<std::array<double, 3>> ring;
             std::string corner;
@@ -240,14 +242,15 @@ class OperationTest : public QObject {
             const char* pane;
             const char* exportText;
             const char* noun;
+            const char* merged; // the merged unit's group
         } cases[] = {
             {SolidOperation::Intersection, 2.25, "| common part: ", "&Export Common Part...",
-             "common part"},
-            {SolidOperation::Union, 9.75, "| Union: ", "&Export Union...", "union"},
+             "common part", "common_part"},
+            {SolidOperation::Union, 9.75, "| Union: ", "&Export Union...", "union", "union"},
             {SolidOperation::RedMinusBlue, 3.75, "| Red minus Blue: ", "&Export Red minus Blue...",
-             "difference red minus blue"},
+             "difference red minus blue", "red_minus_blue"},
             {SolidOperation::BlueMinusRed, 3.75, "| Blue minus Red: ", "&Export Blue minus Red...",
-             "difference blue minus red"},
+             "difference blue minus red", "blue_minus_red"},
         };
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -289,6 +292,11 @@ class OperationTest : public QObject {
             QVERIFY(std::abs(VolumeOf(g_ObjectList.front()) - shown) < 1e-9);
             m_Frame->UpdateFromView();
             QVERIFY(Action("actionExportCommonPart")->isEnabled());
+            Action("actionExportCommonPart")->trigger();
+            const ObjVolume merged = ReadObjVolume(m_View->chosenPath);
+            QCOMPARE(merged.groups, 1);
+            QCOMPARE(merged.lastGroup, std::string(c.merged));
+            QVERIFY(std::abs(merged.volume - c.volume) < 1e-4);
         }
     }
 
