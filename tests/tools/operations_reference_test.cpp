@@ -181,6 +181,13 @@ std::vector<Row> Rows() {
                {340.1652979511668, 33.38059079926081, 69.35512267751699},
                {151.5201995137496, 23.41146268695532, 242.23778492130523},
                {-2.3295033517595796f, 0.6294800612479676f, -0.10570813396245882f}),
+        // Blue's faces find a vertex of red on their plane and end their seams there; red's
+        // face beside it crosses its edge 3e-5 further on: the outside pieces run their
+        // seams to two copies of the vertex (the union and red minus blue not closed).
+        Turned("TorusSeamEndsAtNearCopiesOfAVertex", 7, 7,
+               {60.65814759714809, 18.68672235171352, 87.74118590691565},
+               {33.270702160288444, 325.14776541370094, 220.2457082209041},
+               {0.7737505773029141f, -1.4619558469638227f, -0.6197026748757111f}),
         Catalogue("Apart", 9, 12, {5.0f, 0.0f, 0.0f}),
         Catalogue("BoxTwice", 1, 1, {0.0f, 0.0f, 0.0f}),
         Catalogue("SphereTwice", 2, 2, {0.0f, 0.0f, 0.0f}),
