@@ -2,9 +2,15 @@
 // benchmark placement, runs quilmora-clip (which writes the baked inputs as OBJ files),
 // intersects the same two inputs with manifold-3d, and prints both times and volumes.
 //
-// Usage: node compare.mjs --clip PATH/quilmora-clip --work DIR [--repeat N] [--codes 1,2,...]
+// Usage: node compare.mjs --clip PATH/quilmora-clip --work DIR [--repeat N] [--codes 1,2,...] [--op OPS]
 //        node compare.mjs --clip PATH/quilmora-clip --work DIR --curved N
-//        node compare.mjs --clip PATH/quilmora-clip --work DIR --random N [--seed S] [--jobs J]
+//        node compare.mjs --clip PATH/quilmora-clip --work DIR --random N [--seed S] [--jobs J] [--op OPS]
+//
+// --op OPS: the set operations compared, intersection (the default), union, difference
+// (red minus blue, the tool's --op difference and Manifold.difference(red, blue)), all, or
+// a comma-separated list; the every-pair table and the random placements' report come
+// once per operation, the intersection's first and as they are without the option. The
+// curved pairs time the intersection only.
 //
 // Our time is the tool's clip_ms (ClipSolids alone, baking excluded); the library's is
 // Manifold.intersection plus the volume query that makes it evaluate, after both
@@ -32,7 +38,12 @@
 // share within 1e-6 relative is shown beside it. Up to J tool runs go at once (default 5,
 // at most 5: with this process, 6 at a time). The random mode also reports the common
 // part as a mesh per group and pair type: closed by index, accepted by manifold-3d as the
-// tool wrote it (result.obj, no merge), and the Euler characteristics seen.
+// tool wrote it (result.obj, no merge), and the Euler characteristics seen. With more
+// than one operation each placement is run once per operation, its kind staying the
+// common part's (overlapping when manifold-3d's intersection is 5 % to 95 % of the smaller
+// solid, whatever the operation), each operation judged as above against manifold-3d's
+// result of that operation; a last table gives per operation and group the placements,
+// the overlapping ones and their share that agrees, and the share closed by index.
 
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
