@@ -305,6 +305,13 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
                 // The stretches of the inside and of the outside part the boundary.
                 const PolygonSide decided =
                     rule.endsDecide ? EndsSide(clipEdges, a, b, side) : side;
+                // Ends and midpoint all within the tolerance: the stretch runs along clip's
+                // boundary, too short for its direction to find the edge. A rule that keeps
+                // no shared stretch (the section's walk of the difference) drops it.
+                if (rule.endsDecide && decided == PolygonSide::Boundary && !rule.sameSide &&
+                    !rule.oppositeSides) {
+                    return false;
+                }
                 return (decided != PolygonSide::Outside) != rule.outside;
             }
             const Vector_2D dir = Normalized(b - a);

@@ -188,6 +188,14 @@ std::vector<Row> Rows() {
                {60.65814759714809, 18.68672235171352, 87.74118590691565},
                {33.270702160288444, 325.14776541370094, 220.2457082209041},
                {0.7737505773029141f, -1.4619558469638227f, -0.6197026748757111f}),
+        // A section edge of red's that runs at a shallow angle along a side of blue's face
+        // and crosses it twice 4.5e-5 apart: the section's walk kept the stretch between
+        // the crossings, which the face's walk keeps too, and blue's outside piece came out
+        // as the whole face and a hole (the union not closed).
+        Turned("TorusSectionAlongAFaceSide", 7, 7,
+               {13.54879914636479, 336.80648029839244, 214.57769570152826},
+               {65.53314016154975, 25.686716142847033, 146.34973851091598},
+               {-0.0696627121560578f, 0.13461477694019042f, -0.4750715251697435f}),
         Catalogue("Apart", 9, 12, {5.0f, 0.0f, 0.0f}),
         Catalogue("BoxTwice", 1, 1, {0.0f, 0.0f, 0.0f}),
         Catalogue("SphereTwice", 2, 2, {0.0f, 0.0f, 0.0f}),
