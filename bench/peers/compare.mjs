@@ -2,9 +2,15 @@
 // benchmark placement, runs quilmora-clip (which writes the baked inputs as OBJ files),
 // intersects the same two inputs with manifold-3d, and prints both times and volumes.
 //
-// Usage: node compare.mjs --clip PATH/quilmora-clip --work DIR [--repeat N] [--codes 1,2,...]
+// Usage: node compare.mjs --clip PATH/quilmora-clip --work DIR [--repeat N] [--codes 1,2,...] [--op OPS]
 //        node compare.mjs --clip PATH/quilmora-clip --work DIR --curved N
-//        node compare.mjs --clip PATH/quilmora-clip --work DIR --random N [--seed S] [--jobs J]
+//        node compare.mjs --clip PATH/quilmora-clip --work DIR --random N [--seed S] [--jobs J] [--op OPS]
+//
+// --op OPS: the set operations compared, intersection (the default), union, difference
+// (red minus blue, the tool's --op difference and Manifold.difference(red, blue)), all, or
+// a comma-separated list; the every-pair table and the random placements' report come
+// once per operation, the intersection's first and as they are without the option. The
+// curved pairs time the intersection only.
 //
 // Our time is the tool's clip_ms (ClipSolids alone, baking excluded); the library's is
 // Manifold.intersection plus the volume query that makes it evaluate, after both
@@ -32,7 +38,12 @@
 // share within 1e-6 relative is shown beside it. Up to J tool runs go at once (default 5,
 // at most 5: with this process, 6 at a time). The random mode also reports the common
 // part as a mesh per group and pair type: closed by index, accepted by manifold-3d as the
-// tool wrote it (result.obj, no merge), and the Euler characteristics seen.
+// tool wrote it (result.obj, no merge), and the Euler characteristics seen. With more
+// than one operation each placement is run once per operation, its kind staying the
+// common part's (overlapping when manifold-3d's intersection is 5 % to 95 % of the smaller
+// solid, whatever the operation), each operation judged as above against manifold-3d's
+// result of that operation; a last table gives per operation and group the placements,
+// the overlapping ones and their share that agrees, and the share closed by index.
 
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
@@ -44,7 +55,8 @@ import Module from 'manifold-3d';
 const execFileAsync = promisify(execFile);
 
 function parseArgs(argv) {
-  const args = { repeat: 3, codes: [1, 2, 3, 4, 7, 8, 9, 10, 11, 12], random: 0, curved: 0, seed: 1, jobs: 5 };
+  const args = { repeat: 3, codes: [1, 2, 3, 4, 7, 8, 9, 10, 11, 12], random: 0, curved: 0, seed: 1, jobs: 5,
+    ops: ['intersection'] };
   for (let i = 0; i < argv.length; i += 2) {
     const [name, value] = [argv[i], argv[i + 1]];
     if (value === undefined) throw new Error(`${name} needs a value`);
@@ -56,16 +68,36 @@ function parseArgs(argv) {
     else if (name === '--curved') args.curved = Number.parseInt(value, 10);
     else if (name === '--seed') args.seed = Number.parseInt(value, 10);
     else if (name === '--jobs') args.jobs = Number.parseInt(value, 10);
+    else if (name === '--op') args.ops = parseOperations(value);
     else throw new Error(`unknown option ${name}`);
   }
   if (!args.clip || !args.work || !(args.repeat >= 1) || !(args.random >= 0) || !(args.curved >= 0) ||
       !Number.isInteger(args.seed) || !(args.jobs >= 1 && args.jobs <= 5)) {
-    throw new Error('usage: node compare.mjs --clip PATH --work DIR [--repeat N] [--codes 1,2,...]\n' +
+    throw new Error('usage: node compare.mjs --clip PATH --work DIR [--repeat N] [--codes 1,2,...] [--op OPS]\n' +
       '       node compare.mjs --clip PATH --work DIR --curved N\n' +
-      '       node compare.mjs --clip PATH --work DIR --random N [--seed S] [--jobs J (1 to 5)]');
+      '       node compare.mjs --clip PATH --work DIR --random N [--seed S] [--jobs J (1 to 5)] [--op OPS]\n' +
+      '       OPS: intersection, union, difference or all, or a comma-separated list of them');
   }
   return args;
 }
+
+// The set operations the tool runs (--op) and the modes here compare: difference is red
+// minus blue, the tool's and manifold-3d's alike (Manifold.intersection, .union,
+// .difference, each called as Manifold[op](red, blue)).
+const OPERATIONS = ['intersection', 'union', 'difference'];
+
+function parseOperations(value) {
+  const ops = value === 'all' ? OPERATIONS : value.split(',');
+  const unknown = ops.find((op) => !OPERATIONS.includes(op));
+  if (unknown !== undefined || ops.length === 0) {
+    throw new Error(`--op: '${unknown ?? value}' is not one of ${OPERATIONS.join(', ')} or all`);
+  }
+  // Each once, in the order above, so that a report reads the same however it was asked.
+  return OPERATIONS.filter((op) => ops.includes(op));
+}
+
+// The tool's arguments for an operation: none for the intersection, the tool's default.
+const opArgs = (op) => (op && op !== 'intersection' ? ['--op', op] : []);
 
 // Positions and faces of an OBJ file; polygons are fanned into triangles (the baked
 // catalogue faces are convex) and keep their counter-clockwise order.
@@ -90,8 +122,9 @@ const median = (values) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
-function runClip(args, red, blue, dir, threads = 0) {
-  const argv = ['--red', String(red), '--blue', String(blue), '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2'];
+function runClip(args, red, blue, dir, threads = 0, op = 'intersection') {
+  const argv = ['--red', String(red), '--blue', String(blue), '--blue-rot', '37,23,61', '--blue-pos', '0.3,0.9,0.2',
+    ...opArgs(op)];
   if (dir) argv.push('--obj', dir);
   const env = { ...process.env };
   delete env.QUILMORA_THREADS;
@@ -99,7 +132,7 @@ function runClip(args, red, blue, dir, threads = 0) {
   return JSON.parse(execFileSync(args.clip, argv, { encoding: 'utf8', env }));
 }
 
-function intersectWithManifold(wasm, dir, repeat) {
+function intersectWithManifold(wasm, dir, repeat, op = 'intersection') {
   const { Manifold, Mesh } = wasm;
   const meshes = ['red', 'blue'].map((name) => {
     const { positions, triangles } = readObj(join(dir, `${name}.obj`));
@@ -125,7 +158,7 @@ function intersectWithManifold(wasm, dir, repeat) {
       return { status: `rejected: ${error.message ?? error}`, volume: NaN, buildMs: NaN, clipMs: NaN };
     }
     const t1 = performance.now();
-    const common = Manifold.intersection(red, blue);
+    const common = Manifold[op](red, blue);
     volume = common.volume();
     const t2 = performance.now();
     status = [red.status(), blue.status(), common.status()].find((s) => s !== 'NoError') ?? 'NoError';
@@ -139,16 +172,16 @@ function intersectWithManifold(wasm, dir, repeat) {
     merged: meshes.some((m) => m.merged) };
 }
 
-function runFixed(args, names, wasm) {
+function runFixed(args, names, wasm, op = 'intersection') {
 
   const rows = [];
   for (const red of args.codes) {
     for (const blue of args.codes) {
       const dir = join(args.work, `${red}_${blue}`);
       mkdirSync(dir, { recursive: true });
-      const ours = [runClip(args, red, blue, dir)];
-      for (let r = 1; r < args.repeat; ++r) ours.push(runClip(args, red, blue, null));
-      const theirs = intersectWithManifold(wasm, dir, args.repeat);
+      const ours = [runClip(args, red, blue, dir, 0, op)];
+      for (let r = 1; r < args.repeat; ++r) ours.push(runClip(args, red, blue, null, 0, op));
+      const theirs = intersectWithManifold(wasm, dir, args.repeat, op);
       const ourMs = median(ours.map((o) => o.clip_ms));
       const ourVolume = ours[0].volume;
       const scale = Math.max(Math.abs(theirs.volume), 1e-9);
@@ -165,7 +198,8 @@ function runFixed(args, names, wasm) {
     Number.isFinite(r.relative) ? r.relative.toExponential(1) : '-', fmt(r.theirs.buildMs, 2)]);
   const widths = header.map((h, i) => Math.max(h.length, ...cells.map((c) => c[i].length)));
   const line = (c) => c.map((x, i) => (i < 3 ? x.padEnd(widths[i]) : x.padStart(widths[i]))).join('  ');
-  console.log('Side by side with manifold-3d (median of ' + args.repeat + ' runs; ratio = ours / manifold)');
+  console.log('Side by side with manifold-3d' + (op === 'intersection' ? '' : `, the ${op}`) + ' (median of ' +
+    args.repeat + ' runs; ratio = ours / manifold)');
   console.log(line(header));
   console.log(widths.map((w) => '-'.repeat(w)).join('  '));
   for (const c of cells) console.log(line(c));
@@ -185,6 +219,14 @@ function runFixed(args, names, wasm) {
   }
   const ratios = rows.map((r) => r.ourMs / r.theirs.clipMs).filter(Number.isFinite);
   if (ratios.length) console.log(`Median time ratio ours / manifold: ${fmt(median(ratios), 1)}`);
+}
+
+// The every-pair table once per operation asked for, the intersection's as it always was.
+function runFixedOperations(args, names, wasm) {
+  args.ops.forEach((op, i) => {
+    if (i > 0) console.log('');
+    runFixed(args, names, wasm, op);
+  });
 }
 
 // The curved pairs, round by round, so that a slow spell of the machine falls on all
@@ -262,9 +304,12 @@ function drawPlacement(g, group, index) {
 }
 
 const clipArgs = (p) => ['--red', String(p.red), '--blue', String(p.blue), '--red-rot', p.redRot.join(','),
-  '--blue-rot', p.blueRot.join(','), '--blue-pos', p.bluePos.join(',')];
+  '--blue-rot', p.blueRot.join(','), '--blue-pos', p.bluePos.join(','), ...opArgs(p.op)];
 
-function peerVolumes(wasm, dir) {
+// manifold-3d's volumes for the baked inputs: the solids', the common part's (volume) and,
+// in byOp, the result's of each operation asked for (the common part's again for the
+// intersection).
+function peerVolumes(wasm, dir, ops = ['intersection']) {
   const { Manifold, Mesh } = wasm;
   const made = [];
   try {
@@ -274,10 +319,17 @@ function peerVolumes(wasm, dir) {
     }
     const common = Manifold.intersection(made[0], made[1]);
     made.push(common);
+    const byOp = { intersection: common.volume() };
+    for (const op of ops.filter((o) => o !== 'intersection')) {
+      const result = Manifold[op](made[0], made[1]);
+      made.push(result);
+      byOp[op] = result.volume();
+    }
     const status = made.map((m) => m.status()).find((s) => s !== 'NoError') ?? 'NoError';
-    return { status, volume: common.volume(), red: made[0].volume(), blue: made[1].volume() };
+    return { status, volume: common.volume(), red: made[0].volume(), blue: made[1].volume(), byOp };
   } catch (error) {
-    return { status: `rejected: ${error.message ?? error}`, volume: NaN, red: NaN, blue: NaN };
+    return { status: `rejected: ${error.message ?? error}`, volume: NaN, red: NaN, blue: NaN,
+      byOp: Object.fromEntries(ops.map((op) => [op, NaN])) };
   } finally {
     for (const m of made) m.delete();
   }
@@ -301,32 +353,46 @@ function resultAccepted(wasm, dir) {
   }
 }
 
-// One placement: the tool (writing the baked inputs), then manifold-3d on them.
-async function runPlacement(args, wasm, groupIndex, p) {
-  const dir = join(args.work, `random_${groupIndex}_${p.index}`);
-  mkdirSync(dir, { recursive: true });
-  const row = { ...p, group: groupIndex };
+// Our result's surface area, the scale of the absolute part of the agreement bound: the
+// pieces' after a cut; after a containment the inner solid's for the intersection and the
+// outer one's for the union (the tool lists no pieces then), and the pieces' for the
+// difference (none where red lies inside blue).
+function resultArea(ours, op) {
+  const pieces = ours.results.reduce((sum, r) => sum + r.surface_area, 0);
+  const inner = { red_inside_blue: ours.red, blue_inside_red: ours.blue }[ours.outcome];
+  const outer = { red_inside_blue: ours.blue, blue_inside_red: ours.red }[ours.outcome];
+  if (op === 'intersection') return inner ? inner.surface_area : pieces;
+  if (op === 'union' && outer && ours.results.length === 0) return outer.surface_area;
+  return pieces;
+}
+
+// One tool run of one operation on a placement, writing the baked inputs and the result
+// into dir: its outcome, volume, area and the result as a mesh.
+async function runOperation(args, wasm, dir, p, op) {
   try {
-    const { stdout } = await execFileAsync(args.clip, [...clipArgs(p), '--obj', dir],
+    const { stdout } = await execFileAsync(args.clip, [...clipArgs({ ...p, op }), '--obj', dir],
       { encoding: 'utf8', maxBuffer: 1 << 24 });
     const ours = JSON.parse(stdout);
-    row.outcome = ours.outcome;
-    row.ours = ours.volume;
-    const inner = { red_inside_blue: ours.red, blue_inside_red: ours.blue }[ours.outcome];
-    row.area = inner ? inner.surface_area : ours.results.reduce((sum, r) => sum + r.surface_area, 0);
-    row.peer = peerVolumes(wasm, dir);
-    // An empty common part is reported with every count 0 and not closed.
-    row.mesh = ours.closed || ours.boundary_edges + ours.misoriented_edges + ours.nonmanifold_edges > 0
+    // An empty result is reported with every count 0 and not closed.
+    const mesh = ours.closed || ours.boundary_edges + ours.misoriented_edges + ours.nonmanifold_edges > 0
       ? { closed: ours.closed, euler: ours.euler, boundary: ours.boundary_edges,
         misoriented: ours.misoriented_edges, accepted: resultAccepted(wasm, dir) }
       : null;
+    return { op, outcome: ours.outcome, ours: ours.volume, area: resultArea(ours, op), mesh };
   } catch (error) {
-    row.outcome = `tool failed: ${String(error.message ?? error).split('\n')[0]}`;
-    row.ours = NaN;
-    row.area = NaN;
-    row.peer = peerVolumes(wasm, dir);
-    row.mesh = null;
+    return { op, outcome: `tool failed: ${String(error.message ?? error).split('\n')[0]}`, ours: NaN, area: NaN,
+      mesh: null };
   }
+}
+
+// One placement: the tool for each operation (each run writing the baked inputs), then
+// manifold-3d on them. The placement's kind is the common part's, whatever the operation.
+async function runPlacement(args, wasm, groupIndex, p) {
+  const dir = join(args.work, `random_${groupIndex}_${p.index}`);
+  mkdirSync(dir, { recursive: true });
+  const row = { ...p, group: groupIndex, byOp: {} };
+  for (const op of args.ops) row.byOp[op] = await runOperation(args, wasm, dir, p, op);
+  row.peer = peerVolumes(wasm, dir, args.ops);
   rmSync(dir, { recursive: true, force: true });
   const v = row.peer.volume;
   // Without a peer volume (the tool failed and wrote no inputs) a run counts as an
@@ -337,11 +403,21 @@ async function runPlacement(args, wasm, groupIndex, p) {
   row.kind = !Number.isFinite(v) ? 'overlapping' : v <= 1e-12 ? 'disjoint'
     : [row.peer.red, row.peer.blue].some((w) => Math.abs(v - w) <= 1e-9 * w) ? 'containment'
       : row.share < 0.05 ? 'sliver' : row.share > 0.95 ? 'large' : 'overlapping';
-  const diff = Math.abs(row.ours - v);
-  row.relative = v > 0 ? diff / v : diff;
-  row.agrees = diff <= Math.max(1e-6 * v, 1e-6 * row.area);
-  row.agreesRelative = diff <= 1e-6 * v;
+  for (const run of Object.values(row.byOp)) {
+    const its = row.peer.byOp[run.op];
+    const diff = Math.abs(run.ours - its);
+    run.relative = its > 0 ? diff / its : diff;
+    run.agrees = diff <= Math.max(1e-6 * its, 1e-6 * run.area);
+    run.agreesRelative = diff <= 1e-6 * its;
+  }
   return row;
+}
+
+// A group's rows as one operation's: that run's outcome, volumes, agreement and mesh, and
+// manifold-3d's volume of that operation as peer.volume, the kind and share staying the
+// common part's.
+function operationRows(rows, op) {
+  return rows.map((r) => ({ ...r, ...r.byOp[op], peer: { ...r.peer, volume: r.peer.byOp[op] } }));
 }
 
 // Runs a group's placements in order of index, up to args.jobs at once, until the
@@ -404,7 +480,7 @@ function printTable(header, rows, leftColumns) {
 // `closed`), taken by manifold-3d as a manifold from the file's own indices, and the
 // Euler characteristics of the closed ones (2 per separate closed solid, 0 per ring like
 // the torus; an open mesh's says nothing).
-function printClosedness(groups, names) {
+function printClosedness(groups, names, op = 'intersection') {
   const euler = (rows) => {
     const seen = new Map();
     for (const r of rows) seen.set(r.mesh.euler, (seen.get(r.mesh.euler) ?? 0) + 1);
@@ -412,7 +488,8 @@ function printClosedness(groups, names) {
   };
   const row = (rows) => [rows.length, percent(rows.filter((r) => r.mesh.closed).length, rows.length),
     percent(rows.filter((r) => r.mesh.accepted).length, rows.length), euler(rows.filter((r) => r.mesh.closed))];
-  console.log('The common part as a mesh (result.obj), every placement with one');
+  const what = op === 'intersection' ? 'The common part' : `The ${op}`;
+  console.log(`${what} as a mesh (result.obj), every placement with one`);
   const perGroup = groups.map((g, i) => [GROUPS[i].name, ...row(g.filter((r) => r.mesh))]);
   printTable(['group', 'with a mesh', 'closed', 'manifold-3d accepts', 'euler of the closed (value: count)'],
     perGroup, 1);
@@ -437,7 +514,7 @@ function printClosedness(groups, names) {
   printTable(['group', 'red', 'blue', 'with a mesh', 'closed', 'manifold-3d accepts',
     'euler of the closed (value: count)'], perPair, 3);
   const open = groups.flat().filter((r) => r.mesh && (!r.mesh.closed || !r.mesh.accepted));
-  console.log(`Common parts not closed or not accepted: ${open.length}${open.length ? ' (group, #index, red, blue, ' +
+  console.log(`${op === 'intersection' ? 'Common parts' : `Results of the ${op}`} not closed or not accepted: ${open.length}${open.length ? ' (group, #index, red, blue, ' +
     'boundary and misoriented edges, accepted; quilmora-clip arguments)' : ''}`);
   for (const r of open) {
     console.log(`  ${GROUPS[r.group].name} #${r.index} ${names[r.red]} / ${names[r.blue]} ${r.mesh.boundary} ` +
@@ -447,12 +524,47 @@ function printClosedness(groups, names) {
 }
 
 async function runRandom(args, names, wasm) {
-  const groups = [];
-  for (let i = 0; i < GROUPS.length; ++i) groups.push(await runGroup(args, wasm, i));
+  const runs = [];
+  for (let i = 0; i < GROUPS.length; ++i) runs.push(await runGroup(args, wasm, i));
+  args.ops.forEach((op, i) => {
+    if (i > 0) console.log('');
+    printRandom(args, names, runs.map((rows) => operationRows(rows, op)), op);
+  });
+  if (args.ops.length > 1) {
+    console.log('');
+    printOperationSummary(args, runs);
+  }
+}
+
+// Every operation in every group, on one table: the figures the targets are set on.
+function printOperationSummary(args, runs) {
+  const count = (rows, test) => rows.filter(test).length;
+  console.log(`Every operation per group (seed ${args.seed}; the placements' kinds are the common part's; agree ` +
+    'as above; closed by index over every placement whose result has a mesh)');
+  const cells = [];
+  for (const op of args.ops) {
+    for (let i = 0; i < runs.length; ++i) {
+      const rows = operationRows(runs[i], op);
+      const overlapping = rows.filter((r) => r.kind === 'overlapping');
+      const meshes = rows.filter((r) => r.mesh);
+      cells.push([op, GROUPS[i].name, rows.length, overlapping.length,
+        percent(count(overlapping, (r) => r.agrees), overlapping.length),
+        percent(count(overlapping, (r) => r.agreesRelative), overlapping.length),
+        percent(count(rows, (r) => r.agrees), rows.length), meshes.length,
+        percent(count(meshes, (r) => r.mesh.closed), meshes.length)]);
+    }
+  }
+  printTable(['operation', 'group', 'placements', 'overlapping', 'agree', 'within 1e-6 rel', 'every kind agrees',
+    'with a mesh', 'closed'], cells, 2);
+}
+
+// One operation's report of the random placements (the rows as operationRows makes them).
+function printRandom(args, names, groups, op) {
   const kinds = ['overlapping', 'sliver', 'large', 'disjoint', 'containment'];
   const count = (rows, test) => rows.filter(test).length;
 
-  console.log(`Random placements against manifold-3d: seed ${args.seed}, ${args.random} overlapping placements ` +
+  console.log(`Random placements against manifold-3d${op === 'intersection' ? '' : `, the ${op}`}: seed ` +
+    `${args.seed}, ${args.random} overlapping placements ` +
     'per group; agree = |ours - its| <= max(1e-6 its, 1e-6 A), A our result\'s surface area');
   const summary = [];
   for (let i = 0; i < groups.length; ++i) {
@@ -492,7 +604,7 @@ async function runRandom(args, names, wasm) {
   }
   printTable(['group', 'red', 'blue', 'count', 'agree', 'within 1e-6 rel', 'worst rel'], perPair, 3);
 
-  printClosedness(groups, names);
+  printClosedness(groups, names, op);
 
   const peerFaults = groups.flat().filter((r) => r.peer.status !== 'NoError');
   for (const r of peerFaults) {
@@ -519,4 +631,4 @@ const wasm = await Module();
 wasm.setup();
 if (args.random > 0) await runRandom(args, names, wasm);
 else if (args.curved > 0) runCurved(args, names, wasm);
-else runFixed(args, names, wasm);
+else runFixedOperations(args, names, wasm);

@@ -219,6 +219,24 @@ bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
+// The side of a stretch a->b that runs along no edge of the region, its midpoint's side
+// given. A stretch has no crossing between its ends, so a midpoint within the tolerance of
+// the boundary says less than an end clear of it: a stretch from a crossing out to a point
+// just past the other boundary, met at a shallow angle, lies outside all the way. Ends
+// that disagree (a crossing too close to an end to be cut) leave the midpoint's answer.
+PolygonSide EndsSide(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
+                     PolygonSide midpoint) {
+    if (midpoint != PolygonSide::Boundary) {
+        return midpoint;
+    }
+    const PolygonSide sa = region.Side(a);
+    const PolygonSide sb = region.Side(b);
+    if (sa == PolygonSide::Boundary) {
+        return sb;
+    }
+    return sb == PolygonSide::Boundary || sb == sa ? sa : midpoint;
+}
+
 // Which stretches of the subject's boundary a walk keeps: those inside clip (or, with
 // outside, those outside it); of the stretches along clip's boundary, those with both
 // interiors on the same side when sameSide, those with them on opposite sides when
@@ -226,10 +244,18 @@ bool BoundsArea(Polygon_2D* region) {
 // same-side interiors once; the difference face minus section keeps the face's outside
 // stretches and a shared stretch of opposite interiors (there the face's interior meets
 // the section's exterior), and the section's inside stretches.
+//
+// With endsDecide, a stretch whose midpoint lies within the tolerance of clip's boundary
+// takes the side of an end clear of it (EndsSide). The difference needs it: such a stretch
+// kept as inside is a spur that no other fragment joins, and the face's ring and the
+// section's stretches come out as a ring and a hole touching it, not one ring. The
+// intersection's joins cut the spur off (the chain passes the crossing again and the loop
+// splits from a two-point tail), so its walks keep the midpoint's answer.
 struct WalkRule {
     bool outside = false;
     bool sameSide = false;
     bool oppositeSides = false;
+    bool endsDecide = false;
 };
 
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
@@ -277,7 +303,16 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
-                return (side != PolygonSide::Outside) != rule.outside;
+                const PolygonSide decided =
+                    rule.endsDecide ? EndsSide(clipEdges, a, b, side) : side;
+                // Ends and midpoint all within the tolerance: the stretch runs along clip's
+                // boundary, too short for its direction to find the edge. A rule that keeps
+                // no shared stretch (the section's walk of the difference) drops it.
+                if (rule.endsDecide && decided == PolygonSide::Boundary && !rule.sameSide &&
+                    !rule.oppositeSides) {
+                    return false;
+                }
+                return (decided != PolygonSide::Outside) != rule.outside;
             }
             const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
@@ -620,7 +655,8 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
 }
 
 Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    return TraceBoundaries(section, face, WalkRule{true, false, true}, WalkRule{}, observer);
+    return TraceBoundaries(section, face, WalkRule{true, false, true, true},
+                           WalkRule{false, false, false, true}, observer);
 }
 
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,

@@ -75,7 +75,12 @@ IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups);
 //    next, the copies carry different planes and leave a tiny hole: a loop of at most eight
 //    open corners. Its corners become one vertex (at the corner nearest all planes of the
 //    faces around it) when they lie no farther apart than the same bound, with the most
-//    grazing meeting of a line of two of those planes with a third in place of det; then
+//    grazing meeting of a line of two of those planes with a third in place of det. A
+//    loop whose corners fall into groups of near ones (each no wider than that bound) with
+//    its edges running between any two groups as often one way as the other has each
+//    group made one vertex: seams whose two sides run from shared points to two copies of
+//    one point (one face ends its seam at a vertex of the other solid that it found on its
+//    plane, the face beside it where the seam crosses its edge a few VEC_EPSILON on); then
 //    2. once more.
 // 4. A ring that runs out along an edge and straight back (..., a, b, a, ...: a copy left
 //    on its own by 1., or a corner that 2. split into both edges beside a tip a few

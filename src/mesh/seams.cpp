@@ -441,13 +441,77 @@ bool SplitOpenEdges(IndexedMesh& mesh) {
 // within the tolerance gives loops of three or four corners.
 constexpr std::size_t kMaxLoopCorners = 8;
 
+// The corners of a loop of open edges in groups of nearby corners, each no wider than
+// bound, between any two of which the loop's edges run as often one way as the other:
+// with each group one vertex, the loop closes into edges used both ways. Seams whose two
+// sides run along each other from shared points to two copies of a point (a vertex of one
+// solid within the tolerance of the other's plane, seen at a grazing angle: one face ends
+// its seam at the vertex, the face beside it where the seam crosses its edge a few 1e-5
+// on). Empty when the corners do not fall so.
+std::vector<std::vector<std::uint32_t>>
+NearEnds(const IndexedMesh& mesh, const std::vector<std::uint32_t>& corners,
+         const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges, double bound) {
+    std::vector<int> group(corners.size(), -1);
+    int groups = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        if (group[i] >= 0) {
+            continue;
+        }
+        group[i] = groups;
+        for (std::size_t j = i + 1; j < corners.size(); ++j) {
+            if (group[j] < 0 &&
+                Length(PointAt(mesh, corners[i]) - PointAt(mesh, corners[j])) <= bound) {
+                group[j] = groups;
+            }
+        }
+        ++groups;
+    }
+    if (groups < 2 || groups == static_cast<int>(corners.size())) {
+        return {};
+    }
+    std::vector<std::vector<std::uint32_t>> ends(groups);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        ends[group[i]].push_back(corners[i]);
+    }
+    // Each group no wider than the bound (the first corner gathered only its own near ones).
+    for (const std::vector<std::uint32_t>& end : ends) {
+        for (std::size_t i = 0; i < end.size(); ++i) {
+            for (std::size_t j = i + 1; j < end.size(); ++j) {
+                if (Length(PointAt(mesh, end[i]) - PointAt(mesh, end[j])) > bound) {
+                    return {};
+                }
+            }
+        }
+    }
+    const auto groupOf = [&](std::uint32_t v) {
+        return group[std::find(corners.begin(), corners.end(), v) - corners.begin()];
+    };
+    // Per pair of groups, the edges from the lower to the higher less those back.
+    std::map<std::pair<int, int>, int> across;
+    for (const auto& [a, b] : edges) {
+        const int ga = groupOf(a);
+        const int gb = groupOf(b);
+        if (ga != gb) {
+            across[{std::min(ga, gb), std::max(ga, gb)}] += ga < gb ? 1 : -1;
+        }
+    }
+    for (const auto& [pair, net] : across) {
+        if (net != 0) {
+            return {};
+        }
+    }
+    return ends;
+}
+
 // Where the engine judged a near meeting differently on different faces (a vertex or an
 // edge of one solid within rounding of the other's plane, seen at a grazing angle), the
 // copies of one seam point carry different provenance and leave a tiny hole: a few open
 // edges joined in a loop. Each such group of open edges whose corners lie no farther
 // apart than the bound of their faces' planes (as for pairing, from the smallest angle
 // between two of them) becomes one vertex, at the corner that lies best on those planes.
-// Returns whether any was closed.
+// A loop whose corners fall into groups so, with its edges running between any two as
+// often one way as the other (NearEnds), has each group made one vertex so. Returns
+// whether any was closed.
 bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
                     std::vector<std::uint32_t>& facePlane) {
     std::unordered_map<std::uint64_t, int> directed;
@@ -459,6 +523,7 @@ bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
     UnionFind loops(mesh.points.size());
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> planesAt;
     std::vector<std::uint32_t> ends;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> openEdges;
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
         const std::vector<std::uint32_t>& ring = mesh.faces[f].ring;
         for (std::size_t k = 0; k < ring.size(); ++k) {
@@ -471,6 +536,7 @@ bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
             loops.Join(a, b);
             ends.push_back(a);
             ends.push_back(b);
+            openEdges.emplace_back(a, b);
         }
     }
     if (ends.empty()) {
@@ -530,24 +596,37 @@ bool CloseTinyLoops(IndexedMesh& mesh, const Planes& planes,
                     std::max(apart, Length(PointAt(mesh, corners[i]) - PointAt(mesh, corners[j])));
             }
         }
-        if (apart > bound) {
-            continue;
-        }
-        std::uint32_t best = corners.front();
-        double bestResidual = 1e300;
-        for (std::uint32_t v : corners) {
-            double residual = 0.0;
-            for (std::uint32_t id : ids) {
-                residual =
-                    std::max(residual, std::fabs(planes.planes[id].Offset(PointAt(mesh, v))));
+        std::vector<std::vector<std::uint32_t>> merged;
+        if (apart <= bound) {
+            merged.push_back(corners);
+        } else {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+            for (const auto& edge : openEdges) {
+                if (loops.Find(edge.first) == root) {
+                    edges.push_back(edge);
+                }
             }
-            if (residual < bestResidual) {
-                best = v;
-                bestResidual = residual;
-            }
-            sets.Join(corners.front(), v);
+            merged = NearEnds(mesh, corners, edges, bound);
         }
-        kept[sets.Find(corners.front())] = best;
+        for (const std::vector<std::uint32_t>& group : merged) {
+            std::uint32_t best = group.front();
+            double bestResidual = 1e300;
+            for (std::uint32_t v : group) {
+                double residual = 0.0;
+                for (std::uint32_t id : ids) {
+                    residual =
+                        std::max(residual, std::fabs(planes.planes[id].Offset(PointAt(mesh, v))));
+                }
+                if (residual < bestResidual) {
+                    best = v;
+                    bestResidual = residual;
+                }
+                sets.Join(group.front(), v);
+            }
+            if (group.size() > 1) {
+                kept[sets.Find(group.front())] = best;
+            }
+        }
     }
     if (kept.empty()) {
         return false;

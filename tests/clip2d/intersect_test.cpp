@@ -752,6 +752,19 @@ TEST(SubtractPolygons, PlacementsOfFaceAndSection) {
          1,
          4 - 0.5},
         {"section of no area", {{0.5, 0.5}, {1.5, 0.5}}, kSquare2, 1, 0, 4},
+        // A notch into the face whose far corner lies just past the face's side (1.6e-5,
+        // beyond the tolerance), reached at a shallow angle: the stretch from the crossing
+        // to that corner has its midpoint within the tolerance of the side and is outside.
+        // Kept, it was a spur that nothing joined, and the face came out whole with the
+        // notch as a hole touching its side at two points.
+        // (The side slants: a point past the face's box reads as outside before any
+        // tolerance.)
+        {"a notch whose corner lies just past the face's side",
+         {{2.09, 0.4}, {2.18, 1.0}, {2.32001632, 1.6}, {2.37, 1.8}, {3, 1.8}, {3, 0.4}},
+         {{0, 0}, {2, 0}, {2.4, 2}, {0, 2}},
+         1,
+         0,
+         4.4 - 0.009995107991878627},
     };
     for (const Case& c : cases) {
         for (const bool reversed : {false, true}) {

@@ -246,3 +246,40 @@ TEST(BuildResultMesh, KeepsDistinctCornersApart) {
         EXPECT_EQ(mesh::CheckMesh(result).closed, c.closed) << c.name;
     }
 }
+
+// A seam whose two sides end at two copies of one point a few 1e-5 apart: the top of the
+// unit cube runs its front edge from the corner (0, 0, 1), the front face from a copy of
+// it beside the edge (as a face ends its seam where it crosses its edge a little past a
+// vertex of the other solid that the face beside it found on its plane). The open edges
+// make a loop with one far corner; with the near copies one vertex it closes. Copies
+// farther apart than the bound stay apart, and so does a far corner: a hole.
+TEST(BuildResultMesh, ClosesASeamWhoseEndsAreNearCopiesOfOnePoint) {
+    struct Case {
+        std::string name;
+        P copy; // on the front face, in place of (0, 0, 1) at the end of its top edge
+        bool closed;
+        std::size_t points;
+    };
+    const std::vector<Case> cases = {
+        {"copies 2.8e-5 apart", {2e-5, 0, 1 - 2e-5}, true, 8},
+        {"copies 2.8e-4 apart", {2e-4, 0, 1 - 2e-4}, false, 9},
+        {"a far corner", {0.3, 0, 0.7}, false, 9},
+    };
+    for (const Case& c : cases) {
+        Faces faces;
+        faces.Add({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {0, 0, 1}, {0, 0, 1});
+        faces.Add({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, c.copy, {0, 0, 1}}, {0, -1, 0}, {0, 0, 0});
+        faces.Add({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {0, 0, -1}, {0, 0, 0});
+        faces.Add({{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {0, 1, 0}, {0, 1, 0});
+        faces.Add({{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {-1, 0, 0}, {0, 0, 0});
+        faces.Add({{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {1, 0, 0}, {1, 0, 0});
+        EXPECT_FALSE(mesh::CheckMesh(faces.Welded()).closed) << c.name;
+        const mesh::IndexedMesh result = faces.Result();
+        const mesh::MeshCheck check = mesh::CheckMesh(result);
+        EXPECT_EQ(check.closed, c.closed) << c.name;
+        EXPECT_EQ(result.points.size(), c.points) << c.name;
+        if (c.closed) {
+            EXPECT_EQ(check.euler, 2) << c.name;
+        }
+    }
+}

@@ -124,6 +124,7 @@ struct Row {
     int blue = 0;
     Vector_3D bluePosition{0.0f, 0.0f, 0.0f};
     double blueRotation[3] = {0.0, 0.0, 0.0};
+    double redRotation[3] = {0.0, 0.0, 0.0};
     std::function<void(CPlaneObject& red, CPlaneObject& blue)> build;
 };
 
@@ -137,6 +138,14 @@ Row Catalogue(const char* name, int red, int blue, Vector_3D at, double rx = 0.0
     row.blueRotation[0] = rx;
     row.blueRotation[1] = ry;
     row.blueRotation[2] = rz;
+    return row;
+}
+
+// A catalogue pair with red turned as well.
+Row Turned(const char* name, int red, int blue, const double (&redRotation)[3],
+           const double (&blueRotation)[3], Vector_3D at) {
+    Row row = Catalogue(name, red, blue, at, blueRotation[0], blueRotation[1], blueRotation[2]);
+    std::copy(std::begin(redRotation), std::end(redRotation), row.redRotation);
     return row;
 }
 
@@ -164,6 +173,29 @@ std::vector<Row> Rows() {
         Catalogue("TetrahedronCornerThroughAFace", 8, 8,
                   {-0.36383599042892456f, -0.46465814113616943f, -0.84507983922958374f},
                   255.35996128280337, 300.50220411815434, 56.441145160265151),
+        // A section ring of blue's face that crosses the face's side at a shallow angle and
+        // runs to a corner 1.6e-5 past it: the outside piece kept the stretch to that corner
+        // and came out as the whole face with the notch as a hole touching its side, which
+        // its triangles did not cover (the union and red minus blue not closed).
+        Turned("TorusNotchCornerJustPastAFace", 7, 7,
+               {340.1652979511668, 33.38059079926081, 69.35512267751699},
+               {151.5201995137496, 23.41146268695532, 242.23778492130523},
+               {-2.3295033517595796f, 0.6294800612479676f, -0.10570813396245882f}),
+        // Blue's faces find a vertex of red on their plane and end their seams there; red's
+        // face beside it crosses its edge 3e-5 further on: the outside pieces run their
+        // seams to two copies of the vertex (the union and red minus blue not closed).
+        Turned("TorusSeamEndsAtNearCopiesOfAVertex", 7, 7,
+               {60.65814759714809, 18.68672235171352, 87.74118590691565},
+               {33.270702160288444, 325.14776541370094, 220.2457082209041},
+               {0.7737505773029141f, -1.4619558469638227f, -0.6197026748757111f}),
+        // A section edge of red's that runs at a shallow angle along a side of blue's face
+        // and crosses it twice 4.5e-5 apart: the section's walk kept the stretch between
+        // the crossings, which the face's walk keeps too, and blue's outside piece came out
+        // as the whole face and a hole (the union not closed).
+        Turned("TorusSectionAlongAFaceSide", 7, 7,
+               {13.54879914636479, 336.80648029839244, 214.57769570152826},
+               {65.53314016154975, 25.686716142847033, 146.34973851091598},
+               {-0.0696627121560578f, 0.13461477694019042f, -0.4750715251697435f}),
         Catalogue("Apart", 9, 12, {5.0f, 0.0f, 0.0f}),
         Catalogue("BoxTwice", 1, 1, {0.0f, 0.0f, 0.0f}),
         Catalogue("SphereTwice", 2, 2, {0.0f, 0.0f, 0.0f}),
@@ -198,6 +230,7 @@ TEST_F(OperationsReferenceTest, HandMadePlacementsAgreeWithTheExactResult) {
             o.blue.code = row.blue;
             o.blue.position = row.bluePosition;
             std::copy(std::begin(row.blueRotation), std::end(row.blueRotation), o.blue.rotation);
+            std::copy(std::begin(row.redRotation), std::end(row.redRotation), o.red.rotation);
             catalogue = std::make_unique<ClipRun>(o);
             ASSERT_TRUE(catalogue->Error().empty()) << catalogue->Error();
             red = &catalogue->BakedRed();
@@ -214,8 +247,11 @@ TEST_F(OperationsReferenceTest, HandMadePlacementsAgreeWithTheExactResult) {
 }
 
 // Seeded placements of catalogue pairs, turned and moved at random near each other: each
-// operation against the reference, and the union's volume against the inclusion-exclusion
-// of the solids' and the intersection's.
+// operation against the reference, and the union's and the differences' volumes against
+// the solids' and the intersection's (V(red) + V(blue) - V(common), V(red) - V(common),
+// V(blue) - V(common)) to 1e-6 of the solids' volumes together: the pieces outside and
+// inside the other solid share their seams, and what is left is the rounding of float
+// points over both surfaces.
 TEST_F(OperationsReferenceTest, RandomPlacementsAgreeWithTheExactResult) {
     const int codes[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12};
     std::mt19937 rng(26u);
@@ -246,12 +282,19 @@ TEST_F(OperationsReferenceTest, RandomPlacementsAgreeWithTheExactResult) {
             EXPECT_TRUE(j.closedAsItShould) << name << ", " << NameOf(operation) << ": not closed";
             ++runs;
         }
-        const double both =
-            measure::EnclosedVolume(red.m_Faces) + measure::EnclosedVolume(blue.m_Faces);
+        const double redVolume = measure::EnclosedVolume(red.m_Faces);
+        const double blueVolume = measure::EnclosedVolume(blue.m_Faces);
+        const double both = redVolume + blueVolume;
         const double common =
             EngineOf(CombineSolids(blue, red, SolidOperation::Intersection)).volume;
         const double united = EngineOf(CombineSolids(blue, red, SolidOperation::Union)).volume;
         EXPECT_NEAR(united, both - common, 1e-6 * both) << name;
+        const double redLess =
+            EngineOf(CombineSolids(blue, red, SolidOperation::RedMinusBlue)).volume;
+        EXPECT_NEAR(redLess, redVolume - common, 1e-6 * both) << name;
+        const double blueLess =
+            EngineOf(CombineSolids(blue, red, SolidOperation::BlueMinusRed)).volume;
+        EXPECT_NEAR(blueLess, blueVolume - common, 1e-6 * both) << name;
     }
     EXPECT_GT(runs, 0);
 }
