@@ -21,6 +21,7 @@
 #include "clip3d/box.h"
 #include "clip3d/bridge.h"
 #include "clip3d/classify.h"
+#include "clip3d/contacts.h"
 #include "clip3d/convexity.h"
 #include "clip3d/draws.h"
 #include "clip3d/face_index.h"
@@ -384,7 +385,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
             if (std::fabs(std::fabs(face.m_D) - std::fabs(g->m_D)) > 2.0f * VEC_EPSILON) {
                 continue;
             }
-            if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g)) {
+            if (g->m_Vertices.size() >= 3 && InFacePlane(*g, face, &clipper.Index())) {
                 result.coplanar = DotProduct(face.m_Normal, g->m_Normal) > 0.0f ? 1 : -1;
                 result.coplanarNormal = g->m_Normal;
                 break;

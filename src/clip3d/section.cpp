@@ -138,7 +138,7 @@ void OrientLoops(CPlaneArea& section) {
 }
 
 // The faces of solid in face's plane, from the candidate at `first` (the first that
-// IsSamePlane found) on: it and each later one whose normal points its way.
+// InFacePlane found) on: it and each later one whose normal points its way.
 std::vector<const CPlaneArea*> FacesInPlane(const FaceIndex& solid,
                                             const std::vector<int>& candidates, std::size_t first,
                                             const CPlaneArea& face) {
@@ -146,7 +146,7 @@ std::vector<const CPlaneArea*> FacesInPlane(const FaceIndex& solid,
     std::vector<const CPlaneArea*> faces{g0};
     for (std::size_t i = first + 1; i < candidates.size(); ++i) {
         const CPlaneArea* g = &solid.Face(candidates[i]);
-        if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g) &&
+        if (g->m_Vertices.size() >= 3 && InFacePlane(*g, face, &solid) &&
             DotProduct(g->m_Normal, g0->m_Normal) > 0.0f) {
             faces.push_back(g);
         }
@@ -429,7 +429,7 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
         if (g->m_Vertices.size() < 3) {
             continue;
         }
-        if (face.IsSamePlane(*g)) {
+        if (InFacePlane(*g, face, &solid)) {
             return SectionOfFacesInPlane(solid, candidates, i, face, nullptr);
         }
         const std::size_t start = chords.size();
@@ -519,7 +519,7 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
         std::vector<TouchingChord> touches;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             const CPlaneArea& g = solid.Face(candidates[i]);
-            if (g.m_Vertices.size() < 3 || face.IsSamePlane(g)) {
+            if (g.m_Vertices.size() < 3 || InFacePlane(g, face, &solid)) {
                 continue;
             }
             chords.clear();
@@ -543,7 +543,7 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
         if (g->m_Vertices.size() < 3) {
             continue;
         }
-        if (face.IsSamePlane(*g)) {
+        if (InFacePlane(*g, face, &solid)) {
             return SectionOfFacesInPlane(solid, candidates, i, face, observer);
         }
         collector.Clear();
