@@ -153,10 +153,14 @@ const Row kRows[] = {
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
     // leaves a face; and the same faces overlapping by 1e-5.
-    {"FacesApartUnderTheTolerance", Awaits::SharedDecisions,
-     Pair(10, 11, {0.0f, 0.0f, 2.2084020240402222f}), {}},
-    {"FacesOverlappingBy1em5", Awaits::SharedDecisions,
-     Pair(11, 12, {0.0f, 0.0f, 2.525527610054016f}), {}},
+    {"FacesApartUnderTheTolerance",
+     Awaits::SharedDecisions,
+     Pair(10, 11, {0.0f, 0.0f, 2.2084020240402222f}),
+     {}},
+    {"FacesOverlappingBy1em5",
+     Awaits::SharedDecisions,
+     Pair(11, 12, {0.0f, 0.0f, 2.525527610054016f}),
+     {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
     // A cube of twelve triangles (each square split along one diagonal) and the same cube
