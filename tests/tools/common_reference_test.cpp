@@ -73,12 +73,14 @@ struct Row {
     int catalogueRed = 0;
 };
 
-Catalogue Pair(int red, int blue, Vector_3D at = {0.0f, 0.0f, 0.0f}, double rx = 0.0) {
+Catalogue Pair(int red, int blue, Vector_3D at = {0.0f, 0.0f, 0.0f}, double rx = 0.0,
+               double ry = 0.0) {
     Catalogue c;
     c.red = red;
     c.blue = blue;
     c.bluePosition = at;
     c.blueRotation[0] = rx;
+    c.blueRotation[1] = ry;
     return c;
 }
 
@@ -160,6 +162,13 @@ const Row kRows[] = {
     {"FacesOverlappingBy1em5",
      Awaits::SharedDecisions,
      Pair(11, 12, {0.0f, 0.0f, 2.525527610054016f}),
+     {}},
+    // Tori crossed at right angles: a cell of each lies in the plane of a cell of the
+    // other, which it meets at a corner only, while that plane passes through the other
+    // torus beside it too.
+    {"ToriCrossedAtRightAngles",
+     Awaits::SharedDecisions,
+     Pair(7, 7, {0.0f, 0.0f, 0.0f}, 0.0, 90.0),
      {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
