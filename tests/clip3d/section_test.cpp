@@ -117,35 +117,13 @@ TEST(SectionOfSolid, OneFaceInThePlaneIsTheSection) {
     }
 }
 
-namespace {
-
-// A step: the prism over the L (x, z) = (0, 0) (2, 0) (2, 1) (1, 1) (1, 2) (0, 2), y from
-// 0 to 1, its L-shaped sides each split into two rectangles (faces stay convex). The
-// step's top z = 1 (x from 1 to 2) meets the tall part's wall x = 1 at an edge that turns
-// outwards; its other edges turn inwards.
-void AddStep(CPlaneObject& solid) {
-    using ring_solids::AddFace;
-    AddFace(solid, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {1, 0, 0}}); // bottom
-    AddFace(solid, {{1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1}});                       // step
-    AddFace(solid, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}});                       // top
-    AddFace(solid, {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}});                       // x = 2
-    AddFace(solid, {{1, 0, 1}, {1, 1, 1}, {1, 1, 2}, {1, 0, 2}});                       // x = 1
-    AddFace(solid, {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 1, 0}});                       // x = 0
-    AddFace(solid, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 0, 2}, {0, 0, 2}});            // y = 0
-    AddFace(solid, {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}});
-    AddFace(solid, {{0, 1, 0}, {0, 1, 2}, {1, 1, 2}, {1, 1, 1}, {1, 1, 0}}); // y = 1
-    AddFace(solid, {{1, 1, 0}, {1, 1, 1}, {2, 1, 1}, {2, 1, 0}});
-}
-
-} // namespace
-
 // The plane of the step's top also passes through the tall part: the section is the
 // step's face, and beside it lies the tall part's square, bounded along the outward
 // edge by the wall's chord; the plane of the tall part's top has nothing beside it, and
 // a convex solid never has.
 TEST(SectionOfSolid, InsideBesideTheFacesInThePlane) {
     CPlaneObject step;
-    AddStep(step);
+    ring_solids::AddStep(step);
     ASSERT_TRUE(checks::IsClosedSurface(step));
     EXPECT_NEAR(checks::EnclosedVolume(step), 3.0, 1e-6);
     const FaceIndex index(step);
@@ -168,7 +146,7 @@ TEST(SectionOfSolid, InsideBesideTheFacesInThePlane) {
 // keeping the pass decides, and the square over the tall part, kept whatever it decides.
 TEST(ClipBySolid, PiecesBesideTheFacesInThePlane) {
     CPlaneObject step;
-    AddStep(step);
+    ring_solids::AddStep(step);
     CPlaneObject plate;
     ring_solids::AddFace(plate, {{-1, -1, 1}, {3, -1, 1}, {3, 2, 1}, {-1, 2, 1}});
     const ClippedFace clipped = ClipBySolid(*plate.m_Faces.front(), step);
