@@ -21,6 +21,7 @@
 #include "clip3d/box.h"
 #include "clip3d/bridge.h"
 #include "clip3d/classify.h"
+#include "clip3d/contacts.h"
 #include "clip3d/convexity.h"
 #include "clip3d/draws.h"
 #include "clip3d/face_index.h"
@@ -364,6 +365,29 @@ std::unique_ptr<CPlaneArea> FirstPiece(ClippedFace& result, bool quiet) {
     return std::make_unique<CPlaneArea>();
 }
 
+// The pieces of face inside the clipper beside its faces in face's plane, when the
+// section was made of those faces and the clipper is not convex (clip_faces.h).
+void AddPiecesBeside(ClippedFace& result, const CPlaneArea& face, const ClipperShape& clipper,
+                     FacePart part, const Vector_3D& origin, const Vector_3D& xAxis,
+                     const Vector_3D& yAxis) {
+    if (result.coplanar == 0 || part != FacePart::Inside || clipper.IsConvex()) {
+        return;
+    }
+    const SolidSection beside = InteriorSectionBeside(clipper.Index(), face);
+    if (beside.Face() == nullptr) {
+        return;
+    }
+    auto sectionPolygon = std::make_unique<Polygon_2D>();
+    LoadFromFace(*sectionPolygon, *beside.Face(), xAxis, yAxis);
+    auto facePolygon = std::make_unique<Polygon_2D>();
+    LoadFromFace(*facePolygon, face, xAxis, yAxis);
+    const std::unique_ptr<Polygon_2D> common(
+        IntersectPolygons(sectionPolygon.get(), facePolygon.get(), nullptr));
+    for (const std::unique_ptr<Polygon_2D>& piece : SplitIntoPieces(*common, nullptr)) {
+        result.besidePieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, false, true));
+    }
+}
+
 // ClipBySolid (part Inside) or ClipOutsideSolid (part Outside) with the section's draws
 // owed to owed; when quiet, nothing is drawn at all.
 ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePart part,
@@ -384,7 +408,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
             if (std::fabs(std::fabs(face.m_D) - std::fabs(g->m_D)) > 2.0f * VEC_EPSILON) {
                 continue;
             }
-            if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g)) {
+            if (g->m_Vertices.size() >= 3 && InFacePlane(*g, face, &clipper.Index())) {
                 result.coplanar = DotProduct(face.m_Normal, g->m_Normal) > 0.0f ? 1 : -1;
                 result.coplanarNormal = g->m_Normal;
                 break;
@@ -438,6 +462,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
             return result;
         }
         result.pieces.push_back(FirstPiece(result, quiet));
+        AddPiecesBeside(result, face, clipper, part, origin, xAxis, yAxis);
         return result;
     }
 
@@ -449,6 +474,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         // An empty common part still makes its one (empty) piece: the random sequence
         // advances for every face whose plane meets the solid.
         result.pieces.push_back(FirstPiece(result, quiet));
+        AddPiecesBeside(result, face, clipper, part, origin, xAxis, yAxis);
         return result;
     }
     for (const std::unique_ptr<Polygon_2D>& piece : planar) {
@@ -458,6 +484,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
             result.firstPieceOwed = true;
         }
     }
+    AddPiecesBeside(result, face, clipper, part, origin, xAxis, yAxis);
     return result;
 }
 
@@ -673,7 +700,8 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                     clipped.pieces.clear();
                 }
             } else if (!PassKeeps(*f, clipped, pass.shared)) {
-                continue;
+                clipped.wholeFace = false;
+                clipped.pieces.clear();
             }
             if (clipped.wholeFace) {
                 settle();
@@ -689,6 +717,19 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
                         settle();
                     }
                     KeepOwnPiece(pass.destination, std::move(piece), *f, first, pass.turned);
+                    first = false;
+                    if (pass.sources != nullptr) {
+                        pass.sources->push_back(placeOf[i]);
+                    }
+                }
+            }
+            for (std::unique_ptr<CPlaneArea>& piece : clipped.besidePieces) {
+                if (piece->m_Vertices.size() >= 3) {
+                    const bool firstKept = first && !clipped.wholeFace;
+                    if (firstKept) {
+                        settle();
+                    }
+                    KeepOwnPiece(pass.destination, std::move(piece), *f, firstKept, pass.turned);
                     first = false;
                     if (pass.sources != nullptr) {
                         pass.sources->push_back(placeOf[i]);

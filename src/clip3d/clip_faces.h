@@ -35,6 +35,11 @@ struct ClippedFace {
     // Their normal (the first one's) is kept.
     int coplanar = 0;
     Vector_3D coplanarNormal{0.0f, 0.0f, 0.0f};
+    // With coplanar set, for a clipper that is not convex and a face inside it beside its
+    // faces in the plane too (InteriorSectionBeside, section.h): the pieces of the face
+    // inside that other part of the section. They bound the result whatever the pass
+    // decides for the overlap (they are made without drawing, and kept after the pieces).
+    std::vector<std::unique_ptr<CPlaneArea>> besidePieces;
     // The first piece was made without drawing (as ClipFacesBySolid cuts faces, on any
     // thread); its 15 draws are the caller's to make.
     bool firstPieceOwed = false;

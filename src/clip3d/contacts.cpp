@@ -20,6 +20,37 @@ bool SamePoints(const TouchingChord& s, const TouchingChord& t) {
 
 } // namespace
 
+namespace {
+
+// Every corner of a lies on b's plane by PlaneOffset (corners: the index of a's solid, or
+// null).
+bool CornersOnPlaneOf(const CPlaneArea& a, const CPlaneArea& b, const FaceIndex* corners) {
+    if (a.m_Vertices.empty()) {
+        return false;
+    }
+    for (const Vector_3D* v : a.m_Vertices) {
+        if (!(std::fabs(PlaneOffset(a, v, b.m_Normal, b.m_D, corners)) < VEC_EPSILON)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool InFacePlane(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* corners) {
+    // IsSamePlane's two tests, the normals' first.
+    if (!(Length(CrossProduct(g.m_Normal, f.m_Normal)) < VEC_EPSILON)) {
+        return false;
+    }
+    const float dot = DotProduct(g.m_Normal, f.m_Normal);
+    const float e = dot > 0.0f ? std::fabs(g.m_D - f.m_D) : std::fabs(f.m_D + g.m_D);
+    if (e < VEC_EPSILON) {
+        return true;
+    }
+    return CornersOnPlaneOf(g, f, corners) || CornersOnPlaneOf(f, g, nullptr);
+}
+
 bool TouchingChordOf(const CPlaneArea& g, const CPlaneArea& f, const LightChord* chords,
                      std::size_t count, std::size_t ordinal, const FaceIndex* corners,
                      TouchingChord& out) {

@@ -96,6 +96,15 @@ std::vector<Vector_3D> RingOf(const CPlaneArea& face) {
     return ring;
 }
 
+// A lifted piece's own ring, then its holes.
+std::vector<std::vector<Vector_3D>> RingsOf(const CPlaneArea& piece) {
+    std::vector<std::vector<Vector_3D>> rings{RingOf(piece)};
+    for (const CPlaneArea* hole : piece.m_Children) {
+        rings.push_back(RingOf(*hole));
+    }
+    return rings;
+}
+
 void FramedRings(const Polygon_2D& polygon, std::vector<std::vector<Vector_2D>>& rings) {
     rings.push_back(PlanarRingOf(polygon));
     for (const Polygon_2D* child : polygon.m_Children) {
@@ -133,12 +142,16 @@ std::vector<int> CutFaces(const CPlaneObject& blue, const CPlaneObject& red, Fac
             continue;
         }
         const bool whole = OutsideKeepsWholeFace(*f, clipped, rule);
-        if (rule.part == FacePart::Outside || PassKeeps(*f, clipped, rule.shared)) {
+        const bool keeps = rule.part == FacePart::Outside || PassKeeps(*f, clipped, rule.shared);
+        if (keeps || !clipped.besidePieces.empty()) {
             cut.push_back(at);
-            const bool piece = whole || std::any_of(clipped.pieces.begin(), clipped.pieces.end(),
-                                                    [](const std::unique_ptr<CPlaneArea>& p) {
-                                                        return p->m_Vertices.size() >= 3;
-                                                    });
+            const auto proper = [](const std::unique_ptr<CPlaneArea>& p) {
+                return p->m_Vertices.size() >= 3;
+            };
+            const bool piece =
+                whole ||
+                (keeps && std::any_of(clipped.pieces.begin(), clipped.pieces.end(), proper)) ||
+                std::any_of(clipped.besidePieces.begin(), clipped.besidePieces.end(), proper);
             if (withPiece != nullptr && piece) {
                 withPiece->push_back(at);
             }
@@ -278,7 +291,7 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
         return steps;
     }
     const bool keeps = outside || PassKeeps(f, clipped, rule.shared);
-    steps.cut = keeps;
+    steps.cut = keeps || !clipped.besidePieces.empty();
     if (!keeps) {
         AddStep(
             steps, StepPhase::Lift,
@@ -288,10 +301,10 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
                 : "The face lies on a face of the " + otherName +
                       " solid facing the same way: the run keeps their overlap in the other "
                       "solid's pass, not here");
-        return steps;
     }
+    static const std::vector<std::unique_ptr<CPlaneArea>> kNone;
     int piece = 0;
-    for (const std::unique_ptr<CPlaneArea>& lifted : clipped.pieces) {
+    for (const std::unique_ptr<CPlaneArea>& lifted : keeps ? clipped.pieces : kNone) {
         ++piece;
         const std::size_t points = lifted->m_Vertices.size();
         if (points < 3) {
@@ -306,11 +319,7 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
             }
             continue;
         }
-        std::vector<std::vector<Vector_3D>> rings{RingOf(*lifted)};
-        for (const CPlaneArea* hole : lifted->m_Children) {
-            rings.push_back(RingOf(*hole));
-        }
-        steps.lifted.push_back(std::move(rings));
+        steps.lifted.push_back(RingsOf(*lifted));
         RecordedStep& step =
             AddStep(steps, StepPhase::Lift,
                     "Piece " + std::to_string(piece) + " lifted into the face's plane" + turned +
@@ -318,6 +327,20 @@ FaceSteps RecordFaceSteps(const CPlaneObject& blue, const CPlaneObject& red, Fac
                         (lifted->m_Children.empty()
                              ? std::string()
                              : ", " + std::to_string(lifted->m_Children.size()) + " holes"));
+        step.lifted = static_cast<int>(steps.lifted.size());
+    }
+    for (const std::unique_ptr<CPlaneArea>& lifted : clipped.besidePieces) {
+        const std::size_t points = lifted->m_Vertices.size();
+        if (points < 3) {
+            continue;
+        }
+        steps.lifted.push_back(RingsOf(*lifted));
+        RecordedStep& step =
+            AddStep(steps, StepPhase::Lift,
+                    "Beside the " + otherName +
+                        " solid's faces in this plane, the plane passes through its inside: a "
+                        "piece there lifted into the face's plane, " +
+                        std::to_string(points) + " vertices, kept whatever the overlap's pass");
         step.lifted = static_cast<int>(steps.lifted.size());
     }
     return steps;

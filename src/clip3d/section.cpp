@@ -138,7 +138,7 @@ void OrientLoops(CPlaneArea& section) {
 }
 
 // The faces of solid in face's plane, from the candidate at `first` (the first that
-// IsSamePlane found) on: it and each later one whose normal points its way.
+// InFacePlane found) on: it and each later one whose normal points its way.
 std::vector<const CPlaneArea*> FacesInPlane(const FaceIndex& solid,
                                             const std::vector<int>& candidates, std::size_t first,
                                             const CPlaneArea& face) {
@@ -146,7 +146,7 @@ std::vector<const CPlaneArea*> FacesInPlane(const FaceIndex& solid,
     std::vector<const CPlaneArea*> faces{g0};
     for (std::size_t i = first + 1; i < candidates.size(); ++i) {
         const CPlaneArea* g = &solid.Face(candidates[i]);
-        if (g->m_Vertices.size() >= 3 && face.IsSamePlane(*g) &&
+        if (g->m_Vertices.size() >= 3 && InFacePlane(*g, face, &solid) &&
             DotProduct(g->m_Normal, g0->m_Normal) > 0.0f) {
             faces.push_back(g);
         }
@@ -429,7 +429,7 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
         if (g->m_Vertices.size() < 3) {
             continue;
         }
-        if (face.IsSamePlane(*g)) {
+        if (InFacePlane(*g, face, &solid)) {
             return SectionOfFacesInPlane(solid, candidates, i, face, nullptr);
         }
         const std::size_t start = chords.size();
@@ -486,7 +486,127 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
     return SolidSection(std::move(section), rings.dropped);
 }
 
+// Whether a and b both lie within the tolerance of one edge of g's rings (on the
+// segment, its ends included).
+bool AlongAnEdgeOf(const CPlaneArea& g, const Vector_3D& a, const Vector_3D& b) {
+    const auto onSegment = [](const Vector_3D& p, const Vector_3D& r, const Vector_3D& s) {
+        const double ex = double(s.x) - r.x, ey = double(s.y) - r.y, ez = double(s.z) - r.z;
+        const double length2 = ex * ex + ey * ey + ez * ez;
+        const double px = double(p.x) - r.x, py = double(p.y) - r.y, pz = double(p.z) - r.z;
+        double t = length2 > 0.0 ? (px * ex + py * ey + pz * ez) / length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double dx = px - t * ex, dy = py - t * ey, dz = pz - t * ez;
+        return dx * dx + dy * dy + dz * dz < VEC_EPSILON_D * VEC_EPSILON_D;
+    };
+    const auto inRing = [&](const CPlaneArea& ring) {
+        for (const Vector_3D* r : ring.m_Vertices) {
+            const Vector_3D* s = ring.NextVertex(r);
+            if (s != nullptr && onSegment(a, *r, *s) && onSegment(b, *r, *s)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (inRing(g)) {
+        return true;
+    }
+    return std::any_of(g.m_Children.begin(), g.m_Children.end(),
+                       [&](const CPlaneArea* hole) { return inRing(*hole); });
+}
+
+// The section of the solid strictly inside it, beside its faces in face's plane (see
+// InteriorSectionBeside in section.h).
+SolidSection InteriorSection(const FaceIndex& solid, const CPlaneArea& face,
+                             LightScratch& scratch) {
+    std::vector<int>& candidates = scratch.candidates;
+    std::vector<LightChord>& chords = scratch.chords;
+    std::vector<TouchingChord>& touches = scratch.touches;
+    chords.clear();
+    touches.clear();
+    solid.FacesPlaneMayCut(face, candidates);
+    std::vector<const CPlaneArea*> inPlane;
+    for (const int position : candidates) {
+        const CPlaneArea* g = &solid.Face(position);
+        if (g->m_Vertices.size() < 3) {
+            continue;
+        }
+        if (InFacePlane(*g, face, &solid)) {
+            inPlane.push_back(g);
+            continue;
+        }
+        const std::size_t start = chords.size();
+        AppendPlaneChords(*g, face, chords, &solid);
+        if (chords[start].count < 2) {
+            chords.resize(start);
+            continue;
+        }
+        TouchingChord touch;
+        if (TouchingChordOf(*g, face, &chords[start], chords.size() - start, start, &solid,
+                            touch)) {
+            touches.push_back(touch);
+        }
+    }
+    if (chords.empty() || inPlane.empty()) {
+        return SolidSection();
+    }
+    // A face that touches the plane along (part of) an edge of a face in it, turning to the
+    // solid's inside there (against that face's normal: a convex edge, beyond which the
+    // plane leaves the solid), bounds nothing beside the faces in the plane; turning
+    // outwards (the solid goes on beyond the edge, above the face in the plane), it does.
+    // Other touching chords fold among themselves as in any section.
+    std::vector<char>& folded = scratch.folded;
+    FoldedTouches(touches, folded);
+    for (std::size_t t = 0; t < touches.size(); ++t) {
+        if (folded[t] != 0) {
+            continue;
+        }
+        for (const CPlaneArea* g : inPlane) {
+            const int inside = DotProduct(g->m_Normal, face.m_Normal) > 0.0f ? -1 : 1;
+            if (touches[t].side == inside && AlongAnEdgeOf(*g, touches[t].a, touches[t].b)) {
+                folded[t] = 1;
+                break;
+            }
+        }
+    }
+    std::size_t kept = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        if (next < touches.size() && touches[next].ordinal == i) {
+            if (folded[next++] != 0) {
+                continue;
+            }
+        }
+        chords[kept++] = chords[i];
+    }
+    chords.resize(kept);
+    if (chords.empty()) {
+        return SolidSection();
+    }
+    ChainedRings& rings = scratch.rings;
+    ChainLightChords(chords, face.m_Normal, ChordSearch::Fastest, rings);
+    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    GivePlane(*section, face);
+    const ChordPoint* points = rings.points.data();
+    PutRing(*section, points, points + rings.ends[0]);
+    for (std::size_t i = 1; i < rings.ends.size(); ++i) {
+        auto* loop = new CPlaneArea(CPlaneArea::Scratch{});
+        section->m_Children.push_back(loop);
+        GivePlane(*loop, face);
+        PutRing(*loop, points + rings.ends[i - 1], points + rings.ends[i]);
+    }
+    if (section->m_Vertices.size() < 3) {
+        return SolidSection();
+    }
+    OrientLoops(*section);
+    return SolidSection(std::move(section), rings.dropped);
+}
+
 } // namespace
+
+SolidSection InteriorSectionBeside(const FaceIndex& solid, const CPlaneArea& face) {
+    LightScratch scratch;
+    return InteriorSection(solid, face, scratch);
+}
 
 const CPlaneArea* SolidSection::Face() const {
     if (const auto* borrowed = std::get_if<const CPlaneArea*>(&m_Face)) {
@@ -519,7 +639,7 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
         std::vector<TouchingChord> touches;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             const CPlaneArea& g = solid.Face(candidates[i]);
-            if (g.m_Vertices.size() < 3 || face.IsSamePlane(g)) {
+            if (g.m_Vertices.size() < 3 || InFacePlane(g, face, &solid)) {
                 continue;
             }
             chords.clear();
@@ -543,7 +663,7 @@ SolidSection SectionOfSolidByChordFaces(const FaceIndex& solid, const CPlaneArea
         if (g->m_Vertices.size() < 3) {
             continue;
         }
-        if (face.IsSamePlane(*g)) {
+        if (InFacePlane(*g, face, &solid)) {
             return SectionOfFacesInPlane(solid, candidates, i, face, observer);
         }
         collector.Clear();

@@ -83,6 +83,16 @@ SolidSection SectionOfSolid(const CPlaneObject& solid, const CPlaneArea& face,
 SolidSection SectionOfSolid(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
                             SectionObserver* observer = nullptr,
                             ChordSearch search = ChordSearch::Fastest);
+// Where the solid has faces in face's plane and the plane passes through the solid
+// elsewhere too (a solid that is not convex: a torus whose face lies in the plane of
+// one of its cells), the section above is those faces alone, while the plane also cuts
+// the solid's inside beside them. This is that other part: the rings of the chords of
+// every face not in the plane, less the chords of faces that touch the plane along an
+// edge of a face in it and turn to the solid's inside there (beyond such an edge the plane
+// leaves the solid), folded as any touching chords (contacts.h). Nothing when the solid
+// has no face in the plane, or the rest of its chords close no ring. It draws nothing
+// and owes nothing: no chord face is made for it.
+SolidSection InteriorSectionBeside(const FaceIndex& solid, const CPlaneArea& face);
 // The same section made the long way, a face for every chord (chords.h), which an observer
 // watches; SectionOfSolid above goes this way only for an observer, and makes its chords as
 // values otherwise.

@@ -120,9 +120,7 @@ int KeepCopies(const CPlaneObject& source, const ClipperShape& clipper, CPlaneOb
         }
         const ClippedFace clipped = ClipBySolid(*f, clipper);
         dropped += clipped.droppedChains;
-        if (!PassKeeps(*f, clipped, shared)) {
-            continue;
-        }
+        const bool passKeeps = PassKeeps(*f, clipped, shared);
         const auto keep = [&](const CPlaneArea& piece, bool first) {
             CPlaneArea* kept =
                 first ? AppendNewFace(&destination) : new CPlaneArea(CPlaneArea::Scratch{});
@@ -136,11 +134,12 @@ int KeepCopies(const CPlaneObject& source, const ClipperShape& clipper, CPlaneOb
             kept->m_Material = f->m_Material;
             CopyHoles(*kept, piece);
         };
-        if (clipped.wholeFace) {
+        if (clipped.wholeFace && passKeeps) {
             keep(*f, true);
         }
+        static const std::vector<std::unique_ptr<CPlaneArea>> kNone;
         bool first = true;
-        for (const std::unique_ptr<CPlaneArea>& piece : clipped.pieces) {
+        for (const std::unique_ptr<CPlaneArea>& piece : passKeeps ? clipped.pieces : kNone) {
             // The pass makes its pieces without drawing, so their holes take the default
             // material where ClipBySolid's first piece passes its drawn colours on.
             for (CPlaneArea* hole : piece->m_Children) {
@@ -148,6 +147,13 @@ int KeepCopies(const CPlaneObject& source, const ClipperShape& clipper, CPlaneOb
             }
             if (piece->m_Vertices.size() >= 3) {
                 keep(*piece, first);
+                first = false;
+            }
+        }
+        // Inside the clipper beside its faces in the plane: kept whatever the pass decides.
+        for (const std::unique_ptr<CPlaneArea>& piece : clipped.besidePieces) {
+            if (piece->m_Vertices.size() >= 3) {
+                keep(*piece, first && !(clipped.wholeFace && passKeeps));
                 first = false;
             }
         }

@@ -296,4 +296,25 @@ TEST(FaceRecorderSection, FacesInThePlaneNamedAndTheirUnionShown) {
     EXPECT_EQ(steps.sectionRings[0].size(), 4u);
 }
 
+// A face in the plane of the step's face, covering the step and the tall part: the run
+// keeps their overlap in the other pass, and the piece over the tall part here.
+TEST(FaceRecorderSection, PieceBesideTheFacesInThePlaneIsKept) {
+    CPlaneObject step;
+    ring_solids::AddStep(step);
+    CPlaneObject slab;
+    ring_solids::AddBox(slab, {-1, -1, 0.5}, {3, 2, 1});
+    const FaceSteps steps = RecordFaceSteps(step, slab, FaceSide::Red, 5);
+    ASSERT_TRUE(steps.valid);
+    EXPECT_TRUE(steps.cut);
+    ASSERT_FALSE(steps.steps.empty());
+    EXPECT_EQ(steps.steps.back().text,
+              "Beside the blue solid's faces in this plane, the plane passes through its inside: a "
+              "piece there lifted into the face's plane, 4 vertices, kept whatever the overlap's "
+              "pass");
+    ASSERT_EQ(steps.lifted.size(), 1u);
+    EXPECT_EQ(steps.lifted[0][0].size(), 4u);
+    const std::vector<int> cut = CutFaces(step, slab, FaceSide::Red);
+    EXPECT_NE(std::find(cut.begin(), cut.end(), 5), cut.end());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clip3d/clip_faces.h"
+#include "clip3d/face_index.h"
 #include "clip3d/section.h"
 #include "model/builders.h"
 #include "model/face.h"
@@ -113,6 +114,54 @@ TEST(SectionOfSolid, OneFaceInThePlaneIsTheSection) {
         EXPECT_TRUE(section.IsSolidFace()) << plane.what;
         EXPECT_EQ(section.Face(), top) << plane.what;
         EXPECT_EQ(section.CoplanarFace(), top) << plane.what;
+    }
+}
+
+// The plane of the step's top also passes through the tall part: the section is the
+// step's face, and beside it lies the tall part's square, bounded along the outward
+// edge by the wall's chord; the plane of the tall part's top has nothing beside it, and
+// a convex solid never has.
+TEST(SectionOfSolid, InsideBesideTheFacesInThePlane) {
+    CPlaneObject step;
+    ring_solids::AddStep(step);
+    ASSERT_TRUE(checks::IsClosedSurface(step));
+    EXPECT_NEAR(checks::EnclosedVolume(step), 3.0, 1e-6);
+    const FaceIndex index(step);
+    const auto stepPlane = PlaneFace({0, 0, 1}, 1.0f);
+    const SolidSection section = SectionOfSolid(step, *stepPlane);
+    ASSERT_NE(section.CoplanarFace(), nullptr);
+    EXPECT_NEAR(Area(*section.Face()), 1.0, 1e-6);
+    const SolidSection beside = InteriorSectionBeside(index, *stepPlane);
+    ASSERT_NE(beside.Face(), nullptr);
+    EXPECT_TRUE(beside.Face()->m_Children.empty());
+    EXPECT_TRUE(SamePointSet(*beside.Face(), {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, 1e-6));
+    EXPECT_EQ(InteriorSectionBeside(index, *PlaneFace({0, 0, 1}, 2.0f)).Face(), nullptr);
+    EXPECT_EQ(InteriorSectionBeside(index, *PlaneFace({0, 0, -1}, 0.0f)).Face(), nullptr);
+    CPlaneObject cube;
+    ring_solids::AddCube(cube, 1.0);
+    EXPECT_EQ(InteriorSectionBeside(FaceIndex(cube), *PlaneFace({0, 0, 1}, 1.0f)).Face(), nullptr);
+}
+
+// A face in the step's plane covering both parts: the overlap with the step's face, whose
+// keeping the pass decides, and the square over the tall part, kept whatever it decides.
+TEST(ClipBySolid, PiecesBesideTheFacesInThePlane) {
+    CPlaneObject step;
+    ring_solids::AddStep(step);
+    CPlaneObject plate;
+    ring_solids::AddFace(plate, {{-1, -1, 1}, {3, -1, 1}, {3, 2, 1}, {-1, 2, 1}});
+    const ClippedFace clipped = ClipBySolid(*plate.m_Faces.front(), step);
+    EXPECT_EQ(clipped.coplanar, 1);
+    double overlap = 0.0;
+    for (const auto& piece : clipped.pieces) {
+        overlap += Area(*piece);
+    }
+    EXPECT_NEAR(overlap, 1.0, 1e-6);
+    ASSERT_EQ(clipped.besidePieces.size(), 1u);
+    EXPECT_NEAR(Area(*clipped.besidePieces.front()), 1.0, 1e-6);
+    const Vector_3D corners[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (const Vector_3D* v : clipped.besidePieces.front()->m_Vertices) {
+        EXPECT_TRUE(std::any_of(std::begin(corners), std::end(corners),
+                                [&](const Vector_3D& c) { return VecNear(*v, c, 1e-5); }));
     }
 }
 

@@ -105,4 +105,21 @@ inline void AddOctahedron(CPlaneObject& solid, double r, const Placement& at = {
     AddFace(solid, {px, ny, nz}, at);
 }
 
+// A step: the prism over the L (x, z) = (0, 0) (2, 0) (2, 1) (1, 1) (1, 2) (0, 2), y from
+// 0 to 1, its L-shaped sides each split into two rectangles (faces stay convex). The
+// step's top z = 1 (x from 1 to 2) meets the tall part's wall x = 1 at an edge that turns
+// outwards; its other edges turn inwards.
+inline void AddStep(CPlaneObject& solid) {
+    AddFace(solid, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {1, 0, 0}}); // bottom
+    AddFace(solid, {{1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1}});                       // step
+    AddFace(solid, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}});                       // top
+    AddFace(solid, {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}});                       // x = 2
+    AddFace(solid, {{1, 0, 1}, {1, 1, 1}, {1, 1, 2}, {1, 0, 2}});                       // x = 1
+    AddFace(solid, {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 1, 0}});                       // x = 0
+    AddFace(solid, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 0, 2}, {0, 0, 2}});            // y = 0
+    AddFace(solid, {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}});
+    AddFace(solid, {{0, 1, 0}, {0, 1, 2}, {1, 1, 2}, {1, 1, 1}, {1, 1, 0}}); // y = 1
+    AddFace(solid, {{1, 1, 0}, {1, 1, 1}, {2, 1, 1}, {2, 1, 0}});
+}
+
 } // namespace ring_solids

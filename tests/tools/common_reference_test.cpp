@@ -73,12 +73,14 @@ struct Row {
     int catalogueRed = 0;
 };
 
-Catalogue Pair(int red, int blue, Vector_3D at = {0.0f, 0.0f, 0.0f}, double rx = 0.0) {
+Catalogue Pair(int red, int blue, Vector_3D at = {0.0f, 0.0f, 0.0f}, double rx = 0.0,
+               double ry = 0.0) {
     Catalogue c;
     c.red = red;
     c.blue = blue;
     c.bluePosition = at;
     c.blueRotation[0] = rx;
+    c.blueRotation[1] = ry;
     return c;
 }
 
@@ -149,6 +151,25 @@ const Row kRows[] = {
     {"ConeMovedBy1em4", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
     {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
+    // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
+    // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
+    // by a hair over it: one face in the plane of the other for both solids, or a contact
+    // leaves a face; and the same faces overlapping by 1e-5.
+    {"FacesApartUnderTheTolerance",
+     Awaits::SharedDecisions,
+     Pair(10, 11, {0.0f, 0.0f, 2.2084020240402222f}),
+     {}},
+    {"FacesOverlappingBy1em5",
+     Awaits::SharedDecisions,
+     Pair(11, 12, {0.0f, 0.0f, 2.525527610054016f}),
+     {}},
+    // Tori crossed at right angles: a cell of each lies in the plane of a cell of the
+    // other, which it meets at a corner only, while that plane passes through the other
+    // torus beside it too.
+    {"ToriCrossedAtRightAngles",
+     Awaits::SharedDecisions,
+     Pair(7, 7, {0.0f, 0.0f, 0.0f}, 0.0, 90.0),
+     {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
     // A cube of twelve triangles (each square split along one diagonal) and the same cube
