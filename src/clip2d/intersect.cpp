@@ -156,23 +156,26 @@ class InteriorSides {
     std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
 };
 
-// The edge of the region's rings that the stretch a->b, whose midpoint lies on the
-// region's boundary, runs along: the nearest edge parallel to it within twice the
-// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
-// direction, or one that only crosses the boundary).
+// The edge of the region's rings that a stretch with midpoint mid of the subject edge
+// with unit direction dir runs along: the nearest edge parallel to that subject edge
+// within twice the tolerance of the midpoint. Null ring when there is none (a stretch
+// that only crosses the boundary). The subject edge's direction is taken, not the
+// stretch's own: a stretch that ends at a corner of the region beside the edge (a cut
+// within the tolerance of its line, not on it) turns off the edge's line by up to the
+// tolerance, which over a short stretch is far more than the parallel test allows, and
+// a stretch of two nearly coincident boundaries (both walks run it, between the same
+// corners) was then read as inside by both walks and kept twice.
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
     Vector_2D direction;
 };
 
-AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
-                        const Vector_2D& mid) {
+AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& dir, const Vector_2D& mid) {
     AlongEdge found;
-    const Vector_2D dir = Normalized(b - a);
     if (Length(dir) == 0.0) {
         return found;
     }
-    double nearest = 2.0 * VEC_EPSILON_D;
+    double nearest = VEC_EPSILON_D;
     for (const RegionEdges::Ring& ring : region.Rings()) {
         if (!ring.area) {
             continue;
@@ -181,7 +184,7 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
             const RegionEdges::Edge& edge = ring.edges[i];
             // An edge whose box, widened by the reach, misses the midpoint is farther away
             // than the reach: skipped before its direction is looked at.
-            const double reach = 2.0 * VEC_EPSILON_D;
+            const double reach = VEC_EPSILON_D;
             if (mid.x < edge.minX - reach || mid.x > edge.maxX + reach ||
                 mid.y < edge.minY - reach || mid.y > edge.maxY + reach) {
                 continue;
@@ -268,20 +271,22 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
         // The start of the next stretch. A cut within the tolerance of the one before ends
         // no stretch: the earlier point stands for both (also across a corner).
         Vector_2D* from = nullptr;
+        // The unit direction of the subject edge being walked.
+        Vector_2D edgeDir;
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
             const PolygonSide side = clipEdges.Side(mid);
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
+            const AlongEdge along = FindAlongEdge(clipEdges, edgeDir, mid);
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
                 return (side != PolygonSide::Outside) != rule.outside;
             }
-            const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
-            const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
+            const bool clipLeft =
+                clipSides.Left(along.ring) == (Dot(edgeDir, along.direction) > 0.0);
             return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
         };
         const auto cut = [&](Vector_2D* to) {
@@ -324,6 +329,7 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             if (walked.edges[i].isShort) {
                 continue;
             }
+            edgeDir = Normalized(*n - *v);
             // Crossing points are made in the result's store: fragments keep them.
             clipEdges.Crossings(v, n, edge, store, crossings);
             for (Vector_2D* x : crossings) {

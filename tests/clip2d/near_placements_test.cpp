@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -203,8 +204,71 @@ void CheckVariant(const NearCase& c, const Region& section, const Region& face) 
     }
 }
 
+// A star of the given points (corners alternately at the outer and the inner radius),
+// centred on (dx, dy), its first corner on the x axis of that centre.
+Coords Star(int points, double outer, double inner, double dx, double dy) {
+    Coords ring;
+    for (int k = 0; k < 2 * points; ++k) {
+        const double angle = std::numbers::pi * k / points;
+        const double r = k % 2 == 0 ? outer : inner;
+        ring.emplace_back(dx + r * std::cos(angle), dy + r * std::sin(angle));
+    }
+    return ring;
+}
+
+// A regular n-gon of circumradius r centred on (dx, dy), turned half a step off the axes.
+Coords RegularGon(int n, double r, double dx, double dy) {
+    Coords ring;
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / n + std::numbers::pi / n;
+        ring.emplace_back(dx + r * std::cos(angle), dy + r * std::sin(angle));
+    }
+    return ring;
+}
+
 std::vector<NearCase> Cases() {
     std::vector<NearCase> cases;
+    // Two copies of one polygon whose corners lie just beyond the tolerance apart, each
+    // edge within it of its copy: the walks cut each edge at the copy's corners beside it,
+    // and a stretch from such a corner runs along the copy's edge off the subject edge's
+    // line. The overlap comes out once, as one piece; it may follow either boundary, so it
+    // misses the exact area by up to the tolerance times the perimeter.
+    cases.push_back({"twelve-cornered star and its copy moved by 1e-5",
+                     {Star(12, 10, 4, 0, 0)},
+                     {Star(12, 10, 4, 0.6e-5, 0.8e-5)},
+                     2e-3,
+                     1});
+    cases.push_back({"20-gon and its copy moved by 1e-5 along x",
+                     {RegularGon(20, 1, 0, 0)},
+                     {RegularGon(20, 1, 1e-5, 0)},
+                     7e-5,
+                     1});
+    // Moved by more than twice the tolerance: edges that stand 1.6e-5 apart (the level
+    // ones) are apart, not along each other, so the walks cut them where they cross.
+    cases.push_back({"20-gon and its copy moved by 1e-4 and -1.6e-5",
+                     {RegularGon(20, 1, 0, 0)},
+                     {RegularGon(20, 1, 1e-4, -1.6e-5)},
+                     1e-9,
+                     1});
+    // A thin section whose edge comes up to the face's edge at the corner (0.001, 0) and
+    // leaves it steeply, the next corner 2e-5 off the line from the far corner (3.1, -0.31):
+    // seen from there the angle is below the tolerance, but the corner is where the
+    // section meets the face, and the clean-up keeps it.
+    {
+        const double ux = -0.99504;
+        const double uy = 0.09950;
+        const double t = 3e-4;
+        const double h = 2e-5;
+        cases.push_back({"thin section meeting the face at a corner seen at a small angle",
+                         {{{3.1, -0.31},
+                           {0.001, 0},
+                           {0.001 + t * ux + h * uy, t * uy - h * ux},
+                           {0, 2e-4},
+                           {3.1, 2e-4}}},
+                         {{{0, 0}, {3, 0}, {3, -0.3}}},
+                         1e-5,
+                         1});
+    }
     // A corner of the face lies 4e-6 inside the section's edge x = 4, its two edges
     // leaving it at a shallow angle, so that neither meets the edge's line near enough to
     // the corner to count as a crossing. The stretch of that edge from the face's crossing

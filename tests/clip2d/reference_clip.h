@@ -231,23 +231,21 @@ class InteriorSides {
     std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
 };
 
-// The edge of the region's rings that the stretch a->b, whose midpoint lies on the
-// region's boundary, runs along: the nearest edge parallel to it within twice the
-// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
-// direction, or one that only crosses the boundary).
+// The edge of the region's rings that a stretch with midpoint mid of the subject edge
+// with unit direction dir runs along: the nearest edge parallel to that subject edge
+// within twice the tolerance of the midpoint. Null ring when there is none (a stretch
+// that only crosses the boundary).
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
     Vector_2D direction;
 };
 
-inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D& b,
-                               const Vector_2D& mid) {
+inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& dir, const Vector_2D& mid) {
     AlongEdge found;
-    const Vector_2D dir = Normalized(b - a);
     if (Length(dir) == 0.0) {
         return found;
     }
-    double nearest = 2.0 * VEC_EPSILON_D;
+    double nearest = VEC_EPSILON_D;
     ForEachRing(region, [&](Polygon_2D& ring) {
         if (!IsAreaRing(ring)) {
             return;
@@ -256,7 +254,7 @@ inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vec
             const Vector_2D* w2 = ring.NextVertex(w);
             // An edge whose box, widened by the reach, misses the midpoint is farther away
             // than the reach: skipped before its direction is worked out.
-            const double reach = 2.0 * VEC_EPSILON_D;
+            const double reach = VEC_EPSILON_D;
             if (mid.x < std::min(w->x, w2->x) - reach || mid.x > std::max(w->x, w2->x) + reach ||
                 mid.y < std::min(w->y, w2->y) - reach || mid.y > std::max(w->y, w2->y) + reach) {
                 continue;
@@ -358,19 +356,21 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         // The start of the next stretch. A cut within the tolerance of the one before ends
         // no stretch: the earlier point stands for both (also across a corner).
         Vector_2D* from = nullptr;
+        // The unit direction of the subject edge being walked.
+        Vector_2D edgeDir;
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
             const PolygonSide side = ClassifyPointInRegion(mid, clip);
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clip, a, b, mid);
+            const AlongEdge along = FindAlongEdge(clip, edgeDir, mid);
             if (along.ring == nullptr) {
                 return side != PolygonSide::Outside;
             }
-            const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
-            const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
+            const bool clipLeft =
+                clipSides.Left(along.ring) == (Dot(edgeDir, along.direction) > 0.0);
             return subjectLeft == clipLeft && shared == SharedStretch::Keep;
         };
         const auto cut = [&](Vector_2D* to) {
@@ -410,6 +410,7 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             if (Distance(*v, *n) < VEC_EPSILON_D) {
                 continue;
             }
+            edgeDir = Normalized(*n - *v);
             // Crossing points are made in the result's store: fragments keep them.
             Polygon_2D crossings(result->Store());
             Crossings(clip, v, n, edge, &crossings);
