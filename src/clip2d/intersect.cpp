@@ -618,15 +618,85 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     return result;
 }
 
-} // namespace
-
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    // A stretch shared with both interiors on one side is taken from the face's walk.
-    return TraceBoundaries(section, face, WalkRule{false, true, false}, WalkRule{}, observer);
+// The power of two the pair is walked multiplied by (see PlanarFrame): 1 unless every
+// point is finite and the pair spans less than 1/16.
+double FrameFactor(Polygon_2D* section, Polygon_2D* face) {
+    if (!AllFinite(section) || !AllFinite(face)) {
+        return 1.0;
+    }
+    Vector_2D lo(HUGE_VAL, HUGE_VAL);
+    Vector_2D hi(-HUGE_VAL, -HUGE_VAL);
+    section->GetBounds(lo, hi, Vector_2D(0.0, 0.0));
+    face->GetBounds(lo, hi, Vector_2D(0.0, 0.0));
+    const double span = std::max(hi.x - lo.x, hi.y - lo.y);
+    const double reach = std::max(std::max(std::fabs(lo.x), std::fabs(hi.x)),
+                                  std::max(std::fabs(lo.y), std::fabs(hi.y)));
+    if (!(span > 0.0) || !std::isnormal(span) || !(span < 0.0625)) {
+        return 1.0;
+    }
+    // span = m * 2^e with m in [0.5, 1): times 2^(-3 - e) it lies in [1/16, 1/8).
+    int e = 0;
+    std::frexp(span, &e);
+    int power = -3 - e;
+    // Within 2^20 the rounding of the given coordinates stays far below the tolerance
+    // in the scaled frame.
+    int reachPower = 0;
+    std::frexp(reach, &reachPower);
+    power = std::min(power, 20 - reachPower);
+    return power > 0 ? std::ldexp(1.0, power) : 1.0;
 }
 
-Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    return TraceBoundaries(section, face, WalkRule{true, false, true}, WalkRule{}, observer);
+// Appends the points of every ring of the region (ScalePoints takes each once).
+void CollectPoints(Polygon_2D* region, std::vector<Vector_2D*>& points) {
+    ForEachRing(region, [&points](Polygon_2D& ring) {
+        points.insert(points.end(), ring.m_Vertices.begin(), ring.m_Vertices.end());
+    });
+}
+
+void ScalePoints(std::vector<Vector_2D*>& points, double factor) {
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (Vector_2D* p : points) {
+        p->x *= factor;
+        p->y *= factor;
+    }
+}
+
+// TraceBoundaries in the frame the caller asks for.
+Polygon_2D* TraceInFrame(Polygon_2D* section, Polygon_2D* face, const WalkRule& faceRule,
+                         const WalkRule& sectionRule, ClipObserver* observer, PlanarFrame frame) {
+    const double factor = frame == PlanarFrame::Scaled && section != nullptr && face != nullptr
+                              ? FrameFactor(section, face)
+                              : 1.0;
+    if (factor == 1.0) {
+        return TraceBoundaries(section, face, faceRule, sectionRule, observer);
+    }
+    std::vector<Vector_2D*> points;
+    CollectPoints(section, points);
+    CollectPoints(face, points);
+    ScalePoints(points, factor);
+    if (observer != nullptr) {
+        observer->FrameScaled(factor);
+    }
+    Polygon_2D* result = TraceBoundaries(section, face, faceRule, sectionRule, observer);
+    // Back by the same power, each point once: the operands' points (linked or unlinked
+    // by the clean-up) and the crossings the result lists.
+    CollectPoints(result, points);
+    ScalePoints(points, 1.0 / factor);
+    return result;
+}
+
+} // namespace
+
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
+                              PlanarFrame frame) {
+    // A stretch shared with both interiors on one side is taken from the face's walk.
+    return TraceInFrame(section, face, WalkRule{false, true, false}, WalkRule{}, observer, frame);
+}
+
+Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
+                             PlanarFrame frame) {
+    return TraceInFrame(section, face, WalkRule{true, false, true}, WalkRule{}, observer, frame);
 }
 
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,

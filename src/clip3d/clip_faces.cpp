@@ -441,9 +441,13 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         return result;
     }
 
+    // The face's frame as it is: its points carry the float rounding of the run, which the
+    // tolerance of every step of the run covers.
     const std::unique_ptr<Polygon_2D> common(
-        outside ? SubtractPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver)
-                : IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
+        outside ? SubtractPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver,
+                                   PlanarFrame::AsGiven)
+                : IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver,
+                                    PlanarFrame::AsGiven));
     const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common, clipObserver);
     if (planar.empty()) {
         // An empty common part still makes its one (empty) piece: the random sequence

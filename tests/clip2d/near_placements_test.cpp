@@ -250,6 +250,15 @@ std::vector<NearCase> Cases() {
                      {RegularGon(20, 1, 1e-4, -1.6e-5)},
                      1e-9,
                      1});
+    // Two squares of half-side 1e-3, the second moved by (1e-3, 8e-6): its lower edge runs
+    // 8e-6 above the first's, under the tolerance, which at this size is 0.4 % of the
+    // squares. Walked as given the two edges would be one shared stretch and the overlap
+    // 1e-3 x 2e-3; the pair is walked scaled (32 times, 3e-3 across), where they lie apart.
+    cases.push_back({"squares of 2e-3 whose edges lie 8e-6 apart",
+                     {{{-1e-3, -1e-3}, {1e-3, -1e-3}, {1e-3, 1e-3}, {-1e-3, 1e-3}}},
+                     {{{0, -0.992e-3}, {2e-3, -0.992e-3}, {2e-3, 1.008e-3}, {0, 1.008e-3}}},
+                     1e-15,
+                     1});
     // A thin section whose edge comes up to the face's edge at the corner (0.001, 0) and
     // leaves it steeply, the next corner 2e-5 off the line from the far corner (3.1, -0.31):
     // seen from there the angle is below the tolerance, but the corner is where the
