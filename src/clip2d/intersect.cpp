@@ -156,26 +156,32 @@ class InteriorSides {
     std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
 };
 
-// The edge of the region's rings that a stretch with midpoint mid of the subject edge
-// with unit direction dir runs along: the nearest edge parallel to that subject edge
-// within twice the tolerance of the midpoint. Null ring when there is none (a stretch
-// that only crosses the boundary). The subject edge's direction is taken, not the
-// stretch's own: a stretch that ends at a corner of the region beside the edge (a cut
-// within the tolerance of its line, not on it) turns off the edge's line by up to the
-// tolerance, which over a short stretch is far more than the parallel test allows, and
-// a stretch of two nearly coincident boundaries (both walks run it, between the same
-// corners) was then read as inside by both walks and kept twice.
+// The edge of the region's rings that a stretch runs along: the nearest edge within the
+// tolerance of the stretch's midpoint that is parallel to the subject edge the stretch
+// lies on, or, when none is, the nearest such edge parallel to the stretch itself (unit
+// directions edgeDir and stretchDir). forward: the stretch runs the edge's way. Null ring
+// when there is none (a stretch that only crosses the boundary). A stretch that ends at
+// a corner of the region beside the subject edge (a cut within the tolerance of its
+// line, not on it) turns off that line by up to the tolerance, which over a short
+// stretch is far more than the parallel test allows: a stretch of two nearly coincident
+// boundaries, between a corner of each, is parallel to neither edge, and only the
+// subject edge's direction finds it (else both walks read it as inside and keep it
+// twice). Where no edge runs beside the subject edge, a stretch between two points of
+// one edge of the region (a crossing and a corner beside the subject edge) runs along
+// that edge, as its own direction tells.
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
-    Vector_2D direction;
+    bool forward = false;
 };
 
-AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& dir, const Vector_2D& mid) {
-    AlongEdge found;
-    if (Length(dir) == 0.0) {
-        return found;
-    }
-    double nearest = VEC_EPSILON_D;
+AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& stretchDir,
+                        const Vector_2D& edgeDir, const Vector_2D& mid) {
+    AlongEdge byStretch;
+    AlongEdge byEdge;
+    const bool stretchHasDir = Length(stretchDir) != 0.0;
+    const bool edgeHasDir = Length(edgeDir) != 0.0;
+    double nearestByStretch = VEC_EPSILON_D;
+    double nearestByEdge = VEC_EPSILON_D;
     for (const RegionEdges::Ring& ring : region.Rings()) {
         if (!ring.area) {
             continue;
@@ -190,18 +196,29 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& dir, const V
                 continue;
             }
             const Vector_2D e = Normalized(*ring.next[i] - *ring.points[i]);
-            if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
+            if (Length(e) == 0.0) {
+                continue;
+            }
+            const bool alongStretch =
+                stretchHasDir && std::fabs(Cross(stretchDir, e)) <= VEC_EPSILON_D;
+            const bool alongEdge = edgeHasDir && std::fabs(Cross(edgeDir, e)) <= VEC_EPSILON_D;
+            if (!alongStretch && !alongEdge) {
                 continue;
             }
             const double d = SegmentDistance(mid, *ring.points[i], *ring.next[i]);
-            if (d < nearest) {
-                nearest = d;
-                found.ring = ring.polygon;
-                found.direction = e;
+            if (alongStretch && d < nearestByStretch) {
+                nearestByStretch = d;
+                byStretch.ring = ring.polygon;
+                byStretch.forward = Dot(stretchDir, e) > 0.0;
+            }
+            if (alongEdge && d < nearestByEdge) {
+                nearestByEdge = d;
+                byEdge.ring = ring.polygon;
+                byEdge.forward = Dot(edgeDir, e) > 0.0;
             }
         }
     }
-    return found;
+    return byEdge.ring != nullptr ? byEdge : byStretch;
 }
 
 // Every point of every ring of the region finite. A point that is not is near nothing,
@@ -279,14 +296,13 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clipEdges, edgeDir, mid);
+            const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
                 return (side != PolygonSide::Outside) != rule.outside;
             }
             const bool subjectLeft = subjectSides.Left(&ring);
-            const bool clipLeft =
-                clipSides.Left(along.ring) == (Dot(edgeDir, along.direction) > 0.0);
+            const bool clipLeft = clipSides.Left(along.ring) == along.forward;
             return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
         };
         const auto cut = [&](Vector_2D* to) {

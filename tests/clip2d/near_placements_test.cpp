@@ -171,7 +171,26 @@ struct NearCase {
     double slack;
     // The number of pieces, when the case fixes it.
     int pieces = -1;
+    // No ring of the result doubles back on itself (two edges in a row running back
+    // along one line), when the case asks.
+    bool straight = false;
 };
+
+// The number of corners at which a ring turns back along the edge it came by.
+int Spikes(const Coords& ring) {
+    int spikes = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& [x0, y0] = ring[(i + ring.size() - 1) % ring.size()];
+        const auto& [x1, y1] = ring[i];
+        const auto& [x2, y2] = ring[(i + 1) % ring.size()];
+        const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x1, by = y2 - y1;
+        const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (lengths > 0 && std::fabs(ax * by - ay * bx) < 1e-3 * lengths && ax * bx + ay * by < 0) {
+            ++spikes;
+        }
+    }
+    return spikes;
+}
 
 // What the clipper gives for the case in one variant, read two ways: the even-odd area of
 // all its rings, and the area of its pieces (outer rings less their holes). They differ
@@ -201,6 +220,11 @@ void CheckVariant(const NearCase& c, const Region& section, const Region& face) 
     EXPECT_NEAR(piecesArea, exact, c.slack) << "result " << DescribeRegion(rings);
     if (c.pieces >= 0) {
         EXPECT_EQ(static_cast<int>(pieces.size()), c.pieces) << "result " << DescribeRegion(rings);
+    }
+    if (c.straight) {
+        for (const Coords& ring : rings) {
+            EXPECT_EQ(Spikes(ring), 0) << "result " << DescribeRegion(rings);
+        }
     }
 }
 
@@ -259,6 +283,17 @@ std::vector<NearCase> Cases() {
                      {{{0, -0.992e-3}, {2e-3, -0.992e-3}, {2e-3, 1.008e-3}, {0, 1.008e-3}}},
                      1e-15,
                      1});
+    // A section corner 9.9e-6 above the face's level edge, its edge from below crossing
+    // that edge 3.7e-5 before the corner. The stretch of the face's edge from the crossing
+    // to the corner (cut there, the corner being beside the edge) lies on the section's
+    // edge, not beside one parallel to the face's edge: it bounds nothing, and the piece
+    // turns at the crossing instead of running out to the corner and back.
+    cases.push_back({"section corner beside a face edge that its edge crosses just before",
+                     {{{-0.94, 0.18}, {-0.93, -0.2}, {-0.19, 9.9e-6}}},
+                     {{{-1.3, 0}, {0.7, 0}, {0.7, -0.12}}},
+                     1e-9,
+                     1,
+                     true});
     // A thin section whose edge comes up to the face's edge at the corner (0.001, 0) and
     // leaves it steeply, the next corner 2e-5 off the line from the far corner (3.1, -0.31):
     // seen from there the angle is below the tolerance, but the corner is where the

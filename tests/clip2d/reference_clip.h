@@ -231,16 +231,15 @@ class InteriorSides {
     std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
 };
 
-// The edge of the region's rings that a stretch with midpoint mid of the subject edge
-// with unit direction dir runs along: the nearest edge parallel to that subject edge
-// within twice the tolerance of the midpoint. Null ring when there is none (a stretch
-// that only crosses the boundary).
+// The nearest edge of the region's rings parallel to dir within the tolerance of the
+// midpoint; forward when dir runs the edge's way. Null ring when there is none.
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
-    Vector_2D direction;
+    bool forward = false;
 };
 
-inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& dir, const Vector_2D& mid) {
+inline AlongEdge NearestParallelEdge(Polygon_2D* region, const Vector_2D& dir,
+                                     const Vector_2D& mid) {
     AlongEdge found;
     if (Length(dir) == 0.0) {
         return found;
@@ -267,11 +266,19 @@ inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& dir, const V
             if (d < nearest) {
                 nearest = d;
                 found.ring = &ring;
-                found.direction = e;
+                found.forward = Dot(dir, e) > 0.0;
             }
         }
     });
     return found;
+}
+
+// The edge a stretch runs along: parallel to the subject edge it lies on, else to the
+// stretch itself.
+inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& stretchDir,
+                               const Vector_2D& edgeDir, const Vector_2D& mid) {
+    const AlongEdge byEdge = NearestParallelEdge(region, edgeDir, mid);
+    return byEdge.ring != nullptr ? byEdge : NearestParallelEdge(region, stretchDir, mid);
 }
 
 inline bool BoundsArea(Polygon_2D* region) {
@@ -364,13 +371,12 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clip, edgeDir, mid);
+            const AlongEdge along = FindAlongEdge(clip, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
                 return side != PolygonSide::Outside;
             }
             const bool subjectLeft = subjectSides.Left(&ring);
-            const bool clipLeft =
-                clipSides.Left(along.ring) == (Dot(edgeDir, along.direction) > 0.0);
+            const bool clipLeft = clipSides.Left(along.ring) == along.forward;
             return subjectLeft == clipLeft && shared == SharedStretch::Keep;
         };
         const auto cut = [&](Vector_2D* to) {
