@@ -12,6 +12,10 @@ struct Vector_2D;
 class ClipObserver {
   public:
     virtual ~ClipObserver() = default;
+    // The walks take the operands multiplied by factor (a power of two, see PlanarFrame in
+    // intersect.h): every point reported from here on is in that frame. Not called for a
+    // pair taken as given.
+    virtual void FrameScaled(double /*factor*/) {}
     // A walk along subject's rings begins, after both operands were cleaned up: the face's
     // boundary inside the section first, then the section's inside the face.
     virtual void WalkBegun(Polygon_2D& /*subject*/, Polygon_2D& /*clip*/) {}

@@ -156,23 +156,32 @@ class InteriorSides {
     std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
 };
 
-// The edge of the region's rings that the stretch a->b, whose midpoint lies on the
-// region's boundary, runs along: the nearest edge parallel to it within twice the
-// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
-// direction, or one that only crosses the boundary).
+// The edge of the region's rings that a stretch runs along: the nearest edge within the
+// tolerance of the stretch's midpoint that is parallel to the subject edge the stretch
+// lies on, or, when none is, the nearest such edge parallel to the stretch itself (unit
+// directions edgeDir and stretchDir). forward: the stretch runs the edge's way. Null ring
+// when there is none (a stretch that only crosses the boundary). A stretch that ends at
+// a corner of the region beside the subject edge (a cut within the tolerance of its
+// line, not on it) turns off that line by up to the tolerance, which over a short
+// stretch is far more than the parallel test allows: a stretch of two nearly coincident
+// boundaries, between a corner of each, is parallel to neither edge, and only the
+// subject edge's direction finds it (else both walks read it as inside and keep it
+// twice). Where no edge runs beside the subject edge, a stretch between two points of
+// one edge of the region (a crossing and a corner beside the subject edge) runs along
+// that edge, as its own direction tells.
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
-    Vector_2D direction;
+    bool forward = false;
 };
 
-AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
-                        const Vector_2D& mid) {
-    AlongEdge found;
-    const Vector_2D dir = Normalized(b - a);
-    if (Length(dir) == 0.0) {
-        return found;
-    }
-    double nearest = 2.0 * VEC_EPSILON_D;
+AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& stretchDir,
+                        const Vector_2D& edgeDir, const Vector_2D& mid) {
+    AlongEdge byStretch;
+    AlongEdge byEdge;
+    const bool stretchHasDir = Length(stretchDir) != 0.0;
+    const bool edgeHasDir = Length(edgeDir) != 0.0;
+    double nearestByStretch = VEC_EPSILON_D;
+    double nearestByEdge = VEC_EPSILON_D;
     for (const RegionEdges::Ring& ring : region.Rings()) {
         if (!ring.area) {
             continue;
@@ -181,24 +190,35 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
             const RegionEdges::Edge& edge = ring.edges[i];
             // An edge whose box, widened by the reach, misses the midpoint is farther away
             // than the reach: skipped before its direction is looked at.
-            const double reach = 2.0 * VEC_EPSILON_D;
+            const double reach = VEC_EPSILON_D;
             if (mid.x < edge.minX - reach || mid.x > edge.maxX + reach ||
                 mid.y < edge.minY - reach || mid.y > edge.maxY + reach) {
                 continue;
             }
             const Vector_2D e = Normalized(*ring.next[i] - *ring.points[i]);
-            if (Length(e) == 0.0 || std::fabs(Cross(dir, e)) > VEC_EPSILON_D) {
+            if (Length(e) == 0.0) {
+                continue;
+            }
+            const bool alongStretch =
+                stretchHasDir && std::fabs(Cross(stretchDir, e)) <= VEC_EPSILON_D;
+            const bool alongEdge = edgeHasDir && std::fabs(Cross(edgeDir, e)) <= VEC_EPSILON_D;
+            if (!alongStretch && !alongEdge) {
                 continue;
             }
             const double d = SegmentDistance(mid, *ring.points[i], *ring.next[i]);
-            if (d < nearest) {
-                nearest = d;
-                found.ring = ring.polygon;
-                found.direction = e;
+            if (alongStretch && d < nearestByStretch) {
+                nearestByStretch = d;
+                byStretch.ring = ring.polygon;
+                byStretch.forward = Dot(stretchDir, e) > 0.0;
+            }
+            if (alongEdge && d < nearestByEdge) {
+                nearestByEdge = d;
+                byEdge.ring = ring.polygon;
+                byEdge.forward = Dot(edgeDir, e) > 0.0;
             }
         }
     }
-    return found;
+    return byEdge.ring != nullptr ? byEdge : byStretch;
 }
 
 // Every point of every ring of the region finite. A point that is not is near nothing,
@@ -294,13 +314,15 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
         // The start of the next stretch. A cut within the tolerance of the one before ends
         // no stretch: the earlier point stands for both (also across a corner).
         Vector_2D* from = nullptr;
+        // The unit direction of the subject edge being walked.
+        Vector_2D edgeDir;
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
             const PolygonSide side = clipEdges.Side(mid);
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clipEdges, a, b, mid);
+            const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
                 const PolygonSide decided =
@@ -314,9 +336,8 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
                 }
                 return (decided != PolygonSide::Outside) != rule.outside;
             }
-            const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
-            const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
+            const bool clipLeft = clipSides.Left(along.ring) == along.forward;
             return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
         };
         const auto cut = [&](Vector_2D* to) {
@@ -359,6 +380,7 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             if (walked.edges[i].isShort) {
                 continue;
             }
+            edgeDir = Normalized(*n - *v);
             // Crossing points are made in the result's store: fragments keep them.
             clipEdges.Crossings(v, n, edge, store, crossings);
             for (Vector_2D* x : crossings) {
@@ -647,16 +669,86 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     return result;
 }
 
-} // namespace
-
-Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    // A stretch shared with both interiors on one side is taken from the face's walk.
-    return TraceBoundaries(section, face, WalkRule{false, true, false}, WalkRule{}, observer);
+// The power of two the pair is walked multiplied by (see PlanarFrame): 1 unless every
+// point is finite and the pair spans less than 1/16.
+double FrameFactor(Polygon_2D* section, Polygon_2D* face) {
+    if (!AllFinite(section) || !AllFinite(face)) {
+        return 1.0;
+    }
+    Vector_2D lo(HUGE_VAL, HUGE_VAL);
+    Vector_2D hi(-HUGE_VAL, -HUGE_VAL);
+    section->GetBounds(lo, hi, Vector_2D(0.0, 0.0));
+    face->GetBounds(lo, hi, Vector_2D(0.0, 0.0));
+    const double span = std::max(hi.x - lo.x, hi.y - lo.y);
+    const double reach = std::max(std::max(std::fabs(lo.x), std::fabs(hi.x)),
+                                  std::max(std::fabs(lo.y), std::fabs(hi.y)));
+    if (!(span > 0.0) || !std::isnormal(span) || !(span < 0.0625)) {
+        return 1.0;
+    }
+    // span = m * 2^e with m in [0.5, 1): times 2^(-3 - e) it lies in [1/16, 1/8).
+    int e = 0;
+    std::frexp(span, &e);
+    int power = -3 - e;
+    // Within 2^20 the rounding of the given coordinates stays far below the tolerance
+    // in the scaled frame.
+    int reachPower = 0;
+    std::frexp(reach, &reachPower);
+    power = std::min(power, 20 - reachPower);
+    return power > 0 ? std::ldexp(1.0, power) : 1.0;
 }
 
-Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
-    return TraceBoundaries(section, face, WalkRule{true, false, true, true},
-                           WalkRule{false, false, false, true}, observer);
+// Appends the points of every ring of the region (ScalePoints takes each once).
+void CollectPoints(Polygon_2D* region, std::vector<Vector_2D*>& points) {
+    ForEachRing(region, [&points](Polygon_2D& ring) {
+        points.insert(points.end(), ring.m_Vertices.begin(), ring.m_Vertices.end());
+    });
+}
+
+void ScalePoints(std::vector<Vector_2D*>& points, double factor) {
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (Vector_2D* p : points) {
+        p->x *= factor;
+        p->y *= factor;
+    }
+}
+
+// TraceBoundaries in the frame the caller asks for.
+Polygon_2D* TraceInFrame(Polygon_2D* section, Polygon_2D* face, const WalkRule& faceRule,
+                         const WalkRule& sectionRule, ClipObserver* observer, PlanarFrame frame) {
+    const double factor = frame == PlanarFrame::Scaled && section != nullptr && face != nullptr
+                              ? FrameFactor(section, face)
+                              : 1.0;
+    if (factor == 1.0) {
+        return TraceBoundaries(section, face, faceRule, sectionRule, observer);
+    }
+    std::vector<Vector_2D*> points;
+    CollectPoints(section, points);
+    CollectPoints(face, points);
+    ScalePoints(points, factor);
+    if (observer != nullptr) {
+        observer->FrameScaled(factor);
+    }
+    Polygon_2D* result = TraceBoundaries(section, face, faceRule, sectionRule, observer);
+    // Back by the same power, each point once: the operands' points (linked or unlinked
+    // by the clean-up) and the crossings the result lists.
+    CollectPoints(result, points);
+    ScalePoints(points, 1.0 / factor);
+    return result;
+}
+
+} // namespace
+
+Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
+                              PlanarFrame frame) {
+    // A stretch shared with both interiors on one side is taken from the face's walk.
+    return TraceInFrame(section, face, WalkRule{false, true, false}, WalkRule{}, observer, frame);
+}
+
+Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
+                             PlanarFrame frame) {
+    return TraceInFrame(section, face, WalkRule{true, false, true, true},
+                        WalkRule{false, false, false, true}, observer, frame);
 }
 
 void CollectInsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,

@@ -20,6 +20,17 @@
 class ClipObserver;
 class Polygon_2D;
 
+// The frame the walks take the operands in. The tolerance (VEC_EPSILON) is absolute: a
+// pair whose points span less than 1/16 would have their corners merged and their edges
+// read as running along each other at a share of their size that grows as they shrink.
+// Scaled: such a pair is walked multiplied by the power of two that brings its span into
+// [1/16, 1/8) (exact, so the result is that walk's divided back by the same power), as
+// long as its coordinates stay within 2^20; so the tolerance is at most 1.6e-4 of a small
+// pair's span. AsGiven: the coordinates as they are, for a caller whose points carry the
+// rounding of a frame of its own (the faces of a solid), where the tolerance must stay
+// the one that frame's other steps use.
+enum class PlanarFrame { Scaled, AsGiven };
+
 // Never null. Cleans up both operands in place (every ring of each). The result's ring is
 // the first chain of three points or more, its children the further such chains; shorter
 // chains (what a touch or a shared stretch alone leaves) are dropped. Its store keeps the
@@ -27,7 +38,8 @@ class Polygon_2D;
 // point that is not finite in any of its rings, gives an empty result (the latter without
 // touching either operand). An observer is told each step (clip_observer.h); it changes nothing.
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
-                              ClipObserver* observer = nullptr);
+                              ClipObserver* observer = nullptr,
+                              PlanarFrame frame = PlanarFrame::Scaled);
 
 // The face minus the section, by the same walks with the other stretches kept: the
 // face's boundary outside the section, the stretches it shares with the section's
@@ -37,7 +49,8 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face,
 // one against a section of no area. Arguments, clean-up, result and observer as for
 // IntersectPolygons; an operand with a point that is not finite gives an empty result.
 Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face,
-                             ClipObserver* observer = nullptr);
+                             ClipObserver* observer = nullptr,
+                             PlanarFrame frame = PlanarFrame::Scaled);
 
 // Which walk a stretch shared by the two boundaries, with both interiors on the same side,
 // belongs to: the first walk keeps it, the second drops it, so it is taken once.

@@ -30,11 +30,19 @@ void Unlink(Ring& ring, const Vector_2D* p) {
 }
 
 // True when V, N1 and N2 are collinear, which includes a spike and N1 lying on V or on
-// N2: a zero direction gives a zero cross product.
+// N2: a zero direction gives a zero cross product. The angle at V alone would pass a
+// point that stands off the line V->N2 by more than the tolerance when V lies far from
+// it (by up to the tolerance times the distance): a corner of a thin sliver seen from
+// its far end, which a nearly coincident operand's edge meets there. Such a point stays.
 bool Collinear(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
     const Vector_2D u1 = Normalized(n1 - v);
     const Vector_2D u2 = Normalized(n2 - v);
-    return std::fabs(Cross(u1, u2)) < VEC_EPSILON_D;
+    if (!(std::fabs(Cross(u1, u2)) < VEC_EPSILON_D)) {
+        return false;
+    }
+    // Within a unit of V the angle bounds the offset by the tolerance already.
+    const Vector_2D side = n1 - v;
+    return !(Length(side) > 1.0) || std::fabs(Cross(u2, side)) < VEC_EPSILON_D;
 }
 
 // Whether walking the ring by position visits what NextVertex gives: every point finite

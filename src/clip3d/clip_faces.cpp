@@ -382,7 +382,7 @@ void AddPiecesBeside(ClippedFace& result, const CPlaneArea& face, const ClipperS
     auto facePolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
     const std::unique_ptr<Polygon_2D> common(
-        IntersectPolygons(sectionPolygon.get(), facePolygon.get(), nullptr));
+        IntersectPolygons(sectionPolygon.get(), facePolygon.get(), nullptr, PlanarFrame::AsGiven));
     for (const std::unique_ptr<Polygon_2D>& piece : SplitIntoPieces(*common, nullptr)) {
         result.besidePieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, false, true));
     }
@@ -466,9 +466,13 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         return result;
     }
 
+    // The face's frame as it is: its points carry the float rounding of the run, which the
+    // tolerance of every step of the run covers.
     const std::unique_ptr<Polygon_2D> common(
-        outside ? SubtractPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver)
-                : IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver));
+        outside ? SubtractPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver,
+                                   PlanarFrame::AsGiven)
+                : IntersectPolygons(sectionPolygon.get(), facePolygon.get(), clipObserver,
+                                    PlanarFrame::AsGiven));
     const std::vector<std::unique_ptr<Polygon_2D>> planar = SplitIntoPieces(*common, clipObserver);
     if (planar.empty()) {
         // An empty common part still makes its one (empty) piece: the random sequence

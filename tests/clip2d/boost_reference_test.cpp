@@ -170,8 +170,8 @@ struct Disposer {
 using PolygonPtr = std::unique_ptr<Polygon_2D, Disposer>;
 
 PolygonPtr Clip(const Coords& section, const Coords& face,
-                Polygon_2D* (*operation)(Polygon_2D*, Polygon_2D*,
-                                         ClipObserver*) = IntersectPolygons) {
+                Polygon_2D* (*operation)(Polygon_2D*, Polygon_2D*, ClipObserver*,
+                                         PlanarFrame) = IntersectPolygons) {
     PolygonPtr s(new Polygon_2D());
     PolygonPtr f(new Polygon_2D());
     for (const auto& [x, y] : section) {
@@ -180,7 +180,7 @@ PolygonPtr Clip(const Coords& section, const Coords& face,
     for (const auto& [x, y] : face) {
         f->AddUniqueVertex(f->NewPoint(x, y));
     }
-    return PolygonPtr(operation(s.get(), f.get(), nullptr));
+    return PolygonPtr(operation(s.get(), f.get(), nullptr, PlanarFrame::Scaled));
 }
 
 bool RelativelyEqual(double a, double b, double rel) {

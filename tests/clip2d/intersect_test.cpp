@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clip2d/clip_observer.h"
 #include "clip2d/polygon.h"
 #include "ring_checks.h"
 
@@ -825,3 +826,65 @@ TEST(SubtractPolygons, APointThatIsNotFiniteGivesAnEmptyResult) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts what the walks of one clip report, and the frame they took.
+class FrameWatch : public ClipObserver {
+  public:
+    void FrameScaled(double factor) override { factor_ = factor; }
+    void CrossingFound(const Vector_2D& crossing) override {
+        largest_ = std::max(largest_, std::fabs(crossing.x));
+    }
+    double factor_ = 1.0;
+    double largest_ = 0.0;
+};
+
+} // namespace
+
+TEST(IntersectPolygons, ASmallPairIsWalkedScaledByAPowerOfTwo) {
+    // Squares 2e-3 across, the second's lower edge 8e-6 above the first's. Scaled 32
+    // times, the walks see edges 2.56e-4 apart; as given, within the tolerance.
+    const Coords face = {{-1e-3, -1e-3}, {1e-3, -1e-3}, {1e-3, 1e-3}, {-1e-3, 1e-3}};
+    const Coords section = {{0, -0.992e-3}, {2e-3, -0.992e-3}, {2e-3, 1.008e-3}, {0, 1.008e-3}};
+    PolygonPtr s = MakeRing(section);
+    PolygonPtr f = MakeRing(face);
+    FrameWatch watch;
+    const PolygonPtr scaled(IntersectPolygons(s.get(), f.get(), &watch));
+    EXPECT_EQ(watch.factor_, 32.0);
+    // The crossings were reported in the scaled frame, the result is in the given one,
+    // and the operands' points are back where they were, to the bit.
+    EXPECT_GT(watch.largest_, 0.02);
+    ExpectRing(*scaled, {{1e-3, -0.992e-3}, {1e-3, 1e-3}, {0, 1e-3}, {0, -0.992e-3}}, 0);
+    EXPECT_EQ(CoordsOf(*s), section);
+    EXPECT_EQ(CoordsOf(*f), face);
+
+    // The same pair ten thousand times as large is walked as given, and so is the small
+    // one when the caller asks: the lower edges are one shared stretch then.
+    Coords bigFace = face;
+    Coords bigSection = section;
+    for (Coords* ring : {&bigFace, &bigSection}) {
+        for (auto& [x, y] : *ring) {
+            x *= 1e4;
+            y *= 1e4;
+        }
+    }
+    PolygonPtr bs = MakeRing(bigSection);
+    PolygonPtr bf = MakeRing(bigFace);
+    FrameWatch bigWatch;
+    const PolygonPtr big(IntersectPolygons(bs.get(), bf.get(), &bigWatch));
+    EXPECT_EQ(bigWatch.factor_, 1.0);
+    ExpectRing(*big, {{10, -9.92}, {10, 10}, {0, 10}, {0, -9.92}}, 1e-12);
+    PolygonPtr gs = MakeRing(section);
+    PolygonPtr gf = MakeRing(face);
+    FrameWatch givenWatch;
+    const PolygonPtr given(
+        IntersectPolygons(gs.get(), gf.get(), &givenWatch, PlanarFrame::AsGiven));
+    EXPECT_EQ(givenWatch.factor_, 1.0);
+    const Coords ring = CoordsOf(*given);
+    ASSERT_FALSE(ring.empty());
+    EXPECT_EQ(std::min_element(ring.begin(), ring.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; })
+                  ->second,
+              -1e-3);
+}

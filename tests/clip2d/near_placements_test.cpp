@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,26 @@ struct NearCase {
     double slack;
     // The number of pieces, when the case fixes it.
     int pieces = -1;
+    // No ring of the result doubles back on itself (two edges in a row running back
+    // along one line), when the case asks.
+    bool straight = false;
 };
+
+// The number of corners at which a ring turns back along the edge it came by.
+int Spikes(const Coords& ring) {
+    int spikes = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& [x0, y0] = ring[(i + ring.size() - 1) % ring.size()];
+        const auto& [x1, y1] = ring[i];
+        const auto& [x2, y2] = ring[(i + 1) % ring.size()];
+        const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x1, by = y2 - y1;
+        const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (lengths > 0 && std::fabs(ax * by - ay * bx) < 1e-3 * lengths && ax * bx + ay * by < 0) {
+            ++spikes;
+        }
+    }
+    return spikes;
+}
 
 // What the clipper gives for the case in one variant, read two ways: the even-odd area of
 // all its rings, and the area of its pieces (outer rings less their holes). They differ
@@ -201,10 +221,98 @@ void CheckVariant(const NearCase& c, const Region& section, const Region& face) 
     if (c.pieces >= 0) {
         EXPECT_EQ(static_cast<int>(pieces.size()), c.pieces) << "result " << DescribeRegion(rings);
     }
+    if (c.straight) {
+        for (const Coords& ring : rings) {
+            EXPECT_EQ(Spikes(ring), 0) << "result " << DescribeRegion(rings);
+        }
+    }
+}
+
+// A star of the given points (corners alternately at the outer and the inner radius),
+// centred on (dx, dy), its first corner on the x axis of that centre.
+Coords Star(int points, double outer, double inner, double dx, double dy) {
+    Coords ring;
+    for (int k = 0; k < 2 * points; ++k) {
+        const double angle = std::numbers::pi * k / points;
+        const double r = k % 2 == 0 ? outer : inner;
+        ring.emplace_back(dx + r * std::cos(angle), dy + r * std::sin(angle));
+    }
+    return ring;
+}
+
+// A regular n-gon of circumradius r centred on (dx, dy), turned half a step off the axes.
+Coords RegularGon(int n, double r, double dx, double dy) {
+    Coords ring;
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / n + std::numbers::pi / n;
+        ring.emplace_back(dx + r * std::cos(angle), dy + r * std::sin(angle));
+    }
+    return ring;
 }
 
 std::vector<NearCase> Cases() {
     std::vector<NearCase> cases;
+    // Two copies of one polygon whose corners lie just beyond the tolerance apart, each
+    // edge within it of its copy: the walks cut each edge at the copy's corners beside it,
+    // and a stretch from such a corner runs along the copy's edge off the subject edge's
+    // line. The overlap comes out once, as one piece; it may follow either boundary, so it
+    // misses the exact area by up to the tolerance times the perimeter.
+    cases.push_back({"twelve-cornered star and its copy moved by 1e-5",
+                     {Star(12, 10, 4, 0, 0)},
+                     {Star(12, 10, 4, 0.6e-5, 0.8e-5)},
+                     2e-3,
+                     1});
+    cases.push_back({"20-gon and its copy moved by 1e-5 along x",
+                     {RegularGon(20, 1, 0, 0)},
+                     {RegularGon(20, 1, 1e-5, 0)},
+                     7e-5,
+                     1});
+    // Moved by more than twice the tolerance: edges that stand 1.6e-5 apart (the level
+    // ones) are apart, not along each other, so the walks cut them where they cross.
+    cases.push_back({"20-gon and its copy moved by 1e-4 and -1.6e-5",
+                     {RegularGon(20, 1, 0, 0)},
+                     {RegularGon(20, 1, 1e-4, -1.6e-5)},
+                     1e-9,
+                     1});
+    // Two squares of half-side 1e-3, the second moved by (1e-3, 8e-6): its lower edge runs
+    // 8e-6 above the first's, under the tolerance, which at this size is 0.4 % of the
+    // squares. Walked as given the two edges would be one shared stretch and the overlap
+    // 1e-3 x 2e-3; the pair is walked scaled (32 times, 3e-3 across), where they lie apart.
+    cases.push_back({"squares of 2e-3 whose edges lie 8e-6 apart",
+                     {{{-1e-3, -1e-3}, {1e-3, -1e-3}, {1e-3, 1e-3}, {-1e-3, 1e-3}}},
+                     {{{0, -0.992e-3}, {2e-3, -0.992e-3}, {2e-3, 1.008e-3}, {0, 1.008e-3}}},
+                     1e-15,
+                     1});
+    // A section corner 9.9e-6 above the face's level edge, its edge from below crossing
+    // that edge 3.7e-5 before the corner. The stretch of the face's edge from the crossing
+    // to the corner (cut there, the corner being beside the edge) lies on the section's
+    // edge, not beside one parallel to the face's edge: it bounds nothing, and the piece
+    // turns at the crossing instead of running out to the corner and back.
+    cases.push_back({"section corner beside a face edge that its edge crosses just before",
+                     {{{-0.94, 0.18}, {-0.93, -0.2}, {-0.19, 9.9e-6}}},
+                     {{{-1.3, 0}, {0.7, 0}, {0.7, -0.12}}},
+                     1e-9,
+                     1,
+                     true});
+    // A thin section whose edge comes up to the face's edge at the corner (0.001, 0) and
+    // leaves it steeply, the next corner 2e-5 off the line from the far corner (3.1, -0.31):
+    // seen from there the angle is below the tolerance, but the corner is where the
+    // section meets the face, and the clean-up keeps it.
+    {
+        const double ux = -0.99504;
+        const double uy = 0.09950;
+        const double t = 3e-4;
+        const double h = 2e-5;
+        cases.push_back({"thin section meeting the face at a corner seen at a small angle",
+                         {{{3.1, -0.31},
+                           {0.001, 0},
+                           {0.001 + t * ux + h * uy, t * uy - h * ux},
+                           {0, 2e-4},
+                           {3.1, 2e-4}}},
+                         {{{0, 0}, {3, 0}, {3, -0.3}}},
+                         1e-5,
+                         1});
+    }
     // A corner of the face lies 4e-6 inside the section's edge x = 4, its two edges
     // leaving it at a shallow angle, so that neither meets the edge's line near enough to
     // the corner to count as a crossing. The stretch of that edge from the face's crossing

@@ -292,6 +292,11 @@ TEST(RemoveCollinearVertices, Table) {
         // The head is removed when it is N1 of the last point.
         {{{0, 0}, {2, 0}, {2, 2}, {-2, 0}}, {{2, 0}, {2, 2}, {-2, 0}}},
         {{{0, 0}, {1, 1}, {0, 2}, {0, 1}}, {{0, 0}, {1, 1}, {0, 2}}},
+        // Seen from (0, 0) the corner (3, 0) and the next one, 2e-5 above the x axis, lie
+        // within the tolerance in angle (6.7e-6), but the corner stands off the line from
+        // (0, 0) to the next one by 2e-5, and stays. 9e-6 off, it is dropped.
+        {{{0, 0}, {3, 0}, {3.0001, 2e-5}, {0, 1}}, {{0, 0}, {3, 0}, {3.0001, 2e-5}, {0, 1}}},
+        {{{0, 0}, {3, 0}, {3.0001, 9e-6}, {0, 1}}, {{0, 0}, {3.0001, 9e-6}, {0, 1}}},
     };
     for (const Case& c : cases) {
         Polygon_2D poly;

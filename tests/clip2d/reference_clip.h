@@ -231,23 +231,20 @@ class InteriorSides {
     std::vector<std::pair<const Polygon_2D*, bool>> m_Known;
 };
 
-// The edge of the region's rings that the stretch a->b, whose midpoint lies on the
-// region's boundary, runs along: the nearest edge parallel to it within twice the
-// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
-// direction, or one that only crosses the boundary).
+// The nearest edge of the region's rings parallel to dir within the tolerance of the
+// midpoint; forward when dir runs the edge's way. Null ring when there is none.
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
-    Vector_2D direction;
+    bool forward = false;
 };
 
-inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vector_2D& b,
-                               const Vector_2D& mid) {
+inline AlongEdge NearestParallelEdge(Polygon_2D* region, const Vector_2D& dir,
+                                     const Vector_2D& mid) {
     AlongEdge found;
-    const Vector_2D dir = Normalized(b - a);
     if (Length(dir) == 0.0) {
         return found;
     }
-    double nearest = 2.0 * VEC_EPSILON_D;
+    double nearest = VEC_EPSILON_D;
     ForEachRing(region, [&](Polygon_2D& ring) {
         if (!IsAreaRing(ring)) {
             return;
@@ -256,7 +253,7 @@ inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vec
             const Vector_2D* w2 = ring.NextVertex(w);
             // An edge whose box, widened by the reach, misses the midpoint is farther away
             // than the reach: skipped before its direction is worked out.
-            const double reach = 2.0 * VEC_EPSILON_D;
+            const double reach = VEC_EPSILON_D;
             if (mid.x < std::min(w->x, w2->x) - reach || mid.x > std::max(w->x, w2->x) + reach ||
                 mid.y < std::min(w->y, w2->y) - reach || mid.y > std::max(w->y, w2->y) + reach) {
                 continue;
@@ -269,11 +266,19 @@ inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vec
             if (d < nearest) {
                 nearest = d;
                 found.ring = &ring;
-                found.direction = e;
+                found.forward = Dot(dir, e) > 0.0;
             }
         }
     });
     return found;
+}
+
+// The edge a stretch runs along: parallel to the subject edge it lies on, else to the
+// stretch itself.
+inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& stretchDir,
+                               const Vector_2D& edgeDir, const Vector_2D& mid) {
+    const AlongEdge byEdge = NearestParallelEdge(region, edgeDir, mid);
+    return byEdge.ring != nullptr ? byEdge : NearestParallelEdge(region, stretchDir, mid);
 }
 
 inline bool BoundsArea(Polygon_2D* region) {
@@ -358,19 +363,20 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
         // The start of the next stretch. A cut within the tolerance of the one before ends
         // no stretch: the earlier point stands for both (also across a corner).
         Vector_2D* from = nullptr;
+        // The unit direction of the subject edge being walked.
+        Vector_2D edgeDir;
         const auto kept = [&](const Vector_2D& a, const Vector_2D& b) {
             const Vector_2D mid = (a + b) * 0.5;
             const PolygonSide side = ClassifyPointInRegion(mid, clip);
             // The region test sees the boundary only on edges its ray crosses: a midpoint
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
-            const AlongEdge along = FindAlongEdge(clip, a, b, mid);
+            const AlongEdge along = FindAlongEdge(clip, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
                 return side != PolygonSide::Outside;
             }
-            const Vector_2D dir = Normalized(b - a);
             const bool subjectLeft = subjectSides.Left(&ring);
-            const bool clipLeft = clipSides.Left(along.ring) == (Dot(dir, along.direction) > 0.0);
+            const bool clipLeft = clipSides.Left(along.ring) == along.forward;
             return subjectLeft == clipLeft && shared == SharedStretch::Keep;
         };
         const auto cut = [&](Vector_2D* to) {
@@ -410,6 +416,7 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             if (Distance(*v, *n) < VEC_EPSILON_D) {
                 continue;
             }
+            edgeDir = Normalized(*n - *v);
             // Crossing points are made in the result's store: fragments keep them.
             Polygon_2D crossings(result->Store());
             Crossings(clip, v, n, edge, &crossings);

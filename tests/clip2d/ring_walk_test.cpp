@@ -19,10 +19,16 @@ using clip2d_test::AddRing;
 using clip2d_test::Coords;
 using clip2d_test::Describe;
 
+// The angle at V within the tolerance, and N1, when farther than a unit from V, within
+// the tolerance of the line V->N2.
 bool ReferenceCollinear(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {
     const Vector_2D u1 = Normalized(n1 - v);
     const Vector_2D u2 = Normalized(n2 - v);
-    return std::fabs(u1.x * u2.y - u1.y * u2.x) < VEC_EPSILON_D;
+    if (!(std::fabs(u1.x * u2.y - u1.y * u2.x) < VEC_EPSILON_D)) {
+        return false;
+    }
+    const Vector_2D side = n1 - v;
+    return Length(side) <= 1.0 || std::fabs(u2.x * side.y - u2.y * side.x) < VEC_EPSILON_D;
 }
 
 bool ReferenceSuperfluous(const Vector_2D& v, const Vector_2D& n1, const Vector_2D& n2) {

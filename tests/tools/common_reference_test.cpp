@@ -37,12 +37,13 @@ enum class Awaits {
     // One decision per run on vertex sides, edge crossings and touching: contacts along
     // vertex rings, tolerance-scale offsets.
     SharedDecisions,
-    // The planar step on two nearly coincident polygons (a face and the other solid's face
-    // in its plane, their corners 1e-5 or 1e-4 apart): the overlap, not pieces of both.
-    NearlyCoincidentPolygons,
+    // Two apexes the tolerance apart, where every side face of both cones meets: the
+    // pieces of the side faces there, cut by sections of nearly coplanar faces, end at
+    // corners that no neighbouring piece shares (each face's planar step gives its overlap).
+    ApexesTheToleranceApart,
 };
 constexpr bool kSharedDecisionsIn = true;
-constexpr bool kNearlyCoincidentPolygonsIn = false;
+constexpr bool kApexesTheToleranceApartIn = false;
 
 struct Engine {
     double volume = 0.0;
@@ -147,8 +148,8 @@ const Row kRows[] = {
     {"BoxTwice", Awaits::Nothing, Pair(1, 1), {}},
     {"IcosahedronTwice", Awaits::Nothing, Pair(12, 12), {}},
     // Offsets at the tolerance.
-    {"ConeMovedBy1em5", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
-    {"ConeMovedBy1em4", Awaits::NearlyCoincidentPolygons, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
+    {"ConeMovedBy1em5", Awaits::ApexesTheToleranceApart, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
+    {"ConeMovedBy1em4", Awaits::Nothing, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
     {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
@@ -225,8 +226,8 @@ TEST_P(CommonReferenceTest, AgreesWithTheExactCommonPart) {
     if (row.awaits == Awaits::SharedDecisions && !kSharedDecisionsIn) {
         GTEST_SKIP() << "waits for one decision per run on vertex sides, crossings and touching";
     }
-    if (row.awaits == Awaits::NearlyCoincidentPolygons && !kNearlyCoincidentPolygonsIn) {
-        GTEST_SKIP() << "waits for the planar step on nearly coincident polygons";
+    if (row.awaits == Awaits::ApexesTheToleranceApart && !kApexesTheToleranceApartIn) {
+        GTEST_SKIP() << "waits for the pieces of side faces meeting at apexes the tolerance apart";
     }
     if (!row.build) {
         const ClipRun run(ToolOptions(row.pair));
