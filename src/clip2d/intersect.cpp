@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <list>
 #include <utility>
 
 #include "clip2d/clip_observer.h"
@@ -403,20 +404,30 @@ bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
 
 void UntangleRings(Polygon_2D* result) {
     using Ring = std::vector<Vector_2D*>;
-    std::vector<Ring> rings;
+    // The rings and edges are kept from call to call on each thread, so that a result
+    // without crossings (nearly every one) allocates nothing once they have grown.
+    thread_local std::vector<Ring> rings;
+    std::size_t count = 0;
+    const auto take = [&](const std::list<Vector_2D*>& points) {
+        if (count == rings.size()) {
+            rings.emplace_back();
+        }
+        rings[count++].assign(points.begin(), points.end());
+    };
     if (!result->m_Vertices.empty()) {
-        rings.emplace_back(result->m_Vertices.begin(), result->m_Vertices.end());
+        take(result->m_Vertices);
     }
     for (const Polygon_2D* child : result->m_Children) {
-        rings.emplace_back(child->m_Vertices.begin(), child->m_Vertices.end());
+        take(child->m_Vertices);
     }
+    rings.resize(count);
     // The edges by their left end: an edge can cross only those that begin before it
     // ends on x (a sweep; a result without crossings costs one sort).
     struct SweptEdge {
         double minX, maxX, minY, maxY;
         std::size_t ring, index;
     };
-    std::vector<SweptEdge> edges;
+    thread_local std::vector<SweptEdge> edges;
     // The first crossing found, as (p, i) and (q, j): edge i of ring p and edge j of ring q,
     // p < q, or p == q and i < j.
     const auto findCrossing = [&](std::size_t& p, std::size_t& i, std::size_t& q, std::size_t& j,
