@@ -369,16 +369,17 @@ bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, 
         std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
         return false;
     }
-    if (NearSegment(a, c, d) || NearSegment(b, c, d) || NearSegment(c, a, b) ||
-        NearSegment(d, a, b)) {
-        return false;
-    }
+    // The sides first: they are cheaper than the distances and settle nearly every pair.
     const double o1 = Cross(b - a, c - a);
     const double o2 = Cross(b - a, d - a);
     const double o3 = Cross(d - c, a - c);
     const double o4 = Cross(d - c, b - c);
     if (!((o1 < 0.0 && o2 > 0.0) || (o1 > 0.0 && o2 < 0.0)) ||
         !((o3 < 0.0 && o4 > 0.0) || (o3 > 0.0 && o4 < 0.0))) {
+        return false;
+    }
+    if (NearSegment(a, c, d) || NearSegment(b, c, d) || NearSegment(c, a, b) ||
+        NearSegment(d, a, b)) {
         return false;
     }
     const double t = o3 / (o3 - o4);
