@@ -520,6 +520,17 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
         }
         sides = decided.data();
     }
+    // A face with every corner clearly on one side of the plane gives no point: none lies
+    // in it and no edge crosses it (most of the faces a plane's box search hands over).
+    bool above = true;
+    bool below = true;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        above = above && sides[i] >= VEC_EPSILON;
+        below = below && sides[i] <= -VEC_EPSILON;
+    }
+    if (above || below) {
+        return;
+    }
     for (std::size_t i = 0; i < ring.size(); ++i) {
         Vector_3D* r = ring[i];
         const float dr = sides[i];
