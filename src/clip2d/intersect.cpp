@@ -392,6 +392,29 @@ bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, 
 
 namespace {
 
+// Whether no point of ring lies strictly on either side of any edge's line, by the sides
+// ProperCrossing gives them (the sign of Cross(b - a, p - a) for the edge a->b): then no
+// edge has its ends on either side of another's line, and no two edges cross. So a small
+// convex ring (nearly every result) needs no sweep.
+bool OneSideOfEveryEdge(const std::vector<Vector_2D*>& ring) {
+    const std::size_t n = ring.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vector_2D& a = *ring[k];
+        const Vector_2D& b = *ring[k + 1 == n ? 0 : k + 1];
+        bool left = false;
+        bool right = false;
+        for (const Vector_2D* p : ring) {
+            const double side = Cross(b - a, *p - a);
+            left = left || side > 0.0;
+            right = right || side < 0.0;
+        }
+        if (left && right) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
     for (const Vector_2D* q : ring) {
         if (Distance(*q, p) < VEC_EPSILON_D) {
@@ -403,7 +426,7 @@ bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
 
 } // namespace
 
-void UntangleRings(Polygon_2D* result) {
+void UntangleRings(Polygon_2D* result, bool sweepAlways) {
     using Ring = std::vector<Vector_2D*>;
     // The rings and edges are kept from call to call on each thread, so that a result
     // without crossings (nearly every one) allocates nothing once they have grown.
@@ -422,6 +445,12 @@ void UntangleRings(Polygon_2D* result) {
         take(child->m_Vertices);
     }
     rings.resize(count);
+    // (The sweep's answer for a lone ring of a few points, found by fewer steps.)
+    constexpr std::size_t kFewPoints = 8;
+    if (!sweepAlways && count == 1 && rings[0].size() <= kFewPoints &&
+        OneSideOfEveryEdge(rings[0])) {
+        return;
+    }
     // The edges by their left end: an edge can cross only those that begin before it
     // ends on x (a sweep; a result without crossings costs one sort).
     struct SweptEdge {
