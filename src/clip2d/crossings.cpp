@@ -245,7 +245,8 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
             }
             const int clipEdge = ring.firstEdge + static_cast<int>(i);
             const Vector_2D* w = ring.points[i];
-            if (alongLength >= VEC_EPSILON_D && nearLine(w)) {
+            const bool wNearLine = alongLength >= VEC_EPSILON_D && nearLine(w);
+            if (wNearLine) {
                 nearCorners.emplace_back(w, clipEdge);
             }
             if (edge.isShort) {
@@ -257,7 +258,7 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
             Vector_2D overlapStart;
             Vector_2D overlapEnd;
             if (OverlapSegments(from, to, w, w2, &overlapStart, &overlapEnd) == 1 ||
-                (alongLength >= VEC_EPSILON_D && nearLine(w) && nearLine(w2))) {
+                (wNearLine && nearLine(w2))) {
                 alongEnds.emplace_back(w, clipEdge);
                 alongEnds.emplace_back(w2, clipEdge);
                 continue;
