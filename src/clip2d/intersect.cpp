@@ -398,6 +398,10 @@ namespace {
 // convex ring (nearly every result) needs no sweep.
 bool OneSideOfEveryEdge(const std::vector<Vector_2D*>& ring) {
     const std::size_t n = ring.size();
+    // Each edge's own ends lie on its line: a ring of three points or fewer has no other.
+    if (n <= 3) {
+        return true;
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const Vector_2D& a = *ring[k];
         const Vector_2D& b = *ring[k + 1 == n ? 0 : k + 1];
