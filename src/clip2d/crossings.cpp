@@ -196,8 +196,10 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
     // Pairwise apart, as the add rule keeps a ring.
     std::vector<Vector_2D*>& found = out;
     // Clip edges that run along from->to, with their names: their inner ends are added
-    // once every crossing edge has had its turn.
-    std::vector<std::pair<const Vector_2D*, int>> alongEnds;
+    // once every crossing edge has had its turn. (This list and nearCorners below are
+    // kept from call to call on each thread, so that a walk allocates them once.)
+    thread_local std::vector<std::pair<const Vector_2D*, int>> alongEnds;
+    alongEnds.clear();
     const Vector_2D along = *to - *from;
     const double alongLength = Length(along);
     // Within the tolerance of the subject edge's line, measured across it: the test that
@@ -225,7 +227,8 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
     // near an edge's first end, so a corner just beside the subject edge whose edges meet
     // its line farther off gives no crossing, and a stretch passing by it would be judged
     // by a midpoint that reads as on the boundary.
-    std::vector<std::pair<const Vector_2D*, int>> nearCorners;
+    thread_local std::vector<std::pair<const Vector_2D*, int>> nearCorners;
+    nearCorners.clear();
     for (const Ring& ring : m_Rings) {
         // A ring of fewer than three points bounds nothing and has no edge to cross.
         if (!ring.area) {
@@ -242,7 +245,8 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
             }
             const int clipEdge = ring.firstEdge + static_cast<int>(i);
             const Vector_2D* w = ring.points[i];
-            if (alongLength >= VEC_EPSILON_D && nearLine(w)) {
+            const bool wNearLine = alongLength >= VEC_EPSILON_D && nearLine(w);
+            if (wNearLine) {
                 nearCorners.emplace_back(w, clipEdge);
             }
             if (edge.isShort) {
@@ -254,7 +258,7 @@ void RegionEdges::Crossings(const Vector_2D* from, const Vector_2D* to, int subj
             Vector_2D overlapStart;
             Vector_2D overlapEnd;
             if (OverlapSegments(from, to, w, w2, &overlapStart, &overlapEnd) == 1 ||
-                (alongLength >= VEC_EPSILON_D && nearLine(w) && nearLine(w2))) {
+                (wNearLine && nearLine(w2))) {
                 alongEnds.emplace_back(w, clipEdge);
                 alongEnds.emplace_back(w2, clipEdge);
                 continue;

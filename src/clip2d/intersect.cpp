@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <list>
 #include <utility>
 
 #include "clip2d/clip_observer.h"
@@ -425,16 +426,17 @@ bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, 
         std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
         return false;
     }
-    if (NearSegment(a, c, d) || NearSegment(b, c, d) || NearSegment(c, a, b) ||
-        NearSegment(d, a, b)) {
-        return false;
-    }
+    // The sides first: they are cheaper than the distances and settle nearly every pair.
     const double o1 = Cross(b - a, c - a);
     const double o2 = Cross(b - a, d - a);
     const double o3 = Cross(d - c, a - c);
     const double o4 = Cross(d - c, b - c);
     if (!((o1 < 0.0 && o2 > 0.0) || (o1 > 0.0 && o2 < 0.0)) ||
         !((o3 < 0.0 && o4 > 0.0) || (o3 > 0.0 && o4 < 0.0))) {
+        return false;
+    }
+    if (NearSegment(a, c, d) || NearSegment(b, c, d) || NearSegment(c, a, b) ||
+        NearSegment(d, a, b)) {
         return false;
     }
     const double t = o3 / (o3 - o4);
@@ -447,6 +449,33 @@ bool ProperCrossing(const Vector_2D& a, const Vector_2D& b, const Vector_2D& c, 
 
 namespace {
 
+// Whether no point of ring lies strictly on either side of any edge's line, by the sides
+// ProperCrossing gives them (the sign of Cross(b - a, p - a) for the edge a->b): then no
+// edge has its ends on either side of another's line, and no two edges cross. So a small
+// convex ring (nearly every result) needs no sweep.
+bool OneSideOfEveryEdge(const std::vector<Vector_2D*>& ring) {
+    const std::size_t n = ring.size();
+    // Each edge's own ends lie on its line: a ring of three points or fewer has no other.
+    if (n <= 3) {
+        return true;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vector_2D& a = *ring[k];
+        const Vector_2D& b = *ring[k + 1 == n ? 0 : k + 1];
+        bool left = false;
+        bool right = false;
+        for (const Vector_2D* p : ring) {
+            const double side = Cross(b - a, *p - a);
+            left = left || side > 0.0;
+            right = right || side < 0.0;
+        }
+        if (left && right) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
     for (const Vector_2D* q : ring) {
         if (Distance(*q, p) < VEC_EPSILON_D) {
@@ -458,14 +487,30 @@ bool NearAny(const std::vector<Vector_2D*>& ring, const Vector_2D& p) {
 
 } // namespace
 
-void UntangleRings(Polygon_2D* result) {
+void UntangleRings(Polygon_2D* result, bool sweepAlways) {
     using Ring = std::vector<Vector_2D*>;
-    std::vector<Ring> rings;
+    // The rings and edges are kept from call to call on each thread, so that a result
+    // without crossings (nearly every one) allocates nothing once they have grown.
+    thread_local std::vector<Ring> rings;
+    std::size_t count = 0;
+    const auto take = [&](const std::list<Vector_2D*>& points) {
+        if (count == rings.size()) {
+            rings.emplace_back();
+        }
+        rings[count++].assign(points.begin(), points.end());
+    };
     if (!result->m_Vertices.empty()) {
-        rings.emplace_back(result->m_Vertices.begin(), result->m_Vertices.end());
+        take(result->m_Vertices);
     }
     for (const Polygon_2D* child : result->m_Children) {
-        rings.emplace_back(child->m_Vertices.begin(), child->m_Vertices.end());
+        take(child->m_Vertices);
+    }
+    rings.resize(count);
+    // (The sweep's answer for a lone ring of a few points, found by fewer steps.)
+    constexpr std::size_t kFewPoints = 8;
+    if (!sweepAlways && count == 1 && rings[0].size() <= kFewPoints &&
+        OneSideOfEveryEdge(rings[0])) {
+        return;
     }
     // The edges by their left end: an edge can cross only those that begin before it
     // ends on x (a sweep; a result without crossings costs one sort).
@@ -473,7 +518,7 @@ void UntangleRings(Polygon_2D* result) {
         double minX, maxX, minY, maxY;
         std::size_t ring, index;
     };
-    std::vector<SweptEdge> edges;
+    thread_local std::vector<SweptEdge> edges;
     // The first crossing found, as (p, i) and (q, j): edge i of ring p and edge j of ring q,
     // p < q, or p == q and i < j.
     const auto findCrossing = [&](std::size_t& p, std::size_t& i, std::size_t& q, std::size_t& j,

@@ -74,8 +74,10 @@ void JoinFragments(Polygon_2D* result, ClipObserver* observer = nullptr);
 // both edges are cut there and the rings turn instead of passing through: a ring that
 // crosses itself splits into two loops, two rings that cross join into one. Every edge
 // stays where it was, so the even-odd region stays; rings may touch at points, and a
-// ring made by a join passes its crossing point twice.
-void UntangleRings(Polygon_2D* result);
+// ring made by a join passes its crossing point twice. The crossings are found by a sweep
+// of the edges; a lone ring of a few points that a cheaper test shows free of crossings
+// is left as it is without one, unless sweepAlways (the plain path, for comparison).
+void UntangleRings(Polygon_2D* result, bool sweepAlways = false);
 
 // The pieces of a result of IntersectPolygons: its rings (own ring, then children in
 // order) grouped by even-odd inclusion. A ring inside an even number of the other rings is

@@ -507,18 +507,33 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
     offsets.resize(ring.size());
     bool oneObject = true;
     bool nearTolerance = false;
+    // Whether every corner lies clearly above the plane, or every one clearly below.
+    bool above = true;
+    bool below = true;
     for (std::size_t i = 0; i < ring.size(); ++i) {
-        offsets[i] = DotProduct(n, *ring[i]) - d;
-        nearTolerance = nearTolerance || NearTolerance(offsets[i]);
-        oneObject = oneObject && ring[i] == ring[0];
+        const float offset = DotProduct(n, *ring[i]) - d;
+        offsets[i] = offset;
+        nearTolerance |= NearTolerance(offset);
+        above &= offset >= VEC_EPSILON;
+        below &= offset <= -VEC_EPSILON;
+        oneObject &= ring[i] == ring[0];
     }
     const float* sides = offsets.data();
     if (nearTolerance) {
         decided.resize(ring.size());
+        above = true;
+        below = true;
         for (std::size_t i = 0; i < ring.size(); ++i) {
             decided[i] = DecidingOffset(g, ring[i], offsets[i], n, d, corners);
+            above &= decided[i] >= VEC_EPSILON;
+            below &= decided[i] <= -VEC_EPSILON;
         }
         sides = decided.data();
+    }
+    // A face with every corner clearly on one side of the plane gives no point: none lies
+    // in it and no edge crosses it (most of the faces a plane's box search hands over).
+    if (above || below) {
+        return;
     }
     for (std::size_t i = 0; i < ring.size(); ++i) {
         Vector_3D* r = ring[i];

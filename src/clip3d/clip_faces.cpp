@@ -618,6 +618,13 @@ int ClipFacesBySolid(std::span<const FacePass> passes) {
     std::vector<const CPlaneArea*> faces;
     std::vector<int> placeOf;
     std::vector<int> start;
+    std::size_t listed = 0;
+    for (const FacePass& pass : passes) {
+        listed += pass.source.m_Faces.size();
+    }
+    faces.reserve(listed);
+    placeOf.reserve(listed);
+    start.reserve(passes.size() + 1);
     for (const FacePass& pass : passes) {
         start.push_back(static_cast<int>(faces.size()));
         int place = 0;

@@ -54,8 +54,7 @@ bool InFacePlane(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* corn
 bool TouchingChordOf(const CPlaneArea& g, const CPlaneArea& f, const LightChord* chords,
                      std::size_t count, std::size_t ordinal, const FaceIndex* corners,
                      TouchingChord& out) {
-    if (count != 1 || chords[0].count != 2 || chords[0].points[0].vertex == nullptr ||
-        chords[0].points[1].vertex == nullptr) {
+    if (!OneChordOfVertices(chords, count)) {
         return false;
     }
     bool above = false;

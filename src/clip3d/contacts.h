@@ -50,6 +50,13 @@ struct TouchingChord {
     int side = 0;            // +1 above P, -1 below
 };
 
+// Whether chords[0..count) could be those of a touching face: one chord, of two of the
+// face's own vertices. Nearly no face's are, so the section builder asks this first.
+inline bool OneChordOfVertices(const LightChord* chords, std::size_t count) {
+    return count == 1 && chords[0].count == 2 && chords[0].points[0].vertex != nullptr &&
+           chords[0].points[1].vertex != nullptr;
+}
+
 // Whether g touches f's plane given the chords AppendPlaneChords made of it
 // (chords[0..count)): the chord and g's side, with ordinal; false otherwise. corners,
 // when given, is the index of g's solid, as for the chords.

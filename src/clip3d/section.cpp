@@ -443,7 +443,8 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
         }
         owed.AddFaces(1);
         TouchingChord touch;
-        if (TouchingChordOf(*g, face, &chords[start], chords.size() - start, start, &solid,
+        if (OneChordOfVertices(&chords[start], chords.size() - start) &&
+            TouchingChordOf(*g, face, &chords[start], chords.size() - start, start, &solid,
                             touch)) {
             touches.push_back(touch);
         }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -683,6 +685,106 @@ TEST(UntangleRings, EdgesWithinTheToleranceOfEachOtherDoNotCross) {
             EXPECT_EQ(points, c.first.size() + c.second.size());
         }
     }
+}
+
+// A result's rings by the bits of their points, in order.
+std::string RingBits(const Polygon_2D& result) {
+    std::string out;
+    std::vector<const Polygon_2D*> rings = {&result};
+    rings.insert(rings.end(), result.m_Children.begin(), result.m_Children.end());
+    for (const Polygon_2D* ring : rings) {
+        out += "[";
+        for (const Vector_2D* p : ring->m_Vertices) {
+            char text[64];
+            std::snprintf(text, sizeof text, " %a,%a", p->x, p->y);
+            out += text;
+        }
+        out += " ]";
+    }
+    return out;
+}
+
+// A lone ring of a few points is let through without the sweep when every point lies on
+// one side of each edge's line. On rings made to sit where that test and the crossings
+// could part (points on a coarse grid, repeated and collinear; convex rings with corners
+// moved by about the tolerance; rings with two corners swapped, which cross themselves;
+// stars; thin rings; points at random), the result is the sweep's, bit for bit.
+TEST(UntangleRings, LoneFewPointRingsComeOutAsTheSweepLeavesThem) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double pi = std::acos(-1.0);
+    const auto convex = [&](std::size_t n, double jitter) {
+        Coords ring;
+        const double turn = unit(random) * 2.0 * pi;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double a = turn + 2.0 * pi * static_cast<double>(k) / static_cast<double>(n);
+            ring.emplace_back(2.0 * std::cos(a) + jitter * (2.0 * unit(random) - 1.0),
+                              2.0 * std::sin(a) + jitter * (2.0 * unit(random) - 1.0));
+        }
+        return ring;
+    };
+    // A thin ring: corners on an ellipse of width 1e-6 to 1e-2, turned, two corners
+    // swapped or not, so that its points lie barely off its edges' lines.
+    const auto thin = [&](std::size_t n) {
+        const double width = std::pow(10.0, -6.0 + 4.0 * unit(random));
+        const double turn = unit(random) * 2.0 * pi;
+        Coords ring;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double a = 2.0 * pi * static_cast<double>(k) / static_cast<double>(n);
+            const double x = std::cos(a), y = width * std::sin(a);
+            ring.emplace_back(x * std::cos(turn) - y * std::sin(turn),
+                              x * std::sin(turn) + y * std::cos(turn));
+        }
+        if (n >= 4 && unit(random) < 0.5) {
+            std::swap(ring[1], ring[n - 1]);
+        }
+        return ring;
+    };
+    int cut = 0;
+    int kept = 0;
+    for (int trial = 0; trial < 6000; ++trial) {
+        const std::size_t n = 1 + static_cast<std::size_t>(trial % 9);
+        Coords ring;
+        switch (trial % 6) {
+        case 0: // a coarse grid: repeated points, collinear runs, touching edges
+            for (std::size_t k = 0; k < n; ++k) {
+                ring.emplace_back(std::floor(unit(random) * 4.0), std::floor(unit(random) * 4.0));
+            }
+            break;
+        case 1: // convex, corners moved by up to twice the tolerance
+            ring = convex(n, 2e-5);
+            break;
+        case 2: // two corners swapped: the ring crosses itself unless they are neighbours
+            ring = convex(n, 1e-6);
+            if (n >= 4) {
+                std::swap(ring[0], ring[1 + static_cast<std::size_t>(unit(random) * (n - 1))]);
+            }
+            break;
+        case 3: // a star: every second corner, or every third
+            ring = convex(n, 0.0);
+            for (std::size_t k = 0, step = n % 2 == 1 ? 2 : 3; k < n; ++k) {
+                ring[k] = convex(n, 0.0)[(k * step) % n];
+            }
+            break;
+        case 4:
+            ring = thin(n);
+            break;
+        default: // anywhere in a small square
+            for (std::size_t k = 0; k < n; ++k) {
+                ring.emplace_back(unit(random), unit(random));
+            }
+            break;
+        }
+        const PolygonPtr fast = MakeRing(ring);
+        const PolygonPtr plain = MakeRing(ring);
+        UntangleRings(fast.get());
+        UntangleRings(plain.get(), true);
+        ASSERT_EQ(RingBits(*fast), RingBits(*plain)) << "trial " << trial << ": " << Describe(ring);
+        (RingBits(*plain) != RingBits(*MakeRing(ring)) ? cut : kept) += 1;
+    }
+    // The fixtures reach rings the sweep cuts and rings it leaves.
+    EXPECT_GT(cut, 0);
+    EXPECT_GT(kept, 0);
 }
 
 } // namespace

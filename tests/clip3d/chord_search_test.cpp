@@ -584,9 +584,17 @@ TEST(ChordSearch, LightSectionsAreTheSectionsMadeAFacePerChord) {
     ring_solids::AddBox(open, {1.5, -1, -1}, {3, 1, 1});
     delete open.m_Faces.back();
     open.m_Faces.pop_back();
+    // Then a cube turned by 45 degrees beside it, a face of it against the edge at x = y = 1:
+    // the edge 0.5e-5 off the face's plane (outside the cube), 1.03e-5 off it, just beyond
+    // the tolerance, and 0.7e-5 into it. So the two faces along the edge lie wholly on
+    // one side of the plane with two corners within the tolerance of it, or just beyond.
+    const double touching = 2.0 + std::sqrt(2.0);
     for (const Placement& at :
          {Placement{0, 0, 0, 1, 0, 0}, Placement{0, 0, 45, 0, 0, 0},
-          Placement{45, 35.264389682754654, 0, 0, 0, 0}, Placement{0, 0, 0, 1.5, 0.5, 0.25}}) {
+          Placement{45, 35.264389682754654, 0, 0, 0, 0}, Placement{0, 0, 0, 1.5, 0.5, 0.25},
+          Placement{0, 0, 45, touching + 0.7e-5, 0, 0},
+          Placement{0, 0, 45, touching + 1.45e-5, 0, 0},
+          Placement{0, 0, 45, touching - 1.0e-5, 0, 0}}) {
         CPlaneObject moved;
         ring_solids::AddCube(moved, 1.0, at);
         ExpectSameLightSections(cube, moved, "cube by cube", withLoops, withDropped);
