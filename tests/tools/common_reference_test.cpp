@@ -40,16 +40,9 @@ enum class Awaits {
     // The planar step on two nearly coincident polygons (a face and the other solid's face
     // in its plane, their corners 1e-5 or 1e-4 apart): the overlap, not pieces of both.
     NearlyCoincidentPolygons,
-    // Where a face's planar walk crosses its own edge with a section edge, the point that
-    // edge's crossing with the other solid's face is in that face's section chords, not
-    // one found anew in the face's frame: the two come apart by 1e-5 and more where the
-    // planes meet at a grazing angle or a chord runs through a corner taken as in the
-    // plane, and the seam's two sides then miss each other.
-    SharedEdgeCrossings,
 };
 constexpr bool kSharedDecisionsIn = true;
 constexpr bool kNearlyCoincidentPolygonsIn = false;
-constexpr bool kSharedEdgeCrossingsIn = false;
 
 struct Engine {
     double volume = 0.0;
@@ -169,22 +162,23 @@ const Row kRows[] = {
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
-    // Seeded random placements whose seams through a four-sided cell (two triangles in
-    // one plane) of the other solid do not close. The frustum's side cell meets a
-    // dodecahedron face at a grazing angle (sine 0.038): the dodecahedron's edge crosses
-    // the cell's plane 1.7e-5 away from where that face's walk meets the cell's section
-    // line. A torus corner lies 9.7e-6 from a cell's plane of the other torus: that cell
-    // takes it as in the plane and runs its chord through it, the torus face's own section
-    // passes the corner 1.7e-5 away, and the cell's walk crosses its diagonal 1.4e-5 from
-    // where the face's section has the diagonal cross.
+    // Seeded random placements where a face's walk crossed its own edge well away from
+    // where the other solid's face has that edge cross in its section, and the seam
+    // through a four-sided cell (two triangles in one plane) stayed open. The frustum's
+    // side cell meets a dodecahedron face at a grazing angle (sine 0.038): the
+    // dodecahedron's edge crosses the cell's plane 1.7e-5 away from where that face's
+    // walk met the cell's section line. A torus corner lies 9.7e-6 from a cell's plane of
+    // the other torus: the cell takes it as in the plane and runs its chord through it,
+    // while the torus face's section passes the corner 1.7e-5 away, and the cell's walk
+    // crossed its diagonal 1.4e-5 from where the face's section has the diagonal cross.
     {"FrustumAndDodecahedronAtAGrazingAngle",
-     Awaits::SharedEdgeCrossings,
+     Awaits::Nothing,
      Turned(3, 11, {112.24784754947994, 71.23280431069264, 279.2317602467811},
             {212.73544242317035, 227.82395830110897, 254.85710383636095},
             {-0.36918771259144734f, -0.441663798439063f, -0.28477774252384425f}),
      {}},
     {"ToriWithACornerNearACellPlane",
-     Awaits::SharedEdgeCrossings,
+     Awaits::Nothing,
      Turned(7, 7, {170.47203694628965, 284.6162765397197, 160.55710100704601},
             {51.953297870439584, 241.60684927812, 137.1655183736917},
             {-0.42073189504402864f, 0.7340237909271528f, 1.3850567497459454f}),
@@ -244,10 +238,6 @@ TEST_P(CommonReferenceTest, AgreesWithTheExactCommonPart) {
     }
     if (row.awaits == Awaits::NearlyCoincidentPolygons && !kNearlyCoincidentPolygonsIn) {
         GTEST_SKIP() << "waits for the planar step on nearly coincident polygons";
-    }
-    if (row.awaits == Awaits::SharedEdgeCrossings && !kSharedEdgeCrossingsIn) {
-        GTEST_SKIP() << "waits for a face's walk to cross its own edges where the other "
-                        "solid's section of that face has the edge cross";
     }
     if (!row.build) {
         const ClipRun run(ToolOptions(row.pair));
