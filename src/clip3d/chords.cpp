@@ -436,6 +436,25 @@ bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
 
 } // namespace
 
+bool EdgeCrossesPlane(const CPlaneArea& g, const Vector_3D* r, const Vector_3D* s,
+                      const Vector_3D& n, float d, const FaceIndex* corners, Vector_3D& at) {
+    if (PlanesApart(g, n, d)) {
+        return false;
+    }
+    const float ownR = DotProduct(n, *r) - d;
+    const float ownS = DotProduct(n, *s) - d;
+    const float dr = DecidingOffset(g, r, ownR, n, d, corners);
+    const float ds = DecidingOffset(g, s, ownS, n, d, corners);
+    if (std::fabs(dr) < VEC_EPSILON || std::fabs(ds) < VEC_EPSILON) {
+        return false;
+    }
+    if (!((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f))) {
+        return false;
+    }
+    at = EdgeCrossing(g, n, d, r, s, ownR, ownS, corners);
+    return true;
+}
+
 void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& section,
                     const FaceIndex* corners) {
     const Vector_3D& n = f.m_Normal;

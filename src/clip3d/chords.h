@@ -38,6 +38,13 @@ enum class ChordSearch { Fastest, Windowed, InListOrder };
 float PlaneOffset(const CPlaneArea& g, const Vector_3D* v, const Vector_3D& n, float d,
                   const FaceIndex* corners);
 
+// Whether g's edge from r to s (s the vertex after r in g's ring) crosses the plane (n, d)
+// as the chords of g in that plane decide it (neither end within the tolerance, the ends
+// on opposite sides), and where: at is then the very point the chord takes, so a face
+// that cuts g's edge there can use the same point.
+bool EdgeCrossesPlane(const CPlaneArea& g, const Vector_3D* r, const Vector_3D* s,
+                      const Vector_3D& n, float d, const FaceIndex* corners, Vector_3D& at);
+
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
 // section's own ring, further chords as its children (scratch faces, which draw nothing
 // from rand(); the section builder counts them, draws.h). New crossing points are

@@ -20,6 +20,7 @@
 #include "clip2d/polygon.h"
 #include "clip3d/box.h"
 #include "clip3d/bridge.h"
+#include "clip3d/chords.h"
 #include "clip3d/classify.h"
 #include "clip3d/contacts.h"
 #include "clip3d/convexity.h"
@@ -174,6 +175,102 @@ std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D&
         }
     }
     return piece;
+}
+
+// How far a piece's point on the face's own edge may lie from where that edge crosses
+// the plane of the other solid's face the walk met there: the walk finds the crossing
+// anew in the face's frame, from the section's chord, and where the planes meet at a
+// grazing angle, or the chord runs through a corner of the face taken as in the other
+// face's plane, the two come apart by a few times the tolerance.
+constexpr float kEdgeCrossingReach = 10.0f * VEC_EPSILON;
+
+// The edge of face's rings (holes too) that p lies on, strictly between its ends: within
+// the tolerance of it and of neither end. False when none.
+bool EdgeUnder(const CPlaneArea& face, const Vector_3D& p, const Vector_3D*& r,
+               const Vector_3D*& s) {
+    const auto onRing = [&](const CPlaneArea& ring) {
+        for (const Vector_3D* a : ring.m_Vertices) {
+            const Vector_3D* b = ring.NextVertex(a);
+            if (b == nullptr || b == a) {
+                continue;
+            }
+            const Vector_3D ab = *b - *a;
+            const float length2 = DotProduct(ab, ab);
+            if (!(length2 > 0.0f) || Distance(p, *a) < VEC_EPSILON ||
+                Distance(p, *b) < VEC_EPSILON) {
+                continue;
+            }
+            const float t = DotProduct(p - *a, ab) / length2;
+            if (t <= 0.0f || t >= 1.0f || Distance(p, *a + ab * t) >= VEC_EPSILON) {
+                continue;
+            }
+            r = a;
+            s = b;
+            return true;
+        }
+        return false;
+    };
+    if (onRing(face)) {
+        return true;
+    }
+    for (const CPlaneArea* hole : face.m_Children) {
+        if (onRing(*hole)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves each point of piece that lies on an edge of face (where the walk crossed the
+// face's boundary) to the point where that edge crosses the plane of the nearest face of
+// the other solid, when that lies within kEdgeCrossingReach but not within the tolerance:
+// the point that face's own section has the edge cross at, so both sides of the seam end
+// it at one point.
+void TakeSharedEdgeCrossings(CPlaneArea& piece, const CPlaneArea& face, const FaceIndex& other) {
+    thread_local std::vector<int> near;
+    const auto snap = [&](CPlaneArea& ring) {
+        for (Vector_3D* p : ring.m_Vertices) {
+            const Vector_3D* r = nullptr;
+            const Vector_3D* s = nullptr;
+            if (!EdgeUnder(face, *p, r, s)) {
+                continue;
+            }
+            CBoxObject box;
+            box.Extend(*p);
+            box.m_MinX -= kEdgeCrossingReach;
+            box.m_MinY -= kEdgeCrossingReach;
+            box.m_MinZ -= kEdgeCrossingReach;
+            box.m_MaxX += kEdgeCrossingReach;
+            box.m_MaxY += kEdgeCrossingReach;
+            box.m_MaxZ += kEdgeCrossingReach;
+            near.clear();
+            other.FacesMeetingBox(box, near);
+            float best = kEdgeCrossingReach;
+            Vector_3D at = *p;
+            for (const int position : near) {
+                const CPlaneArea& h = other.Face(position);
+                Vector_3D crossing;
+                if (h.m_Vertices.size() < 3 ||
+                    !EdgeCrossesPlane(face, r, s, h.m_Normal, h.m_D, nullptr, crossing)) {
+                    continue;
+                }
+                const float apart = Distance(crossing, *p);
+                if (apart < best) {
+                    best = apart;
+                    at = crossing;
+                }
+            }
+            // Copies nearer than the tolerance are one point already (the result mesh
+            // welds them); the walk's own point stays.
+            if (best >= VEC_EPSILON) {
+                *p = at;
+            }
+        }
+    };
+    snap(piece);
+    for (CPlaneArea* hole : piece.m_Children) {
+        snap(*hole);
+    }
 }
 
 // The boxes lie apart along some axis by far more than the tolerance and the rounding of
@@ -484,6 +581,9 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
     for (const std::unique_ptr<Polygon_2D>& piece : planar) {
         const bool first = result.pieces.empty();
         result.pieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, first, quiet));
+        if (!section.IsSolidFace() && section.CoplanarFace() == nullptr) {
+            TakeSharedEdgeCrossings(*result.pieces.back(), face, clipper.Index());
+        }
         if (first && quiet) {
             result.firstPieceOwed = true;
         }

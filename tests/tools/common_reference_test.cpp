@@ -60,6 +60,7 @@ struct Catalogue {
     int blue = 0;
     Vector_3D bluePosition{0.0f, 0.0f, 0.0f};
     double blueRotation[3] = {0.0, 0.0, 0.0};
+    double redRotation[3] = {0.0, 0.0, 0.0};
 };
 
 // A pair of solids built here: red first, then blue.
@@ -85,12 +86,22 @@ Catalogue Pair(int red, int blue, Vector_3D at = {0.0f, 0.0f, 0.0f}, double rx =
     return c;
 }
 
+// Both solids turned (degrees, as --red-rot and --blue-rot take them), blue moved.
+Catalogue Turned(int red, int blue, const double (&redRotation)[3], const double (&blueRotation)[3],
+                 Vector_3D at) {
+    Catalogue c = Pair(red, blue, at);
+    std::copy(std::begin(redRotation), std::end(redRotation), c.redRotation);
+    std::copy(std::begin(blueRotation), std::end(blueRotation), c.blueRotation);
+    return c;
+}
+
 Options ToolOptions(const Catalogue& c) {
     Options o;
     o.red.code = c.red;
     o.blue.code = c.blue;
     o.blue.position = c.bluePosition;
     std::copy(std::begin(c.blueRotation), std::end(c.blueRotation), o.blue.rotation);
+    std::copy(std::begin(c.redRotation), std::end(c.redRotation), o.red.rotation);
     return o;
 }
 
@@ -173,6 +184,27 @@ const Row kRows[] = {
      {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
+    // Seeded random placements where a face's walk crossed its own edge well away from
+    // where the other solid's face has that edge cross in its section, and the seam
+    // through a four-sided cell (two triangles in one plane) stayed open. The frustum's
+    // side cell meets a dodecahedron face at a grazing angle (sine 0.038): the
+    // dodecahedron's edge crosses the cell's plane 1.7e-5 away from where that face's
+    // walk met the cell's section line. A torus corner lies 9.7e-6 from a cell's plane of
+    // the other torus: the cell takes it as in the plane and runs its chord through it,
+    // while the torus face's section passes the corner 1.7e-5 away, and the cell's walk
+    // crossed its diagonal 1.4e-5 from where the face's section has the diagonal cross.
+    {"FrustumAndDodecahedronAtAGrazingAngle",
+     Awaits::Nothing,
+     Turned(3, 11, {112.24784754947994, 71.23280431069264, 279.2317602467811},
+            {212.73544242317035, 227.82395830110897, 254.85710383636095},
+            {-0.36918771259144734f, -0.441663798439063f, -0.28477774252384425f}),
+     {}},
+    {"ToriWithACornerNearACellPlane",
+     Awaits::Nothing,
+     Turned(7, 7, {170.47203694628965, 284.6162765397197, 160.55710100704601},
+            {51.953297870439584, 241.60684927812, 137.1655183736917},
+            {-0.42073189504402864f, 0.7340237909271528f, 1.3850567497459454f}),
+     {}},
     // A cube of twelve triangles (each square split along one diagonal) and the same cube
     // split along the other diagonals: the coplanar section is two triangles.
     {"TriangleCubeTwice",
