@@ -157,8 +157,8 @@ class InteriorSides {
 };
 
 // The edge of the region's rings that the stretch a->b, whose midpoint lies on the
-// region's boundary, runs along: the nearest edge parallel to it within twice the
-// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
+// region's boundary, runs along: the nearest edge parallel to it within the tolerance of
+// the midpoint (strictly, as a point lies on an edge). Null ring when there is none (a stretch too short to have a
 // direction, or one that only crosses the boundary).
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
@@ -172,7 +172,7 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
     if (Length(dir) == 0.0) {
         return found;
     }
-    double nearest = 2.0 * VEC_EPSILON_D;
+    double nearest = VEC_EPSILON_D;
     for (const RegionEdges::Ring& ring : region.Rings()) {
         if (!ring.area) {
             continue;
@@ -181,7 +181,7 @@ AlongEdge FindAlongEdge(const RegionEdges& region, const Vector_2D& a, const Vec
             const RegionEdges::Edge& edge = ring.edges[i];
             // An edge whose box, widened by the reach, misses the midpoint is farther away
             // than the reach: skipped before its direction is looked at.
-            const double reach = 2.0 * VEC_EPSILON_D;
+            const double reach = VEC_EPSILON_D;
             if (mid.x < edge.minX - reach || mid.x > edge.maxX + reach ||
                 mid.y < edge.minY - reach || mid.y > edge.maxY + reach) {
                 continue;
