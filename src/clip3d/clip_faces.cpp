@@ -440,8 +440,8 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
 
 // Where the face's solid along an edge of the face and the other solid have faces in one
 // plane, the section's edge that the other solid's face makes is that edge: so a section
-// edge beside it (both ends within kTraceReach of its line, along a stretch of it) is put
-// on its line. A slab between faces that lie in one plane then has no sides either, and
+// edge beside it (both ends within kTraceReach of its line, one at the tolerance or
+// farther, along a stretch of it) is put on its line. A slab between faces that lie in one plane then has no sides either, and
 // one whose faces lie apart keeps sides of any width above the tolerance, which the walk
 // then tells from the edge.
 void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
@@ -502,8 +502,10 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 };
                 const double sp = along(*p);
                 const double sq = along(*q);
-                if (!(std::fabs(across(*p)) < kTraceReach && std::fabs(across(*q)) < kTraceReach &&
-                      std::max(sp, sq) > VEC_EPSILON_D && std::min(sp, sq) < length - VEC_EPSILON_D)) {
+                const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
+                // (An edge within the tolerance of the line already runs along it.)
+                if (!(far >= VEC_EPSILON_D && far < kTraceReach && std::max(sp, sq) > VEC_EPSILON_D &&
+                      std::min(sp, sq) < length - VEC_EPSILON_D)) {
                     continue;
                 }
                 if (edge.inPlane < 0) {

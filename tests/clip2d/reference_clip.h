@@ -232,8 +232,8 @@ class InteriorSides {
 };
 
 // The edge of the region's rings that the stretch a->b, whose midpoint lies on the
-// region's boundary, runs along: the nearest edge parallel to it within twice the
-// tolerance of the midpoint. Null ring when there is none (a stretch too short to have a
+// region's boundary, runs along: the nearest edge parallel to it within the tolerance of
+// the midpoint (strictly, as a point lies on an edge). Null ring when there is none (a stretch too short to have a
 // direction, or one that only crosses the boundary).
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
@@ -247,7 +247,7 @@ inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vec
     if (Length(dir) == 0.0) {
         return found;
     }
-    double nearest = 2.0 * VEC_EPSILON_D;
+    double nearest = VEC_EPSILON_D;
     ForEachRing(region, [&](Polygon_2D& ring) {
         if (!IsAreaRing(ring)) {
             return;
@@ -256,7 +256,7 @@ inline AlongEdge FindAlongEdge(Polygon_2D* region, const Vector_2D& a, const Vec
             const Vector_2D* w2 = ring.NextVertex(w);
             // An edge whose box, widened by the reach, misses the midpoint is farther away
             // than the reach: skipped before its direction is worked out.
-            const double reach = 2.0 * VEC_EPSILON_D;
+            const double reach = VEC_EPSILON_D;
             if (mid.x < std::min(w->x, w2->x) - reach || mid.x > std::max(w->x, w2->x) + reach ||
                 mid.y < std::min(w->y, w2->y) - reach || mid.y > std::max(w->y, w2->y) + reach) {
                 continue;

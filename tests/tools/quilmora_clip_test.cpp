@@ -173,14 +173,14 @@ TEST(QuilmoraClip, InsideOutcomeWritesTheInnerSolid) {
 }
 
 // Open or closed, the files are written and the status is 0; an open common part adds one
-// line on stderr, a closed or empty one none. The placements: two cones 1e-4 apart along x
+// line on stderr, a closed or empty one none. The placements: two cones 1e-4 apart along y
 // (open: faces that nearly coincide cut apart at the tolerance's scale), the sphere
 // against the frustum and a torus against a dodecahedron (open by index before seams
 // were paired), the box pair (closed) and two solids apart (empty).
 TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
     TempDir scratch;
     const std::vector<std::vector<std::string>> cases = {
-        {"--red", "4", "--blue", "4", "--blue-pos", "1e-4,0,0"},
+        {"--red", "4", "--blue", "4", "--blue-pos", "0,1e-4,0"},
         {"--red", "2", "--blue", "3", "--blue-pos", "0.5,0.2,0.1", "--blue-rot", "10,20,30"},
         {"--red", "7", "--blue", "11", "--blue-pos", "0.9,-0.4,0.3", "--blue-rot", "40,5,70"},
         {"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25"},
