@@ -441,9 +441,9 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
 // Where the face's solid along an edge of the face and the other solid have faces in one
 // plane, the section's edge that the other solid's face makes is that edge: so a section
 // edge beside it (both ends within kTraceReach of its line, one at the tolerance or
-// farther, along a stretch of it) is put on its line. A slab between faces that lie in one plane then has no sides either, and
-// one whose faces lie apart keeps sides of any width above the tolerance, which the walk
-// then tells from the edge.
+// farther, along a stretch of it) is put on its line. A slab between faces that lie in one plane
+// then has no sides either, and one whose faces lie apart keeps sides of any width above the
+// tolerance, which the walk then tells from the edge.
 void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
                            const Vector_3D& xAxis, const Vector_3D& yAxis) {
     const Vector_3D origin = face.m_Normal * face.m_D;
@@ -465,8 +465,9 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
             auto it = ring.m_Vertices.begin();
             for (std::size_t i = 0; i < count; ++i, ++it) {
                 const Vector_3D* a = *it;
-                const Vector_3D* b =
-                    std::next(it) == ring.m_Vertices.end() ? ring.m_Vertices.front() : *std::next(it);
+                const Vector_3D* b = std::next(it) == ring.m_Vertices.end()
+                                         ? ring.m_Vertices.front()
+                                         : *std::next(it);
                 if (a != b) {
                     edges.push_back({a, b, framed(*a), framed(*b), -1});
                 }
@@ -504,7 +505,8 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 const double sq = along(*q);
                 const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
                 // (An edge within the tolerance of the line already runs along it.)
-                if (!(far >= VEC_EPSILON_D && far < kTraceReach && std::max(sp, sq) > VEC_EPSILON_D &&
+                if (!(far >= VEC_EPSILON_D && far < kTraceReach &&
+                      std::max(sp, sq) > VEC_EPSILON_D &&
                       std::min(sp, sq) < length - VEC_EPSILON_D)) {
                     continue;
                 }

@@ -233,8 +233,8 @@ class InteriorSides {
 
 // The edge of the region's rings that the stretch a->b, whose midpoint lies on the
 // region's boundary, runs along: the nearest edge parallel to it within the tolerance of
-// the midpoint (strictly, as a point lies on an edge). Null ring when there is none (a stretch too short to have a
-// direction, or one that only crosses the boundary).
+// the midpoint (strictly, as a point lies on an edge). Null ring when there is none (a stretch too
+// short to have a direction, or one that only crosses the boundary).
 struct AlongEdge {
     const Polygon_2D* ring = nullptr;
     Vector_2D direction;
