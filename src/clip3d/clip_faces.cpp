@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #if QUILMORA_WITH_TBB
@@ -485,6 +486,144 @@ void AddPiecesBeside(ClippedFace& result, const CPlaneArea& face, const ClipperS
     }
 }
 
+// How far from a face's edge the trace of a plane through that edge is taken to run along
+// it: the reach at which the planar walk took two edges as one before a stretch had to lie
+// within the tolerance of an edge to run along it.
+constexpr double kTraceReach = 2.0 * VEC_EPSILON_D;
+
+// Whether the edge a->b of face is where its solid's face along it meets a face of the
+// other solid in one plane (InFacePlane, as the coplanar overlaps decide it): a face of
+// face's solid that holds both ends, and a face of the other solid near the edge.
+bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3D* b,
+                      const FaceIndex& index) {
+    if (face.m_pOwner == nullptr) {
+        return false;
+    }
+    const auto holds = [](const CPlaneArea& t, const Vector_3D* v) {
+        return std::any_of(t.m_Vertices.begin(), t.m_Vertices.end(), [v](const Vector_3D* w) {
+            return w == v || Distance(*w, *v) < VEC_EPSILON;
+        });
+    };
+    std::vector<const CPlaneArea*> along;
+    for (const CPlaneArea* t : face.m_pOwner->m_Faces) {
+        if (t != &face && t->m_Vertices.size() >= 3 && holds(*t, a) && holds(*t, b)) {
+            along.push_back(t);
+        }
+    }
+    if (along.empty()) {
+        return false;
+    }
+    const Vector_3D reach(VEC_EPSILON, VEC_EPSILON, VEC_EPSILON);
+    CBoxObject box;
+    box.Extend(*a - reach);
+    box.Extend(*a + reach);
+    box.Extend(*b - reach);
+    box.Extend(*b + reach);
+    std::vector<int> near;
+    index.FacesMeetingBox(box, near);
+    for (const int position : near) {
+        const CPlaneArea& g = index.Face(position);
+        if (g.m_Vertices.size() < 3) {
+            continue;
+        }
+        for (const CPlaneArea* t : along) {
+            if (InFacePlane(g, *t, &index)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Where the face's solid along an edge of the face and the other solid have faces in one
+// plane, the section's edge that the other solid's face makes is that edge: so a section
+// edge beside it (both ends within kTraceReach of its line, one at the tolerance or
+// farther, along a stretch of it) is put on its line. A slab between faces that lie in one plane
+// then has no sides either, and one whose faces lie apart keeps sides of any width above the
+// tolerance, which the walk then tells from the edge.
+void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
+                           const Vector_3D& xAxis, const Vector_3D& yAxis) {
+    const Vector_3D origin = face.m_Normal * face.m_D;
+    const auto framed = [&](const Vector_3D& p) {
+        const Vector_3D rel = p - origin;
+        return Vector_2D(DotProduct(rel, xAxis), DotProduct(rel, yAxis));
+    };
+    struct FaceEdge {
+        const Vector_3D* a;
+        const Vector_3D* b;
+        Vector_2D from;
+        Vector_2D to;
+        int inPlane; // -1 not yet known
+    };
+    std::vector<FaceEdge> edges;
+    std::function<void(const CPlaneArea&)> collect = [&](const CPlaneArea& ring) {
+        const std::size_t count = ring.m_Vertices.size();
+        if (count >= 3) {
+            auto it = ring.m_Vertices.begin();
+            for (std::size_t i = 0; i < count; ++i, ++it) {
+                const Vector_3D* a = *it;
+                const Vector_3D* b = std::next(it) == ring.m_Vertices.end()
+                                         ? ring.m_Vertices.front()
+                                         : *std::next(it);
+                if (a != b) {
+                    edges.push_back({a, b, framed(*a), framed(*b), -1});
+                }
+            }
+        }
+        for (const CPlaneArea* child : ring.m_Children) {
+            collect(*child);
+        }
+    };
+    collect(face);
+    std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    ForEachRing(&section, [&](Polygon_2D& ring) {
+        const std::vector<Vector_2D*> points(ring.m_Vertices.begin(), ring.m_Vertices.end());
+        if (points.size() < 3) {
+            return;
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            Vector_2D* p = points[i];
+            Vector_2D* q = points[(i + 1) % points.size()];
+            for (FaceEdge& edge : edges) {
+                const Vector_2D ab = edge.to - edge.from;
+                const double length = Length(ab);
+                if (length < VEC_EPSILON_D) {
+                    continue;
+                }
+                const Vector_2D u = ab * (1.0 / length);
+                const Vector_2D& a = edge.from;
+                const auto along = [&](const Vector_2D& r) {
+                    return (r.x - a.x) * u.x + (r.y - a.y) * u.y;
+                };
+                const auto across = [&](const Vector_2D& r) {
+                    return (r.y - a.y) * u.x - (r.x - a.x) * u.y;
+                };
+                const double sp = along(*p);
+                const double sq = along(*q);
+                const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
+                // (An edge within the tolerance of the line already runs along it.)
+                if (!(far >= VEC_EPSILON_D && far < kTraceReach &&
+                      std::max(sp, sq) > VEC_EPSILON_D &&
+                      std::min(sp, sq) < length - VEC_EPSILON_D)) {
+                    continue;
+                }
+                if (edge.inPlane < 0) {
+                    edge.inPlane = EdgeInOtherPlane(face, edge.a, edge.b, clipper.Index()) ? 1 : 0;
+                }
+                if (edge.inPlane == 1) {
+                    moves.emplace_back(p, a + u * sp);
+                    moves.emplace_back(q, a + u * sq);
+                    break;
+                }
+            }
+        }
+    });
+    for (const auto& [p, on] : moves) {
+        p->x = on.x;
+        p->y = on.y;
+    }
+}
+
 // ClipBySolid (part Inside) or ClipOutsideSolid (part Outside) with the section's draws
 // owed to owed; when quiet, nothing is drawn at all.
 ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePart part,
@@ -551,6 +690,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
+    PutSectionOnFaceEdges(*sectionPolygon, face, clipper, xAxis, yAxis);
     // (Left to the full path when candidates are every face: the plain path to compare with.)
     if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
         CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {

@@ -175,6 +175,24 @@ const Row kRows[] = {
      Awaits::SharedDecisions,
      Pair(11, 12, {0.0f, 0.0f, 2.525527610054016f}),
      {}},
+    // Solids touching face to face, then moved 1e-5 into each other: the faces across the
+    // slab lie 1.0013e-5 apart after rounding, over the tolerance, so the slab is a solid
+    // and keeps its sides, whose width is the slab's (box, cube) or more (frustum, the
+    // dodecahedron's slanted faces).
+    {"BoxesOverlappingBy1em5", Awaits::Nothing, Pair(1, 1, {0.0f, 0.0f, 0.99999f}), {}},
+    {"CubeOnBoxOverlappingBy1em5", Awaits::Nothing, Pair(9, 1, {0.0f, 1.99999f, 0.0f}), {}},
+    {"FrustaOverlappingBy1em5", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 1.99999f}), {}},
+    {"BoxUnderDodecahedronOverlappingBy1em5",
+     Awaits::Nothing,
+     Pair(1, 11, {0.0f, 0.0f, 1.8918854133987426f}),
+     {}},
+    // The same contact where rounding leaves the faces across the slab under the tolerance
+    // apart (9.98e-6): one plane, so the slab is nothing, and its slanted sides, 1.06e-5
+    // wide in their faces, go with it.
+    {"OctahedraOverlappingBy1em5",
+     Awaits::Nothing,
+     Pair(10, 10, {0.0f, 0.0f, 1.632983221282959f}),
+     {}},
     // Tori crossed at right angles: a cell of each lies in the plane of a cell of the
     // other, which it meets at a corner only, while that plane passes through the other
     // torus beside it too.
