@@ -394,6 +394,23 @@ struct LightScratch {
 };
 
 // A section that exists but encloses nothing: every chord it had folded (contacts.h).
+// A touching face makes one chord: drops each folded one (folded[t] for touches[t], in
+// chord order), keeping the others' order.
+void DropFolded(std::vector<LightChord>& chords, const std::vector<TouchingChord>& touches,
+                const std::vector<char>& folded) {
+    std::size_t kept = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        if (next < touches.size() && touches[next].ordinal == i) {
+            if (folded[next++] != 0) {
+                continue;
+            }
+        }
+        chords[kept++] = chords[i];
+    }
+    chords.resize(kept);
+}
+
 SolidSection RinglessSection(const CPlaneArea& face) {
     auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
     GivePlane(*section, face);
@@ -455,18 +472,7 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
     if (touches.size() > 1) {
         std::vector<char>& folded = scratch.folded;
         FoldedTouches(touches, folded);
-        // A touching face makes one chord: drop each folded one, keeping the others' order.
-        std::size_t kept = 0;
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < chords.size(); ++i) {
-            if (next < touches.size() && touches[next].ordinal == i) {
-                if (folded[next++] != 0) {
-                    continue;
-                }
-            }
-            chords[kept++] = chords[i];
-        }
-        chords.resize(kept);
+        DropFolded(chords, touches, folded);
         if (chords.empty()) {
             return RinglessSection(face);
         }
@@ -569,17 +575,7 @@ SolidSection InteriorSection(const FaceIndex& solid, const CPlaneArea& face,
             }
         }
     }
-    std::size_t kept = 0;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < chords.size(); ++i) {
-        if (next < touches.size() && touches[next].ordinal == i) {
-            if (folded[next++] != 0) {
-                continue;
-            }
-        }
-        chords[kept++] = chords[i];
-    }
-    chords.resize(kept);
+    DropFolded(chords, touches, folded);
     if (chords.empty()) {
         return SolidSection();
     }
