@@ -433,6 +433,22 @@ void PutRing(CPlaneArea& target, const ChordPoint* begin, const ChordPoint* end)
     }
 }
 
+// The chained rings as one face in face's plane: the first ring its own, the others its
+// children.
+std::unique_ptr<CPlaneArea> FaceOfRings(const ChainedRings& rings, const CPlaneArea& face) {
+    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
+    GivePlane(*section, face);
+    const ChordPoint* points = rings.points.data();
+    PutRing(*section, points, points + rings.ends[0]);
+    for (std::size_t i = 1; i < rings.ends.size(); ++i) {
+        auto* loop = new CPlaneArea(CPlaneArea::Scratch{});
+        section->m_Children.push_back(loop);
+        GivePlane(*loop, face);
+        PutRing(*loop, points + rings.ends[i - 1], points + rings.ends[i]);
+    }
+    return section;
+}
+
 SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDraws& owed,
                           ChordSearch search, LightScratch& scratch) {
     std::vector<int>& candidates = scratch.candidates;
@@ -479,16 +495,7 @@ SolidSection LightSection(const FaceIndex& solid, const CPlaneArea& face, OwedDr
     }
     ChainedRings& rings = scratch.rings;
     ChainLightChords(chords, face.m_Normal, search, rings);
-    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
-    GivePlane(*section, face);
-    const ChordPoint* points = rings.points.data();
-    PutRing(*section, points, points + rings.ends[0]);
-    for (std::size_t i = 1; i < rings.ends.size(); ++i) {
-        auto* loop = new CPlaneArea(CPlaneArea::Scratch{});
-        section->m_Children.push_back(loop);
-        GivePlane(*loop, face);
-        PutRing(*loop, points + rings.ends[i - 1], points + rings.ends[i]);
-    }
+    std::unique_ptr<CPlaneArea> section = FaceOfRings(rings, face);
     OrientLoops(*section);
     return SolidSection(std::move(section), rings.dropped);
 }
@@ -581,16 +588,7 @@ SolidSection InteriorSection(const FaceIndex& solid, const CPlaneArea& face,
     }
     ChainedRings& rings = scratch.rings;
     ChainLightChords(chords, face.m_Normal, ChordSearch::Fastest, rings);
-    auto section = std::make_unique<CPlaneArea>(CPlaneArea::Scratch{});
-    GivePlane(*section, face);
-    const ChordPoint* points = rings.points.data();
-    PutRing(*section, points, points + rings.ends[0]);
-    for (std::size_t i = 1; i < rings.ends.size(); ++i) {
-        auto* loop = new CPlaneArea(CPlaneArea::Scratch{});
-        section->m_Children.push_back(loop);
-        GivePlane(*loop, face);
-        PutRing(*loop, points + rings.ends[i - 1], points + rings.ends[i]);
-    }
+    std::unique_ptr<CPlaneArea> section = FaceOfRings(rings, face);
     if (section->m_Vertices.size() < 3) {
         return SolidSection();
     }
