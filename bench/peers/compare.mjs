@@ -46,11 +46,12 @@
 // the overlapping ones and their share that agrees, and the share closed by index.
 
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import Module from 'manifold-3d';
+import { readObj, resultAccepted, printTable } from './obj.mjs';
 
 const execFileAsync = promisify(execFile);
 
@@ -98,23 +99,6 @@ function parseOperations(value) {
 
 // The tool's arguments for an operation: none for the intersection, the tool's default.
 const opArgs = (op) => (op && op !== 'intersection' ? ['--op', op] : []);
-
-// Positions and faces of an OBJ file; polygons are fanned into triangles (the baked
-// catalogue faces are convex) and keep their counter-clockwise order.
-function readObj(path) {
-  const positions = [];
-  const triangles = [];
-  for (const line of readFileSync(path, 'utf8').split('\n')) {
-    const words = line.trim().split(/\s+/);
-    if (words[0] === 'v') {
-      positions.push(Number(words[1]), Number(words[2]), Number(words[3]));
-    } else if (words[0] === 'f') {
-      const ring = words.slice(1).map((w) => Number.parseInt(w.split('/')[0], 10) - 1);
-      for (let k = 1; k + 1 < ring.length; ++k) triangles.push(ring[0], ring[k], ring[k + 1]);
-    }
-  }
-  return { positions: new Float32Array(positions), triangles: new Uint32Array(triangles) };
-}
 
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
@@ -335,24 +319,6 @@ function peerVolumes(wasm, dir, ops = ['intersection']) {
   }
 }
 
-// Whether manifold-3d takes the common part as the tool wrote it (result.obj) for a
-// manifold: a Manifold built from the file's own indices, with no merge() first, and its
-// status NoError. A file without faces (the solids do not meet) is not asked about.
-function resultAccepted(wasm, dir) {
-  const { Manifold, Mesh } = wasm;
-  const { positions, triangles } = readObj(join(dir, 'result.obj'));
-  if (triangles.length === 0) return null;
-  let made;
-  try {
-    made = new Manifold(new Mesh({ numProp: 3, vertProperties: positions, triVerts: triangles }));
-    return made.status() === 'NoError';
-  } catch (error) {
-    return false;
-  } finally {
-    made?.delete();
-  }
-}
-
 // Our result's surface area, the scale of the absolute part of the agreement bound: the
 // pieces' after a cut; after a containment the inner solid's for the intersection and the
 // outer one's for the union (the tool lists no pieces then), and the pieces' for the
@@ -464,16 +430,6 @@ async function runGroup(args, wasm, groupIndex) {
 }
 
 const percent = (part, whole) => (whole ? `${((100 * part) / whole).toFixed(1)} %` : '-');
-
-function printTable(header, rows, leftColumns) {
-  const widths = header.map((h, i) => Math.max(h.length, ...rows.map((r) => String(r[i]).length)));
-  const line = (c) => c.map((x, i) => (i < leftColumns ? String(x).padEnd(widths[i]) : String(x).padStart(widths[i])))
-    .join('  ').trimEnd();
-  console.log(line(header));
-  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
-  for (const r of rows) console.log(line(r));
-  console.log('');
-}
 
 // The common part as a mesh, over every placement run that has one (of every kind, not
 // only the overlapping ones): closed and consistently oriented by index (the tool's

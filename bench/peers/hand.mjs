@@ -24,10 +24,11 @@
 // quilmora-clip arguments. Up to J runs go at once (default 5, at most 5).
 
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import Module from 'manifold-3d';
+import { readObj, resultAccepted, printTable } from './obj.mjs';
 
 const execFileAsync = promisify(execFile);
 
@@ -54,24 +55,6 @@ function parseArgs(argv) {
       '[--jobs J (1 to 5)] [--list]');
   }
   return args;
-}
-
-// Positions and faces of an OBJ file; polygons are fanned into triangles. The tool writes
-// a face with holes, or one that is not convex, as its triangles, every other face as one
-// convex polygon.
-function readObj(path) {
-  const positions = [];
-  const triangles = [];
-  for (const line of readFileSync(path, 'utf8').split('\n')) {
-    const words = line.trim().split(/\s+/);
-    if (words[0] === 'v') {
-      positions.push(Number(words[1]), Number(words[2]), Number(words[3]));
-    } else if (words[0] === 'f') {
-      const ring = words.slice(1).map((w) => Number.parseInt(w.split('/')[0], 10) - 1);
-      for (let k = 1; k + 1 < ring.length; ++k) triangles.push(ring[0], ring[k], ring[k + 1]);
-    }
-  }
-  return { positions: new Float32Array(positions), triangles: new Uint32Array(triangles) };
 }
 
 const AXES = { x: 0, y: 1, z: 2 };
@@ -147,23 +130,6 @@ function peerVolume(wasm, dir) {
   }
 }
 
-// Whether manifold-3d builds a Manifold from result.obj's own indices (no merge) with
-// status NoError; null for a file without faces.
-function resultAccepted(wasm, dir) {
-  const { Manifold, Mesh } = wasm;
-  const { positions, triangles } = readObj(join(dir, 'result.obj'));
-  if (triangles.length === 0) return null;
-  let made;
-  try {
-    made = new Manifold(new Mesh({ numProp: 3, vertProperties: positions, triVerts: triangles }));
-    return made.status() === 'NoError';
-  } catch (error) {
-    return false;
-  } finally {
-    made?.delete();
-  }
-}
-
 async function runCase(args, wasm, c) {
   const dir = join(args.work, `hand_${c.index}`);
   mkdirSync(dir, { recursive: true });
@@ -212,16 +178,6 @@ async function runAll(args, wasm, cases) {
   await Promise.all(Array.from({ length: args.jobs }, worker));
   if (process.stderr.isTTY) process.stderr.write('\n');
   return rows;
-}
-
-function printTable(header, rows, leftColumns) {
-  const widths = header.map((h, i) => Math.max(h.length, ...rows.map((r) => String(r[i]).length)));
-  const line = (c) => c.map((x, i) => (i < leftColumns ? String(x).padEnd(widths[i]) : String(x).padStart(widths[i])))
-    .join('  ').trimEnd();
-  console.log(line(header));
-  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
-  for (const r of rows) console.log(line(r));
-  console.log('');
 }
 
 // The kind of fault a wrong run shows first: its volume, else its mesh.

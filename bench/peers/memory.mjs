@@ -2,24 +2,9 @@
 // bench/quilmora_api_memory writes them), with the peak resident size of this process
 // before the meshes are read (Node.js and the WebAssembly module) and after the run, in MiB.
 
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import Module from 'manifold-3d';
-
-function readObj(path) {
-  const positions = [];
-  const triangles = [];
-  for (const line of readFileSync(path, 'utf8').split('\n')) {
-    const words = line.trim().split(/\s+/);
-    if (words[0] === 'v') {
-      positions.push(Number(words[1]), Number(words[2]), Number(words[3]));
-    } else if (words[0] === 'f') {
-      const ring = words.slice(1).map((w) => Number.parseInt(w, 10) - 1);
-      for (let k = 1; k + 1 < ring.length; ++k) triangles.push(ring[0], ring[k], ring[k + 1]);
-    }
-  }
-  return { positions: new Float32Array(positions), triangles: new Uint32Array(triangles) };
-}
+import { readObj } from './obj.mjs';
 
 const dir = process.argv[2];
 if (!dir) {
