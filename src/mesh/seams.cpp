@@ -699,15 +699,6 @@ bool RemoveSpikes(IndexedMesh& mesh, std::vector<std::uint32_t>& facePlane) {
     return changed;
 }
 
-// A part of the common part thinner than the tolerance is a contact, not a solid: where
-// the solids overlap by about VEC_EPSILON (a vertex or a vertex ring of one a tolerance
-// inside the other's face) the engine's decisions on whether a point lies on a plane are
-// taken at the same scale as the part itself, and the steps above, which join copies up to
-// kMaxPairing apart at grazing angles, fold such a part into sheets. Each connected part
-// (faces joined by shared vertices) whose vertices all lie within VEC_EPSILON of one plane
-// parallel to one of its faces (along that face's normal, the vertices span at most twice
-// VEC_EPSILON) bounds no more than that span times the area it covers, inside the error the
-// tolerance allows anyway, and is dropped with its faces, whatever the operation.
 // The direction in which points spread least about their centre: the eigenvector of the
 // smallest eigenvalue of their scatter matrix, by Jacobi rotations. Zero for fewer than
 // three points or points that are not finite.
@@ -779,6 +770,19 @@ Vector3d LeastSpreadDirection(const IndexedMesh& mesh, const std::vector<std::ui
     return IsFinite(direction) ? direction : Vector3d{};
 }
 
+// A part of the common part flatter than the tolerance is a contact, not a solid. Where
+// the solids overlap by about VEC_EPSILON (a vertex or a vertex ring of one a tolerance
+// inside a face of the other) the engine's tests of whether a point lies on a plane work
+// at the scale of the part itself, and its faces decide them differently: a face of one
+// solid finds the other's vertex ring on its plane and keeps nothing, while the faces
+// along the ring keep slivers; and the pairing above, whose bounds grow to kMaxPairing at
+// the grazing angles such a part has, folds what is left into sheets. Each connected part
+// (faces joined by shared vertices) whose vertices all lie strictly within VEC_EPSILON of
+// one plane, as the engine takes a point on a plane, so that along its normal they span
+// less than twice VEC_EPSILON, is dropped with its faces, whatever the operation made it:
+// it bounds less than that span times the area it covers, no more than the tolerance times
+// the area of the solids it lies in. The planes tried are those of its faces and the one
+// across which its vertices spread least.
 void DropFlatParts(IndexedMesh& mesh, const Planes& planes, std::vector<std::uint32_t>& facePlane) {
     UnionFind parts(mesh.points.size());
     for (const IndexedMesh::Face& face : mesh.faces) {
@@ -822,7 +826,7 @@ void DropFlatParts(IndexedMesh& mesh, const Planes& planes, std::vector<std::uin
                 const double along = DotProduct(normal, PointAt(mesh, v));
                 low = std::min(low, along);
                 high = std::max(high, along);
-                if (!(high - low <= 2.0 * VEC_EPSILON_D)) {
+                if (!(high - low < 2.0 * VEC_EPSILON_D)) {
                     return false;
                 }
             }
