@@ -87,13 +87,21 @@ IndexedMesh BuildIndexedMesh(const std::vector<MeshGroup>& groups);
 //    VEC_EPSILON long) is closed over the spike, also across the ring's end; a ring left
 //    with fewer than three corners goes with its face. After 1., after 3., and once the
 //    splits are done (then 2. and this once more).
+// 5. A connected part (faces joined by shared vertices) whose vertices all lie strictly
+//    within VEC_EPSILON of one plane (tried: the planes of its faces and the one across
+//    which its vertices spread least), so less than twice VEC_EPSILON thick, is a contact
+//    and goes with its faces and the points only it used. Solids that overlap by about
+//    the tolerance (a vertex or a vertex ring of one VEC_EPSILON inside a face of the
+//    other) make such parts; the engine decides on-plane tests there at the part's own
+//    scale, face by face, and 1. to 3., whose bounds grow at its grazing angles, fold it
+//    into sheets. It bounds less than its thickness times the area it covers.
 //
 // A mesh that is closed already normally has nothing to pair or split and comes out as
-// BuildIndexedMesh makes it. Planes rather than the two baked input solids: the window
-// exports from the result units alone (after the merge, one unit holding both results'
-// faces), which still carry every plane the provenance needs, while the inputs are gone
-// by then. Closedness still is CheckMesh's to tell: a result the bounds cannot close is
-// returned open. Draws nothing from rand().
+// BuildIndexedMesh makes it, less its parts flatter than the tolerance. Planes rather
+// than the two baked input solids: the window exports from the result units alone (after
+// the merge, one unit holding both results' faces), which still carry every plane the
+// provenance needs, while the inputs are gone by then. Closedness still is CheckMesh's to
+// tell: a result the bounds cannot close is returned open. Draws nothing from rand().
 IndexedMesh BuildResultMesh(const std::vector<MeshGroup>& groups);
 
 // Wavefront OBJ: the positions, then per group a `g` line and its faces (1-based).

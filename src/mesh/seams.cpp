@@ -689,7 +689,7 @@ bool RemoveSpikes(IndexedMesh& mesh, std::vector<std::uint32_t>& facePlane) {
         if (ring.size() < 3) {
             continue;
         }
-        faces.push_back({mesh.faces[f].group, ring});
+        faces.push_back({mesh.faces[f].group, ring, mesh.faces[f].source});
         kept.push_back(facePlane[f]);
     }
     if (changed) {
@@ -697,6 +697,181 @@ bool RemoveSpikes(IndexedMesh& mesh, std::vector<std::uint32_t>& facePlane) {
         facePlane = std::move(kept);
     }
     return changed;
+}
+
+// The direction in which points spread least about their centre: the eigenvector of the
+// smallest eigenvalue of their scatter matrix, by Jacobi rotations. Zero for fewer than
+// three points or points that are not finite.
+Vector3d LeastSpreadDirection(const IndexedMesh& mesh, const std::vector<std::uint32_t>& corners) {
+    if (corners.size() < 3) {
+        return {};
+    }
+    Vector3d centre{0.0, 0.0, 0.0};
+    for (std::uint32_t v : corners) {
+        const Vector3d p = PointAt(mesh, v);
+        centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
+    }
+    const double n = static_cast<double>(corners.size());
+    centre = {centre.x / n, centre.y / n, centre.z / n};
+    double a[3][3] = {};
+    for (std::uint32_t v : corners) {
+        const Vector3d d = PointAt(mesh, v) - centre;
+        const double c[3] = {d.x, d.y, d.z};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                a[i][j] += c[i] * c[j];
+            }
+        }
+    }
+    double e[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // columns: the eigenvectors
+    for (int sweep = 0; sweep < 32; ++sweep) {
+        const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
+        if (!(off > 0.0)) {
+            break;
+        }
+        for (int p = 0; p < 2; ++p) {
+            for (int q = p + 1; q < 3; ++q) {
+                if (a[p][q] == 0.0) {
+                    continue;
+                }
+                const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
+                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0);
+                const double sn = t * c;
+                for (int k = 0; k < 3; ++k) { // a = a J
+                    const double akp = a[k][p];
+                    const double akq = a[k][q];
+                    a[k][p] = c * akp - sn * akq;
+                    a[k][q] = sn * akp + c * akq;
+                }
+                for (int k = 0; k < 3; ++k) { // a = J^T a
+                    const double apk = a[p][k];
+                    const double aqk = a[q][k];
+                    a[p][k] = c * apk - sn * aqk;
+                    a[q][k] = sn * apk + c * aqk;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double ekp = e[k][p];
+                    const double ekq = e[k][q];
+                    e[k][p] = c * ekp - sn * ekq;
+                    e[k][q] = sn * ekp + c * ekq;
+                }
+            }
+        }
+    }
+    int least = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (a[i][i] < a[least][least]) {
+            least = i;
+        }
+    }
+    const Vector3d direction = UnitOrZero({e[0][least], e[1][least], e[2][least]});
+    return IsFinite(direction) ? direction : Vector3d{};
+}
+
+// A part of the common part flatter than the tolerance is a contact, not a solid. Where
+// the solids overlap by about VEC_EPSILON (a vertex or a vertex ring of one a tolerance
+// inside a face of the other) the engine's tests of whether a point lies on a plane work
+// at the scale of the part itself, and its faces decide them differently: a face of one
+// solid finds the other's vertex ring on its plane and keeps nothing, while the faces
+// along the ring keep slivers; and the pairing above, whose bounds grow to kMaxPairing at
+// the grazing angles such a part has, folds what is left into sheets. Each connected part
+// (faces joined by shared vertices) whose vertices all lie strictly within VEC_EPSILON of
+// one plane, as the engine takes a point on a plane, so that along its normal they span
+// less than twice VEC_EPSILON, is dropped with its faces, whatever the operation made it:
+// it bounds less than that span times the area it covers, no more than the tolerance times
+// the area of the solids it lies in. The planes tried are those of its faces and the one
+// across which its vertices spread least.
+void DropFlatParts(IndexedMesh& mesh, const Planes& planes, std::vector<std::uint32_t>& facePlane) {
+    UnionFind parts(mesh.points.size());
+    for (const IndexedMesh::Face& face : mesh.faces) {
+        for (std::uint32_t v : face.ring) {
+            parts.Join(face.ring.front(), v);
+        }
+    }
+    std::map<std::uint32_t, std::vector<std::size_t>> facesOf;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        facesOf[parts.Find(mesh.faces[f].ring.front())].push_back(f);
+    }
+    std::vector<bool> drop(mesh.faces.size(), false);
+    bool any = false;
+    for (const auto& [root, faces] : facesOf) {
+        std::vector<std::uint32_t> corners;
+        std::vector<std::uint32_t> ids;
+        for (std::size_t f : faces) {
+            corners.insert(corners.end(), mesh.faces[f].ring.begin(), mesh.faces[f].ring.end());
+            if (facePlane[f] != kNone) {
+                ids.push_back(facePlane[f]);
+            }
+        }
+        std::sort(corners.begin(), corners.end());
+        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::vector<Vector3d> normals;
+        for (std::uint32_t id : ids) {
+            normals.push_back(planes.planes[id].normal);
+        }
+        // A part whose faces all lean against its plane (a contact where the other solid's
+        // face kept no piece) has no face along it.
+        normals.push_back(LeastSpreadDirection(mesh, corners));
+        const bool flat = std::any_of(normals.begin(), normals.end(), [&](const Vector3d& normal) {
+            if (!(Length(normal) > 0.5)) {
+                return false;
+            }
+            double low = 1e300;
+            double high = -1e300;
+            for (std::uint32_t v : corners) {
+                const double along = DotProduct(normal, PointAt(mesh, v));
+                low = std::min(low, along);
+                high = std::max(high, along);
+                if (!(high - low < 2.0 * VEC_EPSILON_D)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (flat) {
+            for (std::size_t f : faces) {
+                drop[f] = true;
+            }
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    std::vector<IndexedMesh::Face> kept;
+    std::vector<std::uint32_t> keptPlanes;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        if (!drop[f]) {
+            kept.push_back(std::move(mesh.faces[f]));
+            keptPlanes.push_back(facePlane[f]);
+        }
+    }
+    mesh.faces = std::move(kept);
+    facePlane = std::move(keptPlanes);
+    // The points only the dropped parts used go with them; the rest keep their order.
+    std::vector<std::uint32_t> renumber(mesh.points.size(), kNone);
+    for (const IndexedMesh::Face& face : mesh.faces) {
+        for (std::uint32_t v : face.ring) {
+            renumber[v] = 0;
+        }
+    }
+    std::vector<std::array<float, 3>> points;
+    for (std::uint32_t i = 0; i < mesh.points.size(); ++i) {
+        if (renumber[i] != kNone) {
+            renumber[i] = static_cast<std::uint32_t>(points.size());
+            points.push_back(mesh.points[i]);
+        }
+    }
+    for (IndexedMesh::Face& face : mesh.faces) {
+        for (std::uint32_t& v : face.ring) {
+            v = renumber[v];
+        }
+    }
+    mesh.points = std::move(points);
 }
 
 } // namespace
@@ -718,6 +893,7 @@ IndexedMesh BuildResultMesh(const std::vector<MeshGroup>& groups) {
         SplitOpenEdgesSettled(mesh);
         RemoveSpikes(mesh, planes.ofFace);
     }
+    DropFlatParts(mesh, planes, planes.ofFace);
     return mesh;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -37,11 +38,19 @@ class Faces {
         m_List.push_back(face);
     }
 
-    // The box [0, sx] x [0, sy] x [0, sz], rings counter-clockwise seen from outside;
+    // The box [0, sx] x [0, sy] x [0, sz] (moved by at, then turned by turnX about the x
+    // axis), rings counter-clockwise seen from outside;
     // `top` replaces the +z ring (empty: no top face).
-    void Box(double sx, double sy, double sz, const std::vector<P>* top = nullptr) {
+    void Box(double sx, double sy, double sz, const std::vector<P>* top = nullptr,
+             const P& at = {0, 0, 0}, double turnX = 0.0) {
+        const double cosine = std::cos(turnX);
+        const double sine = std::sin(turnX);
+        const auto turn = [&](const P& p) {
+            return P{p[0], cosine * p[1] - sine * p[2], sine * p[1] + cosine * p[2]};
+        };
         const auto c = [&](int i) {
-            return P{(i & 1) * sx, ((i >> 1) & 1) * sy, ((i >> 2) & 1) * sz};
+            return turn(
+                P{at[0] + (i & 1) * sx, at[1] + ((i >> 1) & 1) * sy, at[2] + ((i >> 2) & 1) * sz});
         };
         const int rings[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
@@ -57,7 +66,7 @@ class Faces {
                 }
                 ring = *top;
             }
-            Add(ring, normals[f], c(rings[f][0]));
+            Add(ring, turn(normals[f]), c(rings[f][0]));
         }
     }
 
@@ -173,21 +182,31 @@ TEST(CellIndex, IsTheFloorOfTheQuotientAndDefinedEverywhere) {
     EXPECT_EQ(mesh::detail::CellIndex(1e30, 0.0), 1LL << 62);
 }
 
-// A two-sided square far from the origin, where the welding's cells once overflowed their
-// type: the stages run, their indices stay in range and the square closes.
+// Far from the origin, where the welding's cells once overflowed their type: the stages
+// run and their indices stay in range. A box (a tenth of its distance long along x, so
+// that floats there keep it a solid) closes; a two-sided square, which bounds nothing, is
+// welded closed but goes from the common part as a flat part.
 TEST(BuildResultMesh, BuildsFarFromTheOrigin) {
     for (const double x : {9e13, -1e20, 3e38}) {
-        Faces far;
-        far.Add({{x, 0, 0}, {x, 1, 0}, {x, 1, 1}, {x, 0, 1}}, {-1, 0, 0}, {x, 0, 0});
-        far.Add({{x, 0, 0}, {x, 0, 1}, {x, 1, 1}, {x, 1, 0}}, {1, 0, 0}, {x, 0, 0});
-        for (const mesh::IndexedMesh& m : {far.Result(), far.Welded()}) {
-            for (const auto& face : m.faces) {
-                for (const std::uint32_t i : face.ring) {
-                    EXPECT_LT(i, m.points.size()) << x;
+        Faces square;
+        square.Add({{x, 0, 0}, {x, 1, 0}, {x, 1, 1}, {x, 0, 1}}, {-1, 0, 0}, {x, 0, 0});
+        square.Add({{x, 0, 0}, {x, 0, 1}, {x, 1, 1}, {x, 1, 0}}, {1, 0, 0}, {x, 0, 0});
+        Faces box;
+        box.Box(std::fabs(x) / 10, 1, 1, nullptr, {x, 0, 0});
+        for (const Faces* faces : {&square, &box}) {
+            for (const mesh::IndexedMesh& m : {faces->Result(), faces->Welded()}) {
+                for (const auto& face : m.faces) {
+                    for (const std::uint32_t i : face.ring) {
+                        EXPECT_LT(i, m.points.size()) << x;
+                    }
                 }
             }
         }
-        EXPECT_TRUE(mesh::CheckMesh(far.Result()).closed) << x;
+        EXPECT_TRUE(mesh::CheckMesh(square.Welded()).closed) << x;
+        EXPECT_TRUE(square.Result().faces.empty()) << x;
+        const mesh::MeshCheck check = mesh::CheckMesh(box.Result());
+        EXPECT_TRUE(check.closed) << x;
+        EXPECT_EQ(check.vertices, 8u) << x;
     }
 }
 
@@ -281,5 +300,93 @@ TEST(BuildResultMesh, ClosesASeamWhoseEndsAreNearCopiesOfOnePoint) {
         if (c.closed) {
             EXPECT_EQ(check.euler, 2) << c.name;
         }
+    }
+}
+
+namespace {
+
+// A ring of roofs round the z axis: the ridge a circle of radius 1 at height h over
+// z = 0, each side sloping down to z = 0 over w (radius 1 - w inside, 1 + w outside), in
+// twenty segments; the faces a torus's top vertex ring keeps when it lies h inside
+// another solid's face that kept nothing. Open along both feet.
+Faces RoofRing(double h, double w) {
+    const double pi = std::acos(-1.0);
+    const auto at = [&](int i, double r, double z) {
+        const double a = 2 * pi * i / 20;
+        return P{r * std::cos(a), r * std::sin(a), z};
+    };
+    const auto normal = [](const P& a, const P& b, const P& c) {
+        const P u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const P v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        return P{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    Faces faces;
+    for (int i = 0; i < 20; ++i) {
+        const std::vector<P> outside = {at(i, 1, h), at(i, 1 + w, 0), at(i + 1, 1 + w, 0),
+                                        at(i + 1, 1, h)};
+        const std::vector<P> inside = {at(i, 1 - w, 0), at(i, 1, h), at(i + 1, 1, h),
+                                       at(i + 1, 1 - w, 0)};
+        faces.Add(outside, normal(outside[0], outside[1], outside[2]), outside[0]);
+        faces.Add(inside, normal(inside[0], inside[1], inside[2]), inside[0]);
+    }
+    return faces;
+}
+
+} // namespace
+
+// A part of the common part whose vertices all lie within the tolerance of one plane is a
+// contact (a vertex or a vertex ring of one solid a tolerance inside a face of the other)
+// and goes, faces and points; a part thicker than that, or one beside it, stays as it is.
+TEST(BuildResultMesh, DropsAPartFlatterThanTheTolerance) {
+    struct Case {
+        std::string name;
+        std::function<Faces()> make;
+        std::size_t faces, points; // after the stage
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"a pyramid 1e-5 high", [] { return FlatPyramid(1e-5, 0.0); }, 0, 0, false},
+        {"a pyramid 1.9e-5 high (every corner within 1e-5 of z = 9.5e-6)",
+         [] { return FlatPyramid(1.9e-5, 0.0); }, 0, 0, false},
+        {"a pyramid 2.5e-5 high", [] { return FlatPyramid(2.5e-5, 0.0); }, 4, 4, true},
+        {"a box 1.5e-5 thick",
+         [] {
+             Faces f;
+             f.Box(2, 1, 1.5e-5);
+             return f;
+         },
+         0, 0, false},
+        {"a box 1.5e-5 thick, turned",
+         [] {
+             Faces f;
+             f.Box(2, 1, 1.5e-5, nullptr, {0, 0, 0}, 0.7);
+             return f;
+         },
+         0, 0, false},
+        {"two opposite triangles on three corners",
+         [] {
+             Faces f;
+             f.Add({{0, 0, 0}, {1e-4, 0, 1e-6}, {0, 1e-4, 0}}, {0, 0, 1}, {0, 0, 0});
+             f.Add({{0, 0, 0}, {0, 1e-4, 0}, {1e-4, 0, 1e-6}}, {0, 0, -1}, {0, 0, 0});
+             return f;
+         },
+         0, 0, false},
+        {"a ring of roofs 1e-5 high, no face under them", [] { return RoofRing(1e-5, 6e-5); }, 0, 0,
+         false},
+        {"a ring of roofs 5e-5 high", [] { return RoofRing(5e-5, 6e-5); }, 40, 60, false},
+        {"a unit cube beside a pyramid 1e-5 high",
+         [] {
+             Faces f = FlatPyramid(1e-5, 0.0);
+             f.Box(1, 1, 1, nullptr, {3, 0, 0});
+             return f;
+         },
+         6, 8, true},
+    };
+    for (const Case& c : cases) {
+        const Faces faces = c.make();
+        const mesh::IndexedMesh result = faces.Result();
+        EXPECT_EQ(result.faces.size(), c.faces) << c.name;
+        EXPECT_EQ(result.points.size(), c.points) << c.name;
+        EXPECT_EQ(mesh::CheckMesh(result).closed, c.closed) << c.name;
     }
 }

@@ -176,9 +176,10 @@ const Row kRows[] = {
      Pair(11, 12, {0.0f, 0.0f, 2.525527610054016f}),
      {}},
     // Solids touching face to face, then moved 1e-5 into each other: the faces across the
-    // slab lie 1.0013e-5 apart after rounding, over the tolerance, so the slab is a solid
-    // and keeps its sides, whose width is the slab's (box, cube) or more (frustum, the
-    // dodecahedron's slanted faces).
+    // slab lie 1.0013e-5 apart after rounding, over the tolerance, so the engine keeps the
+    // slab with its sides, whose width is the slab's (box, cube) or more (frustum, the
+    // dodecahedron's slanted faces), and its volume; its corners all lie within the
+    // tolerance of the slab's middle plane, so the result mesh drops it as a contact.
     {"BoxesOverlappingBy1em5", Awaits::Nothing, Pair(1, 1, {0.0f, 0.0f, 0.99999f}), {}},
     {"CubeOnBoxOverlappingBy1em5", Awaits::Nothing, Pair(9, 1, {0.0f, 1.99999f, 0.0f}), {}},
     {"FrustaOverlappingBy1em5", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 1.99999f}), {}},
@@ -192,6 +193,17 @@ const Row kRows[] = {
     {"OctahedraOverlappingBy1em5",
      Awaits::Nothing,
      Pair(10, 10, {0.0f, 0.0f, 1.632983221282959f}),
+     {}},
+    // A vertex or a vertex ring of a curved solid 1e-5 inside a face of the other: the
+    // common part is a pyramid or a ring of roofs 1e-5 high over faces at grazing angles.
+    // A face finds the ring on its plane and keeps nothing while the faces along the ring
+    // keep slivers, and the result mesh folds what is left open; a part flatter than the
+    // tolerance is a contact and goes.
+    {"SpheresPoleToPoleOverlappingBy1em5", Awaits::Nothing, Pair(2, 2, {0.0f, 0.0f, 2.99999f}), {}},
+    {"TorusRingInTheFrustumTopBy1em5", Awaits::Nothing, Pair(3, 7, {0.0f, 0.0f, 1.49999f}), {}},
+    {"TetrahedronOnTheTorusTopRingBy1em5",
+     Awaits::Nothing,
+     Pair(7, 8, {0.0f, 0.0f, 1.1123624579811096f}),
      {}},
     // Tori crossed at right angles: a cell of each lies in the plane of a cell of the
     // other, which it meets at a corner only, while that plane passes through the other

@@ -380,6 +380,42 @@ TEST(ResultMesh, PlacementsThatWeldingLeftOpenAreClosed) {
     }
 }
 
+// Each face of the common part names the place of the face it was made from in its group,
+// also where a repair rewrote the rings: in these runs a ring ran out to a seam point's
+// lone copy and back (a spike, closed over). Every corner of a face lies on the plane of
+// the face it names, within the distance the pairing moves a corner by.
+TEST(ResultMesh, EveryFaceNamesTheFaceItWasMadeFrom) {
+    SceneGuard guard;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--red", "3", "--blue", "3", "--blue-rot", "90,0,0"},
+        {"--red", "7", "--blue", "7", "--blue-pos", "0.0001,0,0"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const cliptool::ParseResult parsed = cliptool::ParseOptions(args);
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+        const cliptool::ClipRun run(*parsed.options);
+        ASSERT_NE(run.ResultRed(), nullptr);
+        ASSERT_NE(run.ResultBlue(), nullptr);
+        const std::vector<mesh::MeshGroup> groups = {{"result_red", &run.ResultRed()->m_Faces},
+                                                     {"result_blue", &run.ResultBlue()->m_Faces}};
+        const IndexedMesh result = mesh::BuildResultMesh(groups);
+        ASSERT_FALSE(result.faces.empty()) << args[1];
+        std::size_t off = 0;
+        for (const IndexedMesh::Face& face : result.faces) {
+            const auto& list = *groups[face.group].faces;
+            ASSERT_LT(face.source, list.size());
+            const CPlaneArea& source = **std::next(list.begin(), face.source);
+            for (std::uint32_t i : face.ring) {
+                const auto& p = result.points[i];
+                const double offset = source.m_Normal.x * p[0] + source.m_Normal.y * p[1] +
+                                      source.m_Normal.z * p[2] - source.m_D;
+                off += std::fabs(offset) > 2e-3 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(off, 0u) << args[1] << " " << args[5];
+    }
+}
+
 TEST(WriteFilesAtomically, WritesEveryFileOrNone) {
     tooltest::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
