@@ -454,6 +454,49 @@ bool PointsPositive(const Vector_3D& n) {
     return n.z > 0.0f;
 }
 
+// The first face of the solid owning `in` (in its face list) that lies in one plane with
+// `plane` and points its way; `in` itself when it has no owner.
+const CPlaneArea& FirstInPlane(const CPlaneArea& in, const CPlaneArea& plane) {
+    if (in.m_pOwner == nullptr) {
+        return in;
+    }
+    for (const CPlaneArea* t : in.m_pOwner->m_Faces) {
+        // Faces in one plane have constants within twice the tolerance (IsSamePlane or
+        // corners within it); the cheap test skips the others.
+        if (t->m_Vertices.size() >= 3 && std::fabs(t->m_D - plane.m_D) < 4.0f * VEC_EPSILON &&
+            DotProduct(t->m_Normal, plane.m_Normal) > 0.0f && InFacePlane(*t, plane, nullptr)) {
+            return *t;
+        }
+    }
+    return in;
+}
+
+// The coplanar fields of result for face and the other solid's face g in its plane. Which
+// plane bounds the kept part is one answer for the plane of both solids' faces: the
+// constants compared are those of the first face of each solid in it, the same pair in
+// both passes, so one pass finds the opposite side of the other exactly.
+void SetCoplanar(ClippedFace& result, const CPlaneArea& face, const CPlaneArea& g,
+                 FacePart part) {
+    const bool sameWay = DotProduct(face.m_Normal, g.m_Normal) > 0.0f;
+    result.coplanar = sameWay ? 1 : -1;
+    result.coplanarNormal = g.m_Normal;
+    // Faces whose constants lie nearer than half the threshold are one plane up to the
+    // rounding of their constants (which parts siblings of one cell by far less), so only
+    // the others look for the first faces.
+    if (!sameWay || !(std::fabs(g.m_D - face.m_D) >= 0.5f * kPlanesTold)) {
+        return;
+    }
+    const CPlaneArea& own = FirstInPlane(face, g);
+    const CPlaneArea& other = FirstInPlane(g, own);
+    // How far the other solid's plane lies ahead of the face's, along their common normal.
+    const float ahead = other.m_D - own.m_D;
+    if (!(std::fabs(ahead) >= kPlanesTold)) {
+        return;
+    }
+    const bool behind = ahead > 0.0f;
+    result.coplanarBound = behind == (part == FacePart::Inside) ? 1 : -1;
+}
+
 // The first piece of a face: drawing, or quiet and owed.
 std::unique_ptr<CPlaneArea> FirstPiece(ClippedFace& result, bool quiet) {
     if (quiet) {
@@ -645,8 +688,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
                 continue;
             }
             if (g->m_Vertices.size() >= 3 && InFacePlane(*g, face, &clipper.Index())) {
-                result.coplanar = DotProduct(face.m_Normal, g->m_Normal) > 0.0f ? 1 : -1;
-                result.coplanarNormal = g->m_Normal;
+                SetCoplanar(result, face, *g, part);
                 break;
             }
         }
@@ -671,8 +713,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         return result;
     }
     if (const CPlaneArea* inPlane = section.CoplanarFace()) {
-        result.coplanar = DotProduct(face.m_Normal, inPlane->m_Normal) > 0.0f ? 1 : -1;
-        result.coplanarNormal = inPlane->m_Normal;
+        SetCoplanar(result, face, *inPlane, part);
     }
     // (A recorded cut shows every step, so it goes the whole way.)
     if (clipObserver == nullptr &&
@@ -816,6 +857,9 @@ bool OverlapKept(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces
     }
     if (shared == SharedFaces::Opposed || shared == SharedFaces::Neither) {
         return false;
+    }
+    if (clipped.coplanarBound != 0) {
+        return clipped.coplanarBound > 0;
     }
     const bool firstPass = shared == SharedFaces::FirstPass;
     return PointsPositive(firstPass ? face.m_Normal : clipped.coplanarNormal) == firstPass;
