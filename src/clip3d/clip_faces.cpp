@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "clip3d/section.h"
 #include "geometry/random.h"
 #include "model/face.h"
+#include "model/measure.h"
 #include "model/solid.h"
 
 namespace {
@@ -454,27 +456,51 @@ bool PointsPositive(const Vector_3D& n) {
     return n.z > 0.0f;
 }
 
-// The first face of the solid owning `in` (in its face list) that lies in one plane with
-// `plane` and points its way; `in` itself when it has no owner.
-const CPlaneArea& FirstInPlane(const CPlaneArea& in, const CPlaneArea& plane) {
+// The faces of the solid owning `in` that lie in one plane with `plane` and point its way
+// (InFacePlane): the first in its face list and their area together; `in` alone when it
+// has no owner.
+struct FacesOfPlane {
+    const CPlaneArea* first = nullptr;
+    double area = 0.0;
+};
+
+FacesOfPlane InPlaneOf(const CPlaneArea& in, const CPlaneArea& plane) {
+    FacesOfPlane found;
+    std::list<CPlaneArea*> one;
+    const auto add = [&](const CPlaneArea* t) {
+        if (found.first == nullptr) {
+            found.first = t;
+        }
+        one.assign(1, const_cast<CPlaneArea*>(t));
+        found.area += measure::SurfaceArea(one);
+    };
     if (in.m_pOwner == nullptr) {
-        return in;
+        add(&in);
+        return found;
     }
     for (const CPlaneArea* t : in.m_pOwner->m_Faces) {
         // Faces in one plane have constants within twice the tolerance (IsSamePlane or
         // corners within it); the cheap test skips the others.
         if (t->m_Vertices.size() >= 3 && std::fabs(t->m_D - plane.m_D) < 4.0f * VEC_EPSILON &&
             DotProduct(t->m_Normal, plane.m_Normal) > 0.0f && InFacePlane(*t, plane, nullptr)) {
-            return *t;
+            add(t);
         }
     }
-    return in;
+    if (found.first == nullptr) {
+        add(&in);
+    }
+    return found;
 }
 
-// The coplanar fields of result for face and the other solid's face g in its plane. Which
-// plane bounds the kept part is one answer for the plane of both solids' faces: the
-// constants compared are those of the first face of each solid in it, the same pair in
-// both passes, so one pass finds the opposite side of the other exactly.
+// The coplanar fields of result for face and the other solid's face g in its plane.
+//
+// Which of two same-way planes apart by kPlanesTold or more bounds the kept part is one
+// answer for the faces of both solids in that plane, as both passes find it from the same
+// pair of faces (the first of each solid in it) and the same two areas (of each solid's
+// faces in it): the overlap of a plane whose faces cover less than the other's, which
+// then lie around them, is bounded by the edges of those faces, where their neighbours
+// end: they keep it. Where both cover about as much (the same solid moved), the face that
+// lies behind the other's plane for the inside part, ahead of it for the outside part.
 void SetCoplanar(ClippedFace& result, const CPlaneArea& face, const CPlaneArea& g,
                  FacePart part) {
     const bool sameWay = DotProduct(face.m_Normal, g.m_Normal) > 0.0f;
@@ -486,11 +512,16 @@ void SetCoplanar(ClippedFace& result, const CPlaneArea& face, const CPlaneArea& 
     if (!sameWay || !(std::fabs(g.m_D - face.m_D) >= 0.5f * kPlanesTold)) {
         return;
     }
-    const CPlaneArea& own = FirstInPlane(face, g);
-    const CPlaneArea& other = FirstInPlane(g, own);
+    const FacesOfPlane own = InPlaneOf(face, g);
+    const FacesOfPlane other = InPlaneOf(g, *own.first);
     // How far the other solid's plane lies ahead of the face's, along their common normal.
-    const float ahead = other.m_D - own.m_D;
+    const float ahead = other.first->m_D - own.first->m_D;
     if (!(std::fabs(ahead) >= kPlanesTold)) {
+        return;
+    }
+    constexpr double kAboutAsMuch = 1e-3;
+    if (std::fabs(own.area - other.area) > kAboutAsMuch * std::max(own.area, other.area)) {
+        result.coplanarBound = own.area < other.area ? 1 : -1;
         return;
     }
     const bool behind = ahead > 0.0f;
