@@ -564,6 +564,11 @@ void AddPiecesBeside(ClippedFace& result, const CPlaneArea& face, const ClipperS
 // it: the reach at which the planar walk took two edges as one before a stretch had to lie
 // within the tolerance of an edge to run along it.
 constexpr double kTraceReach = 2.0 * VEC_EPSILON_D;
+// From how far the trace is put on the edge: nearer, the walk takes the two as one wherever
+// it looks; from half the tolerance on, a corner of the trace at the tolerance's scale
+// from the edge may cut the face's edges like a crossing while the edge beside it runs
+// along, and the face would keep slivers between the two.
+constexpr double kTraceFrom = 0.5 * VEC_EPSILON_D;
 
 // Whether the edge a->b of face is where its solid's face along it meets a face of the
 // other solid in one plane (InFacePlane, as the coplanar overlaps decide it): a face of
@@ -675,8 +680,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 const double sp = along(*p);
                 const double sq = along(*q);
                 const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
-                // (An edge within the tolerance of the line already runs along it.)
-                if (!(far >= VEC_EPSILON_D && far < kTraceReach &&
+                if (!(far >= kTraceFrom && far < kTraceReach &&
                       std::max(sp, sq) > VEC_EPSILON_D &&
                       std::min(sp, sq) < length - VEC_EPSILON_D)) {
                     continue;
