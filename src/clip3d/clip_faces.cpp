@@ -501,8 +501,7 @@ FacesOfPlane InPlaneOf(const CPlaneArea& in, const CPlaneArea& plane) {
 // then lie around them, is bounded by the edges of those faces, where their neighbours
 // end: they keep it. Where both cover about as much (the same solid moved), the face that
 // lies behind the other's plane for the inside part, ahead of it for the outside part.
-void SetCoplanar(ClippedFace& result, const CPlaneArea& face, const CPlaneArea& g,
-                 FacePart part) {
+void SetCoplanar(ClippedFace& result, const CPlaneArea& face, const CPlaneArea& g, FacePart part) {
     const bool sameWay = DotProduct(face.m_Normal, g.m_Normal) > 0.0f;
     result.coplanar = sameWay ? 1 : -1;
     result.coplanarNormal = g.m_Normal;
@@ -616,8 +615,8 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
 
 // Where the face's solid along an edge of the face and the other solid have faces in one
 // plane, the section's edge that the other solid's face makes is that edge: so a section
-// edge beside it (both ends within kTraceReach of its line, one at the tolerance or
-// farther, along a stretch of it) is put on its line. A slab between faces that lie in one plane
+// edge beside it (both ends within kTraceReach of its line, one at kTraceFrom or farther,
+// along a stretch of it) is put on its line. A slab between faces that lie in one plane
 // then has no sides either, and one whose faces lie apart keeps sides of any width above the
 // tolerance, which the walk then tells from the edge.
 void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
@@ -680,8 +679,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 const double sp = along(*p);
                 const double sq = along(*q);
                 const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
-                if (!(far >= kTraceFrom && far < kTraceReach &&
-                      std::max(sp, sq) > VEC_EPSILON_D &&
+                if (!(far >= kTraceFrom && far < kTraceReach && std::max(sp, sq) > VEC_EPSILON_D &&
                       std::min(sp, sq) < length - VEC_EPSILON_D)) {
                     continue;
                 }

@@ -36,10 +36,8 @@ struct ClippedFace {
     int coplanar = 0;
     Vector_3D coplanarNormal{0.0f, 0.0f, 0.0f};
     // With coplanar +1, which of the two planes bounds the part this cut keeps, where
-    // they lie apart by kPlanesTold or more (their constants, so both passes tell them
-    // apart alike): +1 the face's (the inside part: the face lies behind the other's
-    // plane; the outside part: ahead of it), -1 the other's, 0 where they are not told
-    // apart.
+    // they lie apart by kPlanesTold or more (see SharedFaces below; both passes tell them
+    // apart alike): +1 the face's, -1 the other's, 0 where they are not told apart.
     int coplanarBound = 0;
     // With coplanar set, for a clipper that is not convex and a face inside it beside its
     // faces in the plane too (InteriorSectionBeside, section.h): the pieces of the face
@@ -82,10 +80,11 @@ inline constexpr float kPlanesTold = 0.5f * VEC_EPSILON;
 
 // The overlap of two coplanar faces whose normals point the same way bounds the common
 // part once. Where their planes lie kPlanesTold or more apart (the same solid moved by
-// about the tolerance), the face that bounds the kept part keeps it: for the inside part
-// the face behind the other's plane, for the outside part the one ahead of it, so the
-// overlap meets the faces beside it, which end at their own solid's edges. Otherwise,
-// of a run's two passes one keeps it and the other does not: the first pass
+// about the tolerance, a face inside a larger one), one answer for the plane says which
+// keeps it: the faces of the solid that cover less of the plane, whose edges bound the
+// overlap and whose neighbours end there; where both cover about as much, for the inside
+// part the face behind the other's plane, for the outside part the one ahead of it.
+// Otherwise, of a run's two passes one keeps it and the other does not: the first pass
 // (blue's faces) when the blue face's normal points to the positive side of x (then of y,
 // then of z, where the earlier components are zero), the second pass otherwise. Both
 // passes decide by the same blue normal, so exactly one keeps it, and each result unit of
