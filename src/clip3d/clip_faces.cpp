@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "clip3d/section.h"
 #include "geometry/random.h"
 #include "model/face.h"
+#include "model/measure.h"
 #include "model/solid.h"
 
 namespace {
@@ -454,6 +456,77 @@ bool PointsPositive(const Vector_3D& n) {
     return n.z > 0.0f;
 }
 
+// The faces of the solid owning `in` that lie in one plane with `plane` and point its way
+// (InFacePlane): the first in its face list and their area together; `in` alone when it
+// has no owner.
+struct FacesOfPlane {
+    const CPlaneArea* first = nullptr;
+    double area = 0.0;
+};
+
+FacesOfPlane InPlaneOf(const CPlaneArea& in, const CPlaneArea& plane) {
+    FacesOfPlane found;
+    std::list<CPlaneArea*> one;
+    const auto add = [&](const CPlaneArea* t) {
+        if (found.first == nullptr) {
+            found.first = t;
+        }
+        one.assign(1, const_cast<CPlaneArea*>(t));
+        found.area += measure::SurfaceArea(one);
+    };
+    if (in.m_pOwner == nullptr) {
+        add(&in);
+        return found;
+    }
+    for (const CPlaneArea* t : in.m_pOwner->m_Faces) {
+        // Faces in one plane have constants within twice the tolerance (IsSamePlane or
+        // corners within it); the cheap test skips the others.
+        if (t->m_Vertices.size() >= 3 && std::fabs(t->m_D - plane.m_D) < 4.0f * VEC_EPSILON &&
+            DotProduct(t->m_Normal, plane.m_Normal) > 0.0f && InFacePlane(*t, plane, nullptr)) {
+            add(t);
+        }
+    }
+    if (found.first == nullptr) {
+        add(&in);
+    }
+    return found;
+}
+
+// The coplanar fields of result for face and the other solid's face g in its plane.
+//
+// Which of two same-way planes apart by kPlanesTold or more bounds the kept part is one
+// answer for the faces of both solids in that plane, as both passes find it from the same
+// pair of faces (the first of each solid in it) and the same two areas (of each solid's
+// faces in it): the overlap of a plane whose faces cover less than the other's, which
+// then lie around them, is bounded by the edges of those faces, where their neighbours
+// end: they keep it. Where both cover about as much (the same solid moved), the face that
+// lies behind the other's plane for the inside part, ahead of it for the outside part.
+void SetCoplanar(ClippedFace& result, const CPlaneArea& face, const CPlaneArea& g, FacePart part) {
+    const bool sameWay = DotProduct(face.m_Normal, g.m_Normal) > 0.0f;
+    result.coplanar = sameWay ? 1 : -1;
+    result.coplanarNormal = g.m_Normal;
+    // Faces whose constants lie nearer than half the threshold are one plane up to the
+    // rounding of their constants (which parts siblings of one cell by far less), so only
+    // the others look for the first faces.
+    if (!sameWay || !(std::fabs(g.m_D - face.m_D) >= 0.5f * kPlanesTold)) {
+        return;
+    }
+    const FacesOfPlane own = InPlaneOf(face, g);
+    const FacesOfPlane other = InPlaneOf(g, *own.first);
+    // How far the other solid's plane lies ahead of the face's, along their common normal.
+    const float ahead = other.first->m_D - own.first->m_D;
+    if (!(std::fabs(ahead) >= kPlanesTold)) {
+        return;
+    }
+    constexpr double kAboutAsMuch = 1e-3;
+    if (std::fabs(own.area - other.area) > kAboutAsMuch * std::max(own.area, other.area)) {
+        result.coplanarBound = own.area < other.area ? 1 : -1;
+        return;
+    }
+    const bool behind = ahead > 0.0f;
+    result.coplanarBound = behind == (part == FacePart::Inside) ? 1 : -1;
+}
+
 // The first piece of a face: drawing, or quiet and owed.
 std::unique_ptr<CPlaneArea> FirstPiece(ClippedFace& result, bool quiet) {
     if (quiet) {
@@ -490,6 +563,11 @@ void AddPiecesBeside(ClippedFace& result, const CPlaneArea& face, const ClipperS
 // it: the reach at which the planar walk took two edges as one before a stretch had to lie
 // within the tolerance of an edge to run along it.
 constexpr double kTraceReach = 2.0 * VEC_EPSILON_D;
+// From how far the trace is put on the edge: nearer, the walk takes the two as one wherever
+// it looks; from half the tolerance on, a corner of the trace at the tolerance's scale
+// from the edge may cut the face's edges like a crossing while the edge beside it runs
+// along, and the face would keep slivers between the two.
+constexpr double kTraceFrom = 0.5 * VEC_EPSILON_D;
 
 // Whether the edge a->b of face is where its solid's face along it meets a face of the
 // other solid in one plane (InFacePlane, as the coplanar overlaps decide it): a face of
@@ -537,8 +615,8 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
 
 // Where the face's solid along an edge of the face and the other solid have faces in one
 // plane, the section's edge that the other solid's face makes is that edge: so a section
-// edge beside it (both ends within kTraceReach of its line, one at the tolerance or
-// farther, along a stretch of it) is put on its line. A slab between faces that lie in one plane
+// edge beside it (both ends within kTraceReach of its line, one at kTraceFrom or farther,
+// along a stretch of it) is put on its line. A slab between faces that lie in one plane
 // then has no sides either, and one whose faces lie apart keeps sides of any width above the
 // tolerance, which the walk then tells from the edge.
 void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
@@ -601,9 +679,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 const double sp = along(*p);
                 const double sq = along(*q);
                 const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
-                // (An edge within the tolerance of the line already runs along it.)
-                if (!(far >= VEC_EPSILON_D && far < kTraceReach &&
-                      std::max(sp, sq) > VEC_EPSILON_D &&
+                if (!(far >= kTraceFrom && far < kTraceReach && std::max(sp, sq) > VEC_EPSILON_D &&
                       std::min(sp, sq) < length - VEC_EPSILON_D)) {
                     continue;
                 }
@@ -645,8 +721,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
                 continue;
             }
             if (g->m_Vertices.size() >= 3 && InFacePlane(*g, face, &clipper.Index())) {
-                result.coplanar = DotProduct(face.m_Normal, g->m_Normal) > 0.0f ? 1 : -1;
-                result.coplanarNormal = g->m_Normal;
+                SetCoplanar(result, face, *g, part);
                 break;
             }
         }
@@ -671,8 +746,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         return result;
     }
     if (const CPlaneArea* inPlane = section.CoplanarFace()) {
-        result.coplanar = DotProduct(face.m_Normal, inPlane->m_Normal) > 0.0f ? 1 : -1;
-        result.coplanarNormal = inPlane->m_Normal;
+        SetCoplanar(result, face, *inPlane, part);
     }
     // (A recorded cut shows every step, so it goes the whole way.)
     if (clipObserver == nullptr &&
@@ -816,6 +890,9 @@ bool OverlapKept(const CPlaneArea& face, const ClippedFace& clipped, SharedFaces
     }
     if (shared == SharedFaces::Opposed || shared == SharedFaces::Neither) {
         return false;
+    }
+    if (clipped.coplanarBound != 0) {
+        return clipped.coplanarBound > 0;
     }
     const bool firstPass = shared == SharedFaces::FirstPass;
     return PointsPositive(firstPass ? face.m_Normal : clipped.coplanarNormal) == firstPass;

@@ -35,6 +35,10 @@ struct ClippedFace {
     // Their normal (the first one's) is kept.
     int coplanar = 0;
     Vector_3D coplanarNormal{0.0f, 0.0f, 0.0f};
+    // With coplanar +1, which of the two planes bounds the part this cut keeps, where
+    // they lie apart by kPlanesTold or more (see SharedFaces below; both passes tell them
+    // apart alike): +1 the face's, -1 the other's, 0 where they are not told apart.
+    int coplanarBound = 0;
     // With coplanar set, for a clipper that is not convex and a face inside it beside its
     // faces in the plane too (InteriorSectionBeside, section.h): the pieces of the face
     // inside that other part of the section. They bound the result whatever the pass
@@ -69,8 +73,18 @@ ClippedFace ClipOutsideSolid(const CPlaneArea& face, const ClipperShape& clipper
                              SectionObserver* sectionObserver = nullptr,
                              ClipObserver* clipObserver = nullptr);
 
+// How far apart the constants of two same-way faces in one plane (InFacePlane) must lie
+// for the overlap to be kept by the face that bounds the part a pass keeps: a share of the
+// tolerance well above the rounding of the constants of faces near the origin.
+inline constexpr float kPlanesTold = 0.5f * VEC_EPSILON;
+
 // The overlap of two coplanar faces whose normals point the same way bounds the common
-// part once, so of a run's two passes one keeps it and the other does not: the first pass
+// part once. Where their planes lie kPlanesTold or more apart (the same solid moved by
+// about the tolerance, a face inside a larger one), one answer for the plane says which
+// keeps it: the faces of the solid that cover less of the plane, whose edges bound the
+// overlap and whose neighbours end there; where both cover about as much, for the inside
+// part the face behind the other's plane, for the outside part the one ahead of it.
+// Otherwise, of a run's two passes one keeps it and the other does not: the first pass
 // (blue's faces) when the blue face's normal points to the positive side of x (then of y,
 // then of z, where the earlier components are zero), the second pass otherwise. Both
 // passes decide by the same blue normal, so exactly one keeps it, and each result unit of

@@ -22,18 +22,15 @@ bool SamePoints(const TouchingChord& s, const TouchingChord& t) {
 
 namespace {
 
-// Every corner of a lies on b's plane by PlaneOffset (corners: the index of a's solid, or
+// A corner of a lies on b's plane by PlaneOffset (corners: the index of a's solid, or
 // null).
-bool CornersOnPlaneOf(const CPlaneArea& a, const CPlaneArea& b, const FaceIndex* corners) {
-    if (a.m_Vertices.empty()) {
-        return false;
-    }
+bool CornerOnPlaneOf(const CPlaneArea& a, const CPlaneArea& b, const FaceIndex* corners) {
     for (const Vector_3D* v : a.m_Vertices) {
-        if (!(std::fabs(PlaneOffset(a, v, b.m_Normal, b.m_D, corners)) < VEC_EPSILON)) {
-            return false;
+        if (std::fabs(PlaneOffset(a, v, b.m_Normal, b.m_D, corners)) < VEC_EPSILON) {
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -48,7 +45,7 @@ bool InFacePlane(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* corn
     if (e < VEC_EPSILON) {
         return true;
     }
-    return CornersOnPlaneOf(g, f, corners) || CornersOnPlaneOf(f, g, nullptr);
+    return CornerOnPlaneOf(g, f, corners) || CornerOnPlaneOf(f, g, nullptr);
 }
 
 bool TouchingChordOf(const CPlaneArea& g, const CPlaneArea& f, const LightChord* chords,

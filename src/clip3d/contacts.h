@@ -34,13 +34,14 @@ class FaceIndex;
 
 // Whether g and f lie in one plane, as both passes of a run decide it for that pair of
 // faces: the planes are the same (IsSamePlane), or they are parallel (IsSamePlane's normal
-// test) and every corner of one of the two lies on the other's plane as the chords decide
-// it (PlaneOffset). The second covers faces whose constants, rounded apart from their
-// corners, differ by a hair more than the tolerance while the corners of one lie within it
-// of the other's plane: the chords would pair those corners as a face in the plane, and
-// the faces beside it would touch the plane along its edges as if it were not there. The
-// answer does not depend on which of the two is f. corners, when given, is the index of
-// g's solid.
+// test) and a corner of one of the two lies on the other's plane as the chords decide it
+// (PlaneOffset). The second covers parallel faces about the tolerance apart (the same
+// solid moved by it), whose constants, rounded apart, differ by a hair more than the
+// tolerance while some corners of one lie within it of the other's plane and the rest
+// just beyond: taken apart, the chords would pair those corners as an edge in the plane,
+// and the faces beside each would cut a strip of the tolerance's width with one end on
+// their edge and the other off it. The answer does not depend on which of the two is f.
+// corners, when given, is the index of g's solid.
 bool InFacePlane(const CPlaneArea& g, const CPlaneArea& f, const FaceIndex* corners);
 
 // A face's chord that lies along an edge of B in P, with the side of the face.

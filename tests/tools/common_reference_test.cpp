@@ -37,13 +37,8 @@ enum class Awaits {
     // One decision per run on vertex sides, edge crossings and touching: contacts along
     // vertex rings, tolerance-scale offsets.
     SharedDecisions,
-    // Two apexes the tolerance apart, where every side face of both cones meets: the
-    // pieces of the side faces there, cut by sections of nearly coplanar faces, end at
-    // corners that no neighbouring piece shares (each face's planar step gives its overlap).
-    ApexesTheToleranceApart,
 };
 constexpr bool kSharedDecisionsIn = true;
-constexpr bool kApexesTheToleranceApartIn = false;
 
 struct Engine {
     double volume = 0.0;
@@ -159,10 +154,22 @@ const Row kRows[] = {
     {"BoxTwice", Awaits::Nothing, Pair(1, 1), {}},
     {"IcosahedronTwice", Awaits::Nothing, Pair(12, 12), {}},
     // Offsets at the tolerance.
-    {"ConeMovedBy1em5", Awaits::ApexesTheToleranceApart, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
+    {"ConeMovedBy1em5", Awaits::Nothing, Pair(4, 4, {1e-5f, 0.0f, 0.0f}), {}},
     {"ConeMovedBy1em4", Awaits::Nothing, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
     {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
+    // The same solid, or parallel faces, moved by the tolerance: the corners of one face
+    // lie on both sides of it from the other's plane (9.9e-6 and 1.001e-5), so the two
+    // faces lie in one plane, and the overlap is kept by the face whose edges bound it.
+    {"BoxOnCubeMovedBy1em5", Awaits::Nothing, Pair(1, 9, {0.0f, 1e-5f, 0.0f}), {}},
+    {"IcosahedronMovedBy1em5", Awaits::Nothing, Pair(12, 12, {1e-5f, 0.0f, 0.0f}), {}},
+    {"IcosahedronMovedBy1em5AlongY", Awaits::Nothing, Pair(12, 12, {0.0f, 1e-5f, 0.0f}), {}},
+    {"TorusMovedBy1em5AlongZ", Awaits::Nothing, Pair(7, 7, {0.0f, 0.0f, 1e-5f}), {}},
+    {"FrustumMovedBy1em5AlongY", Awaits::Nothing, Pair(3, 3, {0.0f, 1e-5f, 0.0f}), {}},
+    {"ConeMovedBy1em5AlongY", Awaits::Nothing, Pair(4, 4, {0.0f, 1e-5f, 0.0f}), {}},
+    // The frustum's top inside the cube's, the tolerance apart, either solid above.
+    {"CubeUnderTheFrustumBy1em5", Awaits::Nothing, Pair(9, 3, {0.0f, 0.0f, 1e-5f}), {}},
+    {"FrustumUnderTheCubeBy1em5", Awaits::Nothing, Pair(3, 9, {0.0f, 0.0f, 1e-5f}), {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
@@ -287,9 +294,6 @@ TEST_P(CommonReferenceTest, AgreesWithTheExactCommonPart) {
     const Row& row = GetParam();
     if (row.awaits == Awaits::SharedDecisions && !kSharedDecisionsIn) {
         GTEST_SKIP() << "waits for one decision per run on vertex sides, crossings and touching";
-    }
-    if (row.awaits == Awaits::ApexesTheToleranceApart && !kApexesTheToleranceApartIn) {
-        GTEST_SKIP() << "waits for the pieces of side faces meeting at apexes the tolerance apart";
     }
     if (!row.build) {
         const ClipRun run(ToolOptions(row.pair));

@@ -188,6 +188,12 @@ TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
         {"--red", "7", "--blue", "11", "--blue-pos", "0.9,-0.4,0.3", "--blue-rot", "40,5,70"},
         {"--red", "1", "--blue", "1", "--blue-pos", "1,0.5,0.25"},
         {"--red", "9", "--blue", "7", "--blue-pos", "10,0,0"},
+        // Placements the engine leaves open today, of different kinds, so that the message
+        // is checked while any of them is.
+        {"--red", "7", "--blue", "7", "--blue-pos", "1e-4,0,0"},
+        {"--red", "2", "--blue", "2", "--blue-rot", "0,0,90"},
+        {"--red", "2", "--blue", "7", "--blue-pos", "1e-5,0,0"},
+        {"--red", "3", "--blue", "7", "--blue-pos", "0,0,1.49999"},
     };
     int open = 0;
     for (std::vector<std::string> args : cases) {
