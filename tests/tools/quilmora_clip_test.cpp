@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "scene/scene.h"
@@ -205,7 +206,10 @@ TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
         ASSERT_TRUE(j.has_value()) << r.out;
         EXPECT_EQ(tooltest::ListNames(stl.Path()),
                   (std::vector<std::string>{"blue.stl", "red.stl", "result.stl"}));
-        const bool empty = j->at("volume") == 0.0;
+        // Empty: nothing common, or only parts flatter than the tolerance, which the
+        // result mesh leaves out (a binary STL of no triangle is its 84-byte header).
+        const bool empty = j->at("volume") == 0.0 ||
+                           std::filesystem::file_size(stl.Path() + "/result.stl") == 84;
         if (j->at("closed") == true || empty) {
             EXPECT_TRUE(r.err.empty()) << r.err;
             continue;
