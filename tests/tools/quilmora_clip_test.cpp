@@ -208,8 +208,8 @@ TEST(QuilmoraClip, AnOpenCommonPartIsWrittenWithOneLineOnStderr) {
                   (std::vector<std::string>{"blue.stl", "red.stl", "result.stl"}));
         // Empty: nothing common, or only parts flatter than the tolerance, which the
         // result mesh leaves out (a binary STL of no triangle is its 84-byte header).
-        const bool empty = j->at("volume") == 0.0 ||
-                           std::filesystem::file_size(stl.Path() + "/result.stl") == 84;
+        const bool empty =
+            j->at("volume") == 0.0 || std::filesystem::file_size(stl.Path() + "/result.stl") == 84;
         if (j->at("closed") == true || empty) {
             EXPECT_TRUE(r.err.empty()) << r.err;
             continue;
