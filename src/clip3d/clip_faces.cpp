@@ -198,14 +198,23 @@ struct RingEdge {
 // Whether no two entries of ring are near each other and each is near itself (finite):
 // then NextVertex of an entry is the entry after it.
 bool RingEntriesApart(const std::list<Vector_3D*>& ring) {
-    thread_local std::vector<const Vector_3D*> byX;
-    byX.clear();
     for (const Vector_3D* v : ring) {
         if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) {
             return false;
         }
-        byX.push_back(v);
     }
+    if (ring.size() <= 16) {
+        for (auto i = ring.begin(); i != ring.end(); ++i) {
+            for (auto j = std::next(i); j != ring.end(); ++j) {
+                if (Distance(**i, **j) < VEC_EPSILON) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    thread_local std::vector<const Vector_3D*> byX;
+    byX.assign(ring.begin(), ring.end());
     std::sort(byX.begin(), byX.end(),
               [](const Vector_3D* a, const Vector_3D* b) { return a->x < b->x; });
     // Near points differ along x by less than the tolerance; twice it covers the rounding.
@@ -330,6 +339,10 @@ void TakeSharedEdgeCrossings(CPlaneArea& piece, const CPlaneArea& face,
                     best = apart;
                     at = crossing;
                 }
+                // The point stays now whatever the further faces give.
+                if (best < VEC_EPSILON) {
+                    break;
+                }
             }
             // Copies nearer than the tolerance are one point already (the result mesh
             // welds them); the walk's own point stays.
@@ -360,6 +373,14 @@ bool FarApart(const CBoxObject& a, const CBoxObject& b) {
     const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
     return a.m_MinX - b.m_MaxX > gap || b.m_MinX - a.m_MaxX > gap || a.m_MinY - b.m_MaxY > gap ||
            b.m_MinY - a.m_MaxY > gap || a.m_MinZ - b.m_MaxZ > gap || b.m_MinZ - a.m_MaxZ > gap;
+}
+
+// Calls visit on every ring of face, its own first, then its children's, depth first.
+template <typename Visit> void VisitFaceRings(const CPlaneArea& face, const Visit& visit) {
+    visit(face);
+    for (const CPlaneArea* child : face.m_Children) {
+        VisitFaceRings(*child, visit);
+    }
 }
 
 // Calls visit on every ring of region, its own first, then its children's, depth first.
@@ -629,7 +650,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
     };
     thread_local std::vector<FaceEdge> edges;
     edges.clear();
-    std::function<void(const CPlaneArea&)> collect = [&](const CPlaneArea& ring) {
+    const auto collect = [&](const CPlaneArea& ring) {
         const std::size_t count = ring.m_Vertices.size();
         if (count >= 3) {
             auto it = ring.m_Vertices.begin();
@@ -650,15 +671,13 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 edges.push_back({a, b, from, ab * (1.0 / length), length, -1});
             }
         }
-        for (const CPlaneArea* child : ring.m_Children) {
-            collect(*child);
-        }
     };
-    collect(face);
+    VisitFaceRings(face, collect);
     if (edges.empty()) {
         return;
     }
-    std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    thread_local std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    moves.clear();
     thread_local std::vector<Vector_2D*> points;
     ForEachRing(&section, [&](Polygon_2D& ring) {
         points.assign(ring.m_Vertices.begin(), ring.m_Vertices.end());
@@ -807,7 +826,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         AddPiecesBeside(result, face, clipper, part, origin, xAxis, yAxis);
         return result;
     }
-    std::vector<RingEdge> edges;
+    thread_local std::vector<RingEdge> edges;
     bool edgesCollected = false;
     for (const std::unique_ptr<Polygon_2D>& piece : planar) {
         const bool first = result.pieces.empty();
