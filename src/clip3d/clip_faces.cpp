@@ -203,10 +203,19 @@ bool RingEntriesApart(const std::list<Vector_3D*>& ring) {
             return false;
         }
     }
+    // Near points differ along each axis by less than the tolerance; twice it covers the
+    // rounding.
+    constexpr float far = 2.0f * VEC_EPSILON;
     if (ring.size() <= 16) {
         for (auto i = ring.begin(); i != ring.end(); ++i) {
             for (auto j = std::next(i); j != ring.end(); ++j) {
-                if (Distance(**i, **j) < VEC_EPSILON) {
+                const Vector_3D& a = **i;
+                const Vector_3D& b = **j;
+                if (std::fabs(a.x - b.x) > far || std::fabs(a.y - b.y) > far ||
+                    std::fabs(a.z - b.z) > far) {
+                    continue;
+                }
+                if (Distance(a, b) < VEC_EPSILON) {
                     return false;
                 }
             }
@@ -217,10 +226,8 @@ bool RingEntriesApart(const std::list<Vector_3D*>& ring) {
     byX.assign(ring.begin(), ring.end());
     std::sort(byX.begin(), byX.end(),
               [](const Vector_3D* a, const Vector_3D* b) { return a->x < b->x; });
-    // Near points differ along x by less than the tolerance; twice it covers the rounding.
     for (std::size_t i = 0; i < byX.size(); ++i) {
-        for (std::size_t j = i + 1; j < byX.size() && byX[j]->x - byX[i]->x < 2.0f * VEC_EPSILON;
-             ++j) {
+        for (std::size_t j = i + 1; j < byX.size() && byX[j]->x - byX[i]->x <= far; ++j) {
             if (Distance(*byX[i], *byX[j]) < VEC_EPSILON) {
                 return false;
             }
@@ -634,6 +641,10 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
 // tolerance, which the walk then tells from the edge.
 void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
                            const Vector_3D& xAxis, const Vector_3D& yAxis) {
+    // (A face without a solid has no faces along its edges: EdgeInOtherPlane.)
+    if (face.m_pOwner == nullptr) {
+        return;
+    }
     const Vector_3D origin = face.m_Normal * face.m_D;
     const auto framed = [&](const Vector_3D& p) {
         const Vector_3D rel = p - origin;
