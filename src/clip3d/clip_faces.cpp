@@ -187,39 +187,123 @@ std::unique_ptr<CPlaneArea> LiftPiece(const Polygon_2D& planar, const Vector_3D&
 // face's plane, the two come apart by a few times the tolerance.
 constexpr float kEdgeCrossingReach = 10.0f * VEC_EPSILON;
 
-// The edge of face's rings (holes too) that p lies on, strictly between its ends: within
-// the tolerance of it and of neither end. False when none.
-bool EdgeUnder(const CPlaneArea& face, const Vector_3D& p, const Vector_3D*& r,
-               const Vector_3D*& s) {
-    const auto onRing = [&](const CPlaneArea& ring) {
-        for (const Vector_3D* a : ring.m_Vertices) {
-            const Vector_3D* b = ring.NextVertex(a);
-            if (b == nullptr || b == a) {
-                continue;
-            }
-            const Vector_3D ab = *b - *a;
-            const float length2 = DotProduct(ab, ab);
-            if (!(length2 > 0.0f) || Distance(p, *a) < VEC_EPSILON ||
-                Distance(p, *b) < VEC_EPSILON) {
-                continue;
-            }
-            const float t = DotProduct(p - *a, ab) / length2;
-            if (t <= 0.0f || t >= 1.0f || Distance(p, *a + ab * t) >= VEC_EPSILON) {
-                continue;
-            }
-            r = a;
-            s = b;
-            return true;
+// One edge of a face's ring as walking the ring by NextVertex gives it: from a ring entry
+// to the vertex after the first entry near it, with the box a point on it lies in.
+struct RingEdge {
+    const Vector_3D* a;
+    const Vector_3D* b;
+    Vector_3D ab;
+    float length2;
+    float minX, minY, minZ, maxX, maxY, maxZ;
+};
+
+// Whether no two entries of ring are near each other and each is near itself (finite):
+// then NextVertex of an entry is the entry after it.
+bool RingEntriesApart(const std::list<Vector_3D*>& ring) {
+    for (const Vector_3D* v : ring) {
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) {
+            return false;
         }
-        return false;
-    };
-    if (onRing(face)) {
+    }
+    // Near points differ along each axis by less than the tolerance; twice it covers the
+    // rounding.
+    constexpr float far = 2.0f * VEC_EPSILON;
+    if (ring.size() <= 16) {
+        for (auto i = ring.begin(); i != ring.end(); ++i) {
+            for (auto j = std::next(i); j != ring.end(); ++j) {
+                const Vector_3D& a = **i;
+                const Vector_3D& b = **j;
+                if (std::fabs(a.x - b.x) > far || std::fabs(a.y - b.y) > far ||
+                    std::fabs(a.z - b.z) > far) {
+                    continue;
+                }
+                if (Distance(a, b) < VEC_EPSILON) {
+                    return false;
+                }
+            }
+        }
         return true;
     }
-    for (const CPlaneArea* hole : face.m_Children) {
-        if (onRing(*hole)) {
-            return true;
+    thread_local std::vector<const Vector_3D*> byX;
+    byX.assign(ring.begin(), ring.end());
+    std::sort(byX.begin(), byX.end(),
+              [](const Vector_3D* a, const Vector_3D* b) { return a->x < b->x; });
+    for (std::size_t i = 0; i < byX.size(); ++i) {
+        for (std::size_t j = i + 1; j < byX.size() && byX[j]->x - byX[i]->x <= far; ++j) {
+            if (Distance(*byX[i], *byX[j]) < VEC_EPSILON) {
+                return false;
+            }
         }
+    }
+    return true;
+}
+
+// The edges of face's rings (its own, then each hole's) in the order EdgeUnder tries them.
+void CollectRingEdges(const CPlaneArea& face, std::vector<RingEdge>& edges) {
+    edges.clear();
+    const auto add = [&](const Vector_3D* a, const Vector_3D* b) {
+        if (b == nullptr || b == a) {
+            return;
+        }
+        RingEdge e{a, b, *b - *a, 0.0f, 0, 0, 0, 0, 0, 0};
+        e.length2 = DotProduct(e.ab, e.ab);
+        // A point within the tolerance of a point of the edge: the tolerance and the
+        // rounding of that point, with room to spare.
+        const auto reach = [](float u, float v) {
+            return 2.0f * VEC_EPSILON + 1e-6f * (std::fabs(u) + std::fabs(v));
+        };
+        const float rx = reach(a->x, b->x);
+        const float ry = reach(a->y, b->y);
+        const float rz = reach(a->z, b->z);
+        e.minX = std::min(a->x, b->x) - rx;
+        e.maxX = std::max(a->x, b->x) + rx;
+        e.minY = std::min(a->y, b->y) - ry;
+        e.maxY = std::max(a->y, b->y) + ry;
+        e.minZ = std::min(a->z, b->z) - rz;
+        e.maxZ = std::max(a->z, b->z) + rz;
+        edges.push_back(e);
+    };
+    const auto ring = [&](const CPlaneArea& r) {
+        const std::list<Vector_3D*>& points = r.m_Vertices;
+        if (points.size() > 1 && RingEntriesApart(points)) {
+            for (auto it = points.begin(); it != points.end(); ++it) {
+                const auto next = std::next(it);
+                add(*it, next == points.end() ? points.front() : *next);
+            }
+            return;
+        }
+        for (const Vector_3D* a : points) {
+            add(a, r.NextVertex(a));
+        }
+    };
+    ring(face);
+    for (const CPlaneArea* hole : face.m_Children) {
+        ring(*hole);
+    }
+}
+
+// The first of edges that p lies on, strictly between its ends: within the tolerance of
+// it and of neither end. False when none.
+bool EdgeUnder(const std::vector<RingEdge>& edges, const Vector_3D& p, const Vector_3D*& r,
+               const Vector_3D*& s) {
+    for (const RingEdge& e : edges) {
+        // (Not so when p lies outside the edge's box, NaN included.)
+        if (!(p.x >= e.minX && p.x <= e.maxX && p.y >= e.minY && p.y <= e.maxY && p.z >= e.minZ &&
+              p.z <= e.maxZ)) {
+            continue;
+        }
+        const Vector_3D& a = *e.a;
+        const Vector_3D& b = *e.b;
+        if (!(e.length2 > 0.0f) || Distance(p, a) < VEC_EPSILON || Distance(p, b) < VEC_EPSILON) {
+            continue;
+        }
+        const float t = DotProduct(p - a, e.ab) / e.length2;
+        if (t <= 0.0f || t >= 1.0f || Distance(p, a + e.ab * t) >= VEC_EPSILON) {
+            continue;
+        }
+        r = e.a;
+        s = e.b;
+        return true;
     }
     return false;
 }
@@ -229,13 +313,15 @@ bool EdgeUnder(const CPlaneArea& face, const Vector_3D& p, const Vector_3D*& r,
 // the other solid, when that lies within kEdgeCrossingReach but not within the tolerance:
 // the point that face's own section has the edge cross at, so both sides of the seam end
 // it at one point.
-void TakeSharedEdgeCrossings(CPlaneArea& piece, const CPlaneArea& face, const FaceIndex& other) {
+// edges: the face's, from CollectRingEdges.
+void TakeSharedEdgeCrossings(CPlaneArea& piece, const CPlaneArea& face,
+                             const std::vector<RingEdge>& edges, const FaceIndex& other) {
     thread_local std::vector<int> near;
     const auto snap = [&](CPlaneArea& ring) {
         for (Vector_3D* p : ring.m_Vertices) {
             const Vector_3D* r = nullptr;
             const Vector_3D* s = nullptr;
-            if (!EdgeUnder(face, *p, r, s)) {
+            if (!EdgeUnder(edges, *p, r, s)) {
                 continue;
             }
             CBoxObject box;
@@ -261,6 +347,10 @@ void TakeSharedEdgeCrossings(CPlaneArea& piece, const CPlaneArea& face, const Fa
                 if (apart < best) {
                     best = apart;
                     at = crossing;
+                }
+                // The point stays now whatever the further faces give.
+                if (best < VEC_EPSILON) {
+                    break;
                 }
             }
             // Copies nearer than the tolerance are one point already (the result mesh
@@ -292,6 +382,14 @@ bool FarApart(const CBoxObject& a, const CBoxObject& b) {
     const double gap = 100.0 * VEC_EPSILON_D + 1e-5 * size;
     return a.m_MinX - b.m_MaxX > gap || b.m_MinX - a.m_MaxX > gap || a.m_MinY - b.m_MaxY > gap ||
            b.m_MinY - a.m_MaxY > gap || a.m_MinZ - b.m_MaxZ > gap || b.m_MinZ - a.m_MaxZ > gap;
+}
+
+// Calls visit on every ring of face, its own first, then its children's, depth first.
+template <typename Visit> void VisitFaceRings(const CPlaneArea& face, const Visit& visit) {
+    visit(face);
+    for (const CPlaneArea* child : face.m_Children) {
+        VisitFaceRings(*child, visit);
+    }
 }
 
 // Calls visit on every ring of region, its own first, then its children's, depth first.
@@ -621,20 +719,27 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
 // tolerance, which the walk then tells from the edge.
 void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
                            const Vector_3D& xAxis, const Vector_3D& yAxis) {
+    // (A face without a solid has no faces along its edges: EdgeInOtherPlane.)
+    if (face.m_pOwner == nullptr) {
+        return;
+    }
     const Vector_3D origin = face.m_Normal * face.m_D;
     const auto framed = [&](const Vector_3D& p) {
         const Vector_3D rel = p - origin;
         return Vector_2D(DotProduct(rel, xAxis), DotProduct(rel, yAxis));
     };
+    // The face's edges that are longer than the tolerance, each with its unit direction.
     struct FaceEdge {
         const Vector_3D* a;
         const Vector_3D* b;
         Vector_2D from;
-        Vector_2D to;
+        Vector_2D u;
+        double length;
         int inPlane; // -1 not yet known
     };
-    std::vector<FaceEdge> edges;
-    std::function<void(const CPlaneArea&)> collect = [&](const CPlaneArea& ring) {
+    thread_local std::vector<FaceEdge> edges;
+    edges.clear();
+    const auto collect = [&](const CPlaneArea& ring) {
         const std::size_t count = ring.m_Vertices.size();
         if (count >= 3) {
             auto it = ring.m_Vertices.begin();
@@ -643,19 +748,28 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 const Vector_3D* b = std::next(it) == ring.m_Vertices.end()
                                          ? ring.m_Vertices.front()
                                          : *std::next(it);
-                if (a != b) {
-                    edges.push_back({a, b, framed(*a), framed(*b), -1});
+                if (a == b) {
+                    continue;
                 }
+                const Vector_2D from = framed(*a);
+                const Vector_2D ab = framed(*b) - from;
+                const double length = Length(ab);
+                if (length < VEC_EPSILON_D) {
+                    continue;
+                }
+                edges.push_back({a, b, from, ab * (1.0 / length), length, -1});
             }
         }
-        for (const CPlaneArea* child : ring.m_Children) {
-            collect(*child);
-        }
     };
-    collect(face);
-    std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    VisitFaceRings(face, collect);
+    if (edges.empty()) {
+        return;
+    }
+    thread_local std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    moves.clear();
+    thread_local std::vector<Vector_2D*> points;
     ForEachRing(&section, [&](Polygon_2D& ring) {
-        const std::vector<Vector_2D*> points(ring.m_Vertices.begin(), ring.m_Vertices.end());
+        points.assign(ring.m_Vertices.begin(), ring.m_Vertices.end());
         if (points.size() < 3) {
             return;
         }
@@ -663,12 +777,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
             Vector_2D* p = points[i];
             Vector_2D* q = points[(i + 1) % points.size()];
             for (FaceEdge& edge : edges) {
-                const Vector_2D ab = edge.to - edge.from;
-                const double length = Length(ab);
-                if (length < VEC_EPSILON_D) {
-                    continue;
-                }
-                const Vector_2D u = ab * (1.0 / length);
+                const Vector_2D& u = edge.u;
                 const Vector_2D& a = edge.from;
                 const auto along = [&](const Vector_2D& r) {
                     return (r.x - a.x) * u.x + (r.y - a.y) * u.y;
@@ -676,9 +785,19 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 const auto across = [&](const Vector_2D& r) {
                     return (r.y - a.y) * u.x - (r.x - a.x) * u.y;
                 };
+                // Either end as far as the reach from the line fails the test below.
+                const double acrossP = std::fabs(across(*p));
+                if (acrossP >= kTraceReach) {
+                    continue;
+                }
+                const double acrossQ = std::fabs(across(*q));
+                if (acrossQ >= kTraceReach) {
+                    continue;
+                }
+                const double length = edge.length;
                 const double sp = along(*p);
                 const double sq = along(*q);
-                const double far = std::max(std::fabs(across(*p)), std::fabs(across(*q)));
+                const double far = std::max(acrossP, acrossQ);
                 if (!(far >= kTraceFrom && far < kTraceReach && std::max(sp, sq) > VEC_EPSILON_D &&
                       std::min(sp, sq) < length - VEC_EPSILON_D)) {
                     continue;
@@ -792,11 +911,17 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
         AddPiecesBeside(result, face, clipper, part, origin, xAxis, yAxis);
         return result;
     }
+    thread_local std::vector<RingEdge> edges;
+    bool edgesCollected = false;
     for (const std::unique_ptr<Polygon_2D>& piece : planar) {
         const bool first = result.pieces.empty();
         result.pieces.push_back(LiftPiece(*piece, origin, xAxis, yAxis, first, quiet));
         if (!section.IsSolidFace() && section.CoplanarFace() == nullptr) {
-            TakeSharedEdgeCrossings(*result.pieces.back(), face, clipper.Index());
+            if (!edgesCollected) {
+                CollectRingEdges(face, edges);
+                edgesCollected = true;
+            }
+            TakeSharedEdgeCrossings(*result.pieces.back(), face, edges, clipper.Index());
         }
         if (first && quiet) {
             result.firstPieceOwed = true;
