@@ -258,6 +258,42 @@ PolygonSide EndsSide(const RegionEdges& region, const Vector_2D& a, const Vector
     return sb == PolygonSide::Boundary || sb == sa ? sa : midpoint;
 }
 
+// Whether p lies farther than the tolerance from every edge of the region's rings. The
+// region test's boundary is a band measured across each edge at p's height, so beside an
+// edge at a shallow angle to x it reads a point well within the tolerance as outside;
+// a clear end is told by the distance itself.
+bool ClearOfBoundary(const RegionEdges& region, const Vector_2D& p) {
+    for (const RegionEdges::Ring& ring : region.Rings()) {
+        for (std::size_t i = 0; i < ring.next.size(); ++i) {
+            if (SegmentDistance(p, *ring.points[i], *ring.next[i]) < VEC_EPSILON_D) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The side of a stretch a->b of the walk that keeps no shared stretch, running along no
+// edge of the region, its midpoint's side given. A midpoint within the tolerance of the
+// boundary, with an end outside and clear of it and the other end not clear inside, is a
+// stretch from a crossing out to a corner just past the other boundary (the chord end of
+// an edge that passes an edge of the other solid within the tolerance): it lies outside
+// all the way. Kept, it would start a fragment at that corner, which no other fragment
+// ends at, and the piece would close across the face instead of along its edge.
+PolygonSide ClearEndSide(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
+                         PolygonSide midpoint) {
+    if (midpoint != PolygonSide::Boundary) {
+        return midpoint;
+    }
+    const PolygonSide sa = region.Side(a);
+    const PolygonSide sb = region.Side(b);
+    const bool aOut = sa == PolygonSide::Outside && ClearOfBoundary(region, a);
+    const bool bOut = sb == PolygonSide::Outside && ClearOfBoundary(region, b);
+    const bool aIn = sa == PolygonSide::Inside && ClearOfBoundary(region, a);
+    const bool bIn = sb == PolygonSide::Inside && ClearOfBoundary(region, b);
+    return (aOut && !bIn) || (bOut && !aIn) ? PolygonSide::Outside : midpoint;
+}
+
 // Which stretches of the subject's boundary a walk keeps: those inside clip (or, with
 // outside, those outside it); of the stretches along clip's boundary, those with both
 // interiors on the same side when sameSide, those with them on opposite sides when
@@ -277,6 +313,9 @@ struct WalkRule {
     bool sameSide = false;
     bool oppositeSides = false;
     bool endsDecide = false;
+    // An end clear outside decides a stretch whose midpoint lies within the tolerance
+    // (ClearEndSide).
+    bool clearEndDecides = false;
 };
 
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
@@ -327,7 +366,9 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
                 const PolygonSide decided =
-                    rule.endsDecide ? EndsSide(clipEdges, a, b, side) : side;
+                    rule.endsDecide        ? EndsSide(clipEdges, a, b, side)
+                    : rule.clearEndDecides ? ClearEndSide(clipEdges, a, b, side)
+                                           : side;
                 // Ends and midpoint all within the tolerance: the stretch runs along clip's
                 // boundary, too short for its direction to find the edge. A rule that keeps
                 // no shared stretch (the section's walk of the difference) drops it.
@@ -787,7 +828,8 @@ Polygon_2D* TraceInFrame(Polygon_2D* section, Polygon_2D* face, const WalkRule& 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
                               PlanarFrame frame) {
     // A stretch shared with both interiors on one side is taken from the face's walk.
-    return TraceInFrame(section, face, WalkRule{false, true, false}, WalkRule{}, observer, frame);
+    return TraceInFrame(section, face, WalkRule{false, true, false},
+                        WalkRule{false, false, false, false, true}, observer, frame);
 }
 
 Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
