@@ -273,8 +273,8 @@ bool ClearOfBoundary(const RegionEdges& region, const Vector_2D& p) {
     return true;
 }
 
-// The side of a stretch a->b of the walk that keeps no shared stretch, running along no
-// edge of the region, its midpoint's side given. A midpoint within the tolerance of the
+// The side of a stretch a->b of an intersection's walk that runs along no edge of the
+// region, its midpoint's side given. A midpoint within the tolerance of the
 // boundary, with an end outside and clear of it and the other end not clear inside, is a
 // stretch from a crossing out to a corner just past the other boundary (the chord end of
 // an edge that passes an edge of the other solid within the tolerance): it lies outside
@@ -306,8 +306,10 @@ PolygonSide ClearEndSide(const RegionEdges& region, const Vector_2D& a, const Ve
 // takes the side of an end clear of it (EndsSide). The difference needs it: such a stretch
 // kept as inside is a spur that no other fragment joins, and the face's ring and the
 // section's stretches come out as a ring and a hole touching it, not one ring. The
-// intersection's joins cut the spur off (the chain passes the crossing again and the loop
-// splits from a two-point tail), so its walks keep the midpoint's answer.
+// intersection's joins cut such a spur off (the chain passes the crossing again and the
+// loop splits from a two-point tail), so its walks keep the midpoint's answer, except
+// where an end lies clear outside (clearEndDecides): a spur that begins a fragment is not
+// passed again.
 struct WalkRule {
     bool outside = false;
     bool sameSide = false;
@@ -828,7 +830,7 @@ Polygon_2D* TraceInFrame(Polygon_2D* section, Polygon_2D* face, const WalkRule& 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
                               PlanarFrame frame) {
     // A stretch shared with both interiors on one side is taken from the face's walk.
-    return TraceInFrame(section, face, WalkRule{false, true, false},
+    return TraceInFrame(section, face, WalkRule{false, true, false, false, true},
                         WalkRule{false, false, false, false, true}, observer, frame);
 }
 
