@@ -320,11 +320,32 @@ struct WalkRule {
     bool clearEndDecides = false;
 };
 
+// The stretches one walk kept as running along the other region's edge, by their ends.
+// The other walk leaves out a stretch between the same two points: a stretch shared by
+// both boundaries is one decision, the first walk's, even where the second walk, from its
+// own edge's direction, finds no edge of the first region parallel to it (a stretch from
+// a crossing to a corner of the section within the tolerance of the face's edge is along
+// the section's edge for the face's walk and only near the face's edge for the section's).
+using SharedStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
+
+bool TakenAlready(const SharedStretches& taken, const Vector_2D& a, const Vector_2D& b) {
+    for (const auto& [p, q] : taken) {
+        if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
+            (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
 // With wholeRings set, the fragments that hold a whole ring of subject are appended there.
+// With shared set, the stretches kept as running along clip's boundary are appended there
+// (taken, when given, holds those the other walk kept so: this walk keeps none of them).
 void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
           Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
-          std::vector<Polygon_2D*>* wholeRings = nullptr) {
+          std::vector<Polygon_2D*>* wholeRings = nullptr, SharedStretches* shared = nullptr,
+          const SharedStretches* taken = nullptr) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -365,6 +386,10 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
+            if (taken != nullptr && !taken->empty() && side == PolygonSide::Boundary &&
+                TakenAlready(*taken, a, b)) {
+                return false;
+            }
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
                 const PolygonSide decided =
@@ -382,7 +407,11 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;
-            return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
+            const bool keep = subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
+            if (keep && shared != nullptr) {
+                shared->emplace_back(a, b);
+            }
+            return keep;
         };
         const auto cut = [&](Vector_2D* to) {
             if (Distance(*from, *to) < VEC_EPSILON_D) {
@@ -722,8 +751,10 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     const RegionEdges faceEdges(face, &faceApart);
     const RegionEdges sectionEdges(section, &sectionApart);
     std::vector<Polygon_2D*> wholeRings;
-    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
-    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings);
+    SharedStretches shared;
+    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings, &shared);
+    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings, nullptr,
+         &shared);
     // A fragment that holds a whole ring is closed: its first point listed again marks it
     // so for the joining, so that no chain that ends there takes it in (the ring of a hole
     // that touches the outer ring at a point stays a ring of its own).
