@@ -287,8 +287,10 @@ inline bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
+using SharedStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared, ClipObserver* observer);
+                            SharedStretch shared, ClipObserver* observer,
+                            SharedStretches* sharedOut, const SharedStretches* taken);
 
 inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
@@ -309,8 +311,10 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    InsideFragments(face, section, result, SharedStretch::Keep, observer);
-    InsideFragments(section, face, result, SharedStretch::Drop, observer);
+    // The stretches the face's walk keeps as shared, which the section's walk leaves out.
+    SharedStretches shared;
+    InsideFragments(face, section, result, SharedStretch::Keep, observer, &shared, nullptr);
+    InsideFragments(section, face, result, SharedStretch::Drop, observer, nullptr, &shared);
     JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
@@ -335,8 +339,23 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
     return result;
 }
 
+// Farther than the tolerance from every edge of the region.
+inline bool ClearOfEdges(Polygon_2D* region, const Vector_2D& p) {
+    bool clear = true;
+    ForEachRing(region, [&](Polygon_2D& ring) {
+        for (Vector_2D* v : ring.m_Vertices) {
+            Vector_2D* n = ring.NextVertex(v);
+            if (n != nullptr && SegmentDistance(p, *v, *n) < VEC_EPSILON_D) {
+                clear = false;
+            }
+        }
+    });
+    return clear;
+}
+
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared, ClipObserver* observer) {
+                            SharedStretch shared, ClipObserver* observer,
+                            SharedStretches* sharedOut, const SharedStretches* taken) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
@@ -372,12 +391,38 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clip, Normalized(b - a), edgeDir, mid);
+            if (side == PolygonSide::Boundary && taken != nullptr) {
+                for (const auto& [p, q] : *taken) {
+                    if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
+                        (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+                        return false;
+                    }
+                }
+            }
             if (along.ring == nullptr) {
+                if (side == PolygonSide::Boundary) {
+                    // An end outside and clear of the boundary, the other not clear inside.
+                    const PolygonSide sa = ClassifyPointInRegion(a, clip);
+                    const PolygonSide sb = ClassifyPointInRegion(b, clip);
+                    const bool aClear = ClearOfEdges(clip, a);
+                    const bool bClear = ClearOfEdges(clip, b);
+                    const bool aOut = sa == PolygonSide::Outside && aClear;
+                    const bool bOut = sb == PolygonSide::Outside && bClear;
+                    const bool aIn = sa == PolygonSide::Inside && aClear;
+                    const bool bIn = sb == PolygonSide::Inside && bClear;
+                    if ((aOut && !bIn) || (bOut && !aIn)) {
+                        return false;
+                    }
+                }
                 return side != PolygonSide::Outside;
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;
-            return subjectLeft == clipLeft && shared == SharedStretch::Keep;
+            const bool keep = subjectLeft == clipLeft && shared == SharedStretch::Keep;
+            if (keep && sharedOut != nullptr) {
+                sharedOut->emplace_back(a, b);
+            }
+            return keep;
         };
         const auto cut = [&](Vector_2D* to) {
             if (Distance(*from, *to) < VEC_EPSILON_D) {
