@@ -163,6 +163,17 @@ const Row kRows[] = {
     {"ConeMovedBy1em4", Awaits::Nothing, Pair(4, 4, {1e-4f, 0.0f, 0.0f}), {}},
     {"TetrahedronMovedBy1em5", Awaits::Nothing, Pair(8, 8, {1e-5f, 0.0f, 0.0f}), {}},
     {"CubesOverlappingBy1em5", Awaits::Nothing, Pair(9, 9, {1.9999901f, 0.0f, 0.0f}), {}},
+    // Two different solids moved by the tolerance: an edge of one passes an edge of the
+    // other 8.8e-6 away (icosahedron, tetrahedron), the sphere's chords end within the
+    // tolerance of the cube's edges, the cone's side grazes the sphere's top: a section
+    // stretch from a crossing to a corner just past the face's edge was kept by the
+    // section's walk, and the face's piece closed across the face.
+    {"IcosahedronOnTetrahedronMovedBy1em5",
+     Awaits::Nothing,
+     Pair(12, 8, {0.0f, 1e-5f, 0.0f}),
+     {}},
+    {"SphereOnCubeMovedBy1em5", Awaits::Nothing, Pair(2, 9, {1e-5f, 0.0f, 0.0f}), {}},
+    {"SphereOnConeMovedBy1em6", Awaits::Nothing, Pair(2, 4, {0.0f, 0.0f, 1e-6f}), {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
