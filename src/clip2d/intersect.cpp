@@ -392,10 +392,10 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             }
             if (along.ring == nullptr) {
                 // The stretches of the inside and of the outside part the boundary.
-                const PolygonSide decided =
-                    rule.endsDecide        ? EndsSide(clipEdges, a, b, side)
-                    : rule.clearEndDecides ? ClearEndSide(clipEdges, a, b, side)
-                                           : side;
+                const PolygonSide decided = rule.endsDecide ? EndsSide(clipEdges, a, b, side)
+                                            : rule.clearEndDecides
+                                                ? ClearEndSide(clipEdges, a, b, side)
+                                                : side;
                 // Ends and midpoint all within the tolerance: the stretch runs along clip's
                 // boundary, too short for its direction to find the edge. A rule that keeps
                 // no shared stretch (the section's walk of the difference) drops it.

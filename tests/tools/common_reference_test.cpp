@@ -168,10 +168,7 @@ const Row kRows[] = {
     // tolerance of the cube's edges, the cone's side grazes the sphere's top: a section
     // stretch from a crossing to a corner just past the face's edge was kept by the
     // section's walk, and the face's piece closed across the face.
-    {"IcosahedronOnTetrahedronMovedBy1em5",
-     Awaits::Nothing,
-     Pair(12, 8, {0.0f, 1e-5f, 0.0f}),
-     {}},
+    {"IcosahedronOnTetrahedronMovedBy1em5", Awaits::Nothing, Pair(12, 8, {0.0f, 1e-5f, 0.0f}), {}},
     {"SphereOnCubeMovedBy1em5", Awaits::Nothing, Pair(2, 9, {1e-5f, 0.0f, 0.0f}), {}},
     {"SphereOnConeMovedBy1em6", Awaits::Nothing, Pair(2, 4, {0.0f, 0.0f, 1e-6f}), {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
