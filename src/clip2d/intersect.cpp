@@ -318,20 +318,35 @@ struct WalkRule {
     // An end clear outside decides a stretch whose midpoint lies within the tolerance
     // (ClearEndSide).
     bool clearEndDecides = false;
+    // The section's walk keeps no stretch near the face's boundary that one fragment of
+    // the face's walk holds (HeldByOneFragment).
+    bool faceWalkHolds = false;
 };
 
-// The stretches one walk kept as running along the other region's edge, by their ends.
-// The other walk leaves out a stretch between the same two points: a stretch shared by
-// both boundaries is one decision, the first walk's, even where the second walk, from its
-// own edge's direction, finds no edge of the first region parallel to it (a stretch from
-// a crossing to a corner of the section within the tolerance of the face's edge is along
-// the section's edge for the face's walk and only near the face's edge for the section's).
-using SharedStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
-
-bool TakenAlready(const SharedStretches& taken, const Vector_2D& a, const Vector_2D& b) {
-    for (const auto& [p, q] : taken) {
-        if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
-            (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+// Whether some fragment of the first walk holds a point near a and a point near b: it
+// then runs between them along the first region's boundary. A stretch of the second walk
+// between those two points with its midpoint within the tolerance of that boundary runs
+// along the same stretch, which the first walk has taken already (as running along the
+// second region's edge or as inside it), even where the second walk, from its own edge's
+// direction, finds no edge of the first region parallel to it: a stretch from a crossing
+// to a corner of the section within the tolerance of the face's edge is along the
+// section's edge for the face's walk and only near the face's edge for the section's.
+bool HeldByOneFragment(const std::vector<Polygon_2D*>& fragments, const Vector_2D& a,
+                       const Vector_2D& b) {
+    for (const Polygon_2D* fragment : fragments) {
+        // Two points of the fragment, one near each end: a single point near both (a
+        // stretch shorter than twice the tolerance beside one corner) runs along nothing.
+        int nearA = 0;
+        int nearB = 0;
+        int nearBoth = 0;
+        for (const Vector_2D* p : fragment->m_Vertices) {
+            const bool toA = Distance(*p, a) < VEC_EPSILON_D;
+            const bool toB = Distance(*p, b) < VEC_EPSILON_D;
+            nearA += toA ? 1 : 0;
+            nearB += toB ? 1 : 0;
+            nearBoth += toA && toB ? 1 : 0;
+        }
+        if (nearA > 0 && nearB > 0 && !(nearA == 1 && nearB == 1 && nearBoth == 1)) {
             return true;
         }
     }
@@ -340,12 +355,12 @@ bool TakenAlready(const SharedStretches& taken, const Vector_2D& a, const Vector
 
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
 // With wholeRings set, the fragments that hold a whole ring of subject are appended there.
-// With shared set, the stretches kept as running along clip's boundary are appended there
-// (taken, when given, holds those the other walk kept so: this walk keeps none of them).
+// With first set (the first walk's fragments), a stretch whose midpoint lies within the
+// tolerance of clip's boundary and which one of them holds is not kept (HeldByOneFragment).
 void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
           Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
-          std::vector<Polygon_2D*>* wholeRings = nullptr, SharedStretches* shared = nullptr,
-          const SharedStretches* taken = nullptr) {
+          std::vector<Polygon_2D*>* wholeRings = nullptr,
+          const std::vector<Polygon_2D*>* first = nullptr) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -386,11 +401,11 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
-            if (taken != nullptr && !taken->empty() && side == PolygonSide::Boundary &&
-                TakenAlready(*taken, a, b)) {
-                return false;
-            }
             if (along.ring == nullptr) {
+                if (first != nullptr && side == PolygonSide::Boundary &&
+                    HeldByOneFragment(*first, a, b)) {
+                    return false;
+                }
                 // The stretches of the inside and of the outside part the boundary.
                 const PolygonSide decided = rule.endsDecide ? EndsSide(clipEdges, a, b, side)
                                             : rule.clearEndDecides
@@ -407,11 +422,7 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;
-            const bool keep = subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
-            if (keep && shared != nullptr) {
-                shared->emplace_back(a, b);
-            }
-            return keep;
+            return subjectLeft == clipLeft ? rule.sameSide : rule.oppositeSides;
         };
         const auto cut = [&](Vector_2D* to) {
             if (Distance(*from, *to) < VEC_EPSILON_D) {
@@ -751,10 +762,14 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     const RegionEdges faceEdges(face, &faceApart);
     const RegionEdges sectionEdges(section, &sectionApart);
     std::vector<Polygon_2D*> wholeRings;
-    SharedStretches shared;
-    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings, &shared);
-    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings, nullptr,
-         &shared);
+    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
+    // The face's fragments, for a section's walk that leaves out what they hold.
+    const std::vector<Polygon_2D*> faceFragments =
+        sectionRule.faceWalkHolds
+            ? std::vector<Polygon_2D*>(result->m_Children.begin(), result->m_Children.end())
+            : std::vector<Polygon_2D*>();
+    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings,
+         sectionRule.faceWalkHolds ? &faceFragments : nullptr);
     // A fragment that holds a whole ring is closed: its first point listed again marks it
     // so for the joining, so that no chain that ends there takes it in (the ring of a hole
     // that touches the outer ring at a point stays a ring of its own).
@@ -862,7 +877,7 @@ Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserve
                               PlanarFrame frame) {
     // A stretch shared with both interiors on one side is taken from the face's walk.
     return TraceInFrame(section, face, WalkRule{false, true, false, false, true},
-                        WalkRule{false, false, false, false, true}, observer, frame);
+                        WalkRule{false, false, false, false, true, true}, observer, frame);
 }
 
 Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,

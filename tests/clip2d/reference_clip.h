@@ -287,10 +287,9 @@ inline bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
-using SharedStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
                             SharedStretch shared, ClipObserver* observer,
-                            SharedStretches* sharedOut, const SharedStretches* taken);
+                            const std::vector<Polygon_2D*>* first);
 
 inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
@@ -311,10 +310,11 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    // The stretches the face's walk keeps as shared, which the section's walk leaves out.
-    SharedStretches shared;
-    InsideFragments(face, section, result, SharedStretch::Keep, observer, &shared, nullptr);
-    InsideFragments(section, face, result, SharedStretch::Drop, observer, nullptr, &shared);
+    InsideFragments(face, section, result, SharedStretch::Keep, observer, nullptr);
+    // What the face's fragments hold, the section's walk leaves out.
+    const std::vector<Polygon_2D*> faceFragments(result->m_Children.begin(),
+                                                 result->m_Children.end());
+    InsideFragments(section, face, result, SharedStretch::Drop, observer, &faceFragments);
     JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
@@ -353,9 +353,27 @@ inline bool ClearOfEdges(Polygon_2D* region, const Vector_2D& p) {
     return clear;
 }
 
+// Some fragment has two points, one near a and one near b (not one point near both).
+inline bool OneFragmentHolds(const std::vector<Polygon_2D*>& fragments, const Vector_2D& a,
+                             const Vector_2D& b) {
+    for (const Polygon_2D* fragment : fragments) {
+        const std::vector<Vector_2D*> points(fragment->m_Vertices.begin(),
+                                             fragment->m_Vertices.end());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (std::size_t j = 0; j < points.size(); ++j) {
+                if (i != j && Distance(*points[i], a) < VEC_EPSILON_D &&
+                    Distance(*points[j], b) < VEC_EPSILON_D) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
                             SharedStretch shared, ClipObserver* observer,
-                            SharedStretches* sharedOut, const SharedStretches* taken) {
+                            const std::vector<Polygon_2D*>* first) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
@@ -391,15 +409,11 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             // just off an edge parallel to the ray reads as inside or outside. So the
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clip, Normalized(b - a), edgeDir, mid);
-            if (side == PolygonSide::Boundary && taken != nullptr) {
-                for (const auto& [p, q] : *taken) {
-                    if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
-                        (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
-                        return false;
-                    }
-                }
-            }
             if (along.ring == nullptr) {
+                if (side == PolygonSide::Boundary && first != nullptr &&
+                    OneFragmentHolds(*first, a, b)) {
+                    return false;
+                }
                 if (side == PolygonSide::Boundary) {
                     // An end outside and clear of the boundary, the other not clear inside.
                     const PolygonSide sa = ClassifyPointInRegion(a, clip);
@@ -418,11 +432,7 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;
-            const bool keep = subjectLeft == clipLeft && shared == SharedStretch::Keep;
-            if (keep && sharedOut != nullptr) {
-                sharedOut->emplace_back(a, b);
-            }
-            return keep;
+            return subjectLeft == clipLeft && shared == SharedStretch::Keep;
         };
         const auto cut = [&](Vector_2D* to) {
             if (Distance(*from, *to) < VEC_EPSILON_D) {
