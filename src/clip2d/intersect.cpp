@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <list>
 #include <utility>
@@ -331,9 +332,12 @@ struct WalkRule {
 // direction, finds no edge of the first region parallel to it: a stretch from a crossing
 // to a corner of the section within the tolerance of the face's edge is along the
 // section's edge for the face's walk and only near the face's edge for the section's.
-bool HeldByOneFragment(const std::vector<Polygon_2D*>& fragments, const Vector_2D& a,
+// The first walk's fragments are the first count children of result.
+bool HeldByOneFragment(const Polygon_2D& result, std::size_t count, const Vector_2D& a,
                        const Vector_2D& b) {
-    for (const Polygon_2D* fragment : fragments) {
+    auto it = result.m_Children.begin();
+    for (std::size_t k = 0; k < count && it != result.m_Children.end(); ++k, ++it) {
+        const Polygon_2D* fragment = *it;
         // Two points of the fragment, one near each end: a single point near both (a
         // stretch shorter than twice the tolerance beside one corner) runs along nothing.
         int nearA = 0;
@@ -355,12 +359,12 @@ bool HeldByOneFragment(const std::vector<Polygon_2D*>& fragments, const Vector_2
 
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
 // With wholeRings set, the fragments that hold a whole ring of subject are appended there.
-// With first set (the first walk's fragments), a stretch whose midpoint lies within the
-// tolerance of clip's boundary and which one of them holds is not kept (HeldByOneFragment).
+// With heldBy above 0 (the first walk's fragments: that many children of result), a
+// stretch whose midpoint lies within the tolerance of clip's boundary and which one of
+// them holds is not kept (HeldByOneFragment).
 void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
           Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
-          std::vector<Polygon_2D*>* wholeRings = nullptr,
-          const std::vector<Polygon_2D*>* first = nullptr) {
+          std::vector<Polygon_2D*>* wholeRings = nullptr, std::size_t heldBy = 0) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -402,8 +406,8 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
-                if (first != nullptr && side == PolygonSide::Boundary &&
-                    HeldByOneFragment(*first, a, b)) {
+                if (heldBy > 0 && side == PolygonSide::Boundary &&
+                    HeldByOneFragment(*result, heldBy, a, b)) {
                     return false;
                 }
                 // The stretches of the inside and of the outside part the boundary.
@@ -763,13 +767,10 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     const RegionEdges sectionEdges(section, &sectionApart);
     std::vector<Polygon_2D*> wholeRings;
     Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
-    // The face's fragments, for a section's walk that leaves out what they hold.
-    const std::vector<Polygon_2D*> faceFragments =
-        sectionRule.faceWalkHolds
-            ? std::vector<Polygon_2D*>(result->m_Children.begin(), result->m_Children.end())
-            : std::vector<Polygon_2D*>();
+    // The face's fragments come first among the result's children: a section's walk that
+    // leaves out what they hold reads that many.
     Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings,
-         sectionRule.faceWalkHolds ? &faceFragments : nullptr);
+         sectionRule.faceWalkHolds ? result->m_Children.size() : 0);
     // A fragment that holds a whole ring is closed: its first point listed again marks it
     // so for the joining, so that no chain that ends there takes it in (the ring of a hole
     // that touches the outer ring at a point stays a ring of its own).
