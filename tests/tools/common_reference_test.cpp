@@ -171,6 +171,11 @@ const Row kRows[] = {
     {"IcosahedronOnTetrahedronMovedBy1em5", Awaits::Nothing, Pair(12, 8, {0.0f, 1e-5f, 0.0f}), {}},
     {"SphereOnCubeMovedBy1em5", Awaits::Nothing, Pair(2, 9, {1e-5f, 0.0f, 0.0f}), {}},
     {"SphereOnConeMovedBy1em6", Awaits::Nothing, Pair(2, 4, {0.0f, 0.0f, 1e-6f}), {}},
+    // The cone's side through two vertex rings of the torus, moved by 1e-5 along z: each
+    // cone edge passes a torus corner within the tolerance and crosses the planes of the
+    // torus faces there a few times the tolerance from it, at a grazing angle; the cone's
+    // faces took the corner in their planes, the torus faces cut a corner off.
+    {"ConeThroughTorusRingsMovedBy1em5", Awaits::Nothing, Pair(4, 7, {0.0f, 0.0f, 1e-5f}), {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
