@@ -357,14 +357,54 @@ bool HeldByOneFragment(const Polygon_2D& result, std::size_t count, const Vector
     return false;
 }
 
+// The stretches the face's walk read as running along an edge of the section, kept or
+// not, by their ends. That walk decided them by the sides the two interiors lie on; the
+// section's walk, which may see the face's edge only near such a stretch (it runs from a
+// crossing to a corner of the section within the tolerance of the face's edge), leaves
+// it out whatever the face's walk decided: kept, a fragment of the face holds it; dropped,
+// it bounds nothing.
+using AlongStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
+
+bool ReadAsAlong(const AlongStretches& along, const Vector_2D& a, const Vector_2D& b) {
+    for (const auto& [p, q] : along) {
+        if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
+            (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a or b lies near an end of one of the first walk's fragments (the first count
+// children of result): a stretch read as along that leads into a stretch the first walk
+// kept, not one of a sliver that walk kept nothing of.
+bool EndsAFragment(const Polygon_2D& result, std::size_t count, const Vector_2D& a,
+                   const Vector_2D& b) {
+    auto it = result.m_Children.begin();
+    for (std::size_t k = 0; k < count && it != result.m_Children.end(); ++k, ++it) {
+        const auto& ring = (*it)->m_Vertices;
+        if (ring.empty()) {
+            continue;
+        }
+        for (const Vector_2D* end : {ring.front(), ring.back()}) {
+            if (Distance(*end, a) < VEC_EPSILON_D || Distance(*end, b) < VEC_EPSILON_D) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
 // With wholeRings set, the fragments that hold a whole ring of subject are appended there.
 // With heldBy above 0 (the first walk's fragments: that many children of result), a
 // stretch whose midpoint lies within the tolerance of clip's boundary and which one of
-// them holds is not kept (HeldByOneFragment).
+// them holds, or which the first walk read as along (firstAlong, ReadAsAlong), is not
+// kept. With alongOut set, the stretches read as along clip's edges are appended there.
 void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
           Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
-          std::vector<Polygon_2D*>* wholeRings = nullptr, std::size_t heldBy = 0) {
+          std::vector<Polygon_2D*>* wholeRings = nullptr, std::size_t heldBy = 0,
+          AlongStretches* alongOut = nullptr, const AlongStretches* firstAlong = nullptr) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -406,8 +446,10 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
-                if (heldBy > 0 && side == PolygonSide::Boundary &&
-                    HeldByOneFragment(*result, heldBy, a, b)) {
+                if (side == PolygonSide::Boundary &&
+                    ((heldBy > 0 && HeldByOneFragment(*result, heldBy, a, b)) ||
+                     (firstAlong != nullptr && ReadAsAlong(*firstAlong, a, b) &&
+                      EndsAFragment(*result, heldBy, a, b)))) {
                     return false;
                 }
                 // The stretches of the inside and of the outside part the boundary.
@@ -423,6 +465,9 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
                     return false;
                 }
                 return (decided != PolygonSide::Outside) != rule.outside;
+            }
+            if (alongOut != nullptr) {
+                alongOut->emplace_back(a, b);
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;
@@ -766,11 +811,16 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     const RegionEdges faceEdges(face, &faceApart);
     const RegionEdges sectionEdges(section, &sectionApart);
     std::vector<Polygon_2D*> wholeRings;
-    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
+    // (Kept from call to call on each thread: nearly always empty.)
+    thread_local AlongStretches faceAlong;
+    faceAlong.clear();
+    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings, 0,
+         sectionRule.faceWalkHolds ? &faceAlong : nullptr);
     // The face's fragments come first among the result's children: a section's walk that
     // leaves out what they hold reads that many.
     Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings,
-         sectionRule.faceWalkHolds ? result->m_Children.size() : 0);
+         sectionRule.faceWalkHolds ? result->m_Children.size() : 0, nullptr,
+         sectionRule.faceWalkHolds && !faceAlong.empty() ? &faceAlong : nullptr);
     // A fragment that holds a whole ring is closed: its first point listed again marks it
     // so for the joining, so that no chain that ends there takes it in (the ring of a hole
     // that touches the outer ring at a point stays a ring of its own).

@@ -5,8 +5,9 @@
 // A chord is a face used only for its ring of at most two points, in the ring order of
 // the face they came from: vertices of that face lying in the plane (|n.p - d| strictly
 // below VEC_EPSILON as PlaneOffset decides it, referenced, never owned) and new points where an
-// edge crosses the plane (owned by the chord face that takes them). Points are near when strictly
-// closer than VEC_EPSILON.
+// edge crosses the plane (owned by the chord face that takes them; an edge that passes a corner
+// of the plane's face within the tolerance crosses it at that corner). Points are near when
+// strictly closer than VEC_EPSILON.
 //
 // The section builder makes its chords as light values instead (LightChord): the same
 // points in the same order, chained by ChainLightChords into the same rings, with no face

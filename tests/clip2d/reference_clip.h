@@ -287,9 +287,11 @@ inline bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
+using AlongStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
                             SharedStretch shared, ClipObserver* observer,
-                            const std::vector<Polygon_2D*>* first);
+                            const std::vector<Polygon_2D*>* first, AlongStretches* alongOut,
+                            const AlongStretches* firstAlong);
 
 inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
@@ -310,11 +312,15 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    InsideFragments(face, section, result, SharedStretch::Keep, observer, nullptr);
-    // What the face's fragments hold, the section's walk leaves out.
+    AlongStretches faceAlong;
+    InsideFragments(face, section, result, SharedStretch::Keep, observer, nullptr, &faceAlong,
+                    nullptr);
+    // What the face's fragments hold, and what its walk read as along the section's edges,
+    // the section's walk leaves out.
     const std::vector<Polygon_2D*> faceFragments(result->m_Children.begin(),
                                                  result->m_Children.end());
-    InsideFragments(section, face, result, SharedStretch::Drop, observer, &faceFragments);
+    InsideFragments(section, face, result, SharedStretch::Drop, observer, &faceFragments, nullptr,
+                    &faceAlong);
     JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
@@ -373,7 +379,8 @@ inline bool OneFragmentHolds(const std::vector<Polygon_2D*>& fragments, const Ve
 
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
                             SharedStretch shared, ClipObserver* observer,
-                            const std::vector<Polygon_2D*>* first) {
+                            const std::vector<Polygon_2D*>* first, AlongStretches* alongOut,
+                            const AlongStretches* firstAlong) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
@@ -414,6 +421,28 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                     OneFragmentHolds(*first, a, b)) {
                     return false;
                 }
+                // (Only a stretch that leads into one of the face's fragments.)
+                bool endsFragment = false;
+                if (first != nullptr) {
+                    for (const Polygon_2D* fragment : *first) {
+                        if (fragment->m_Vertices.empty()) {
+                            continue;
+                        }
+                        for (const Vector_2D* end :
+                             {fragment->m_Vertices.front(), fragment->m_Vertices.back()}) {
+                            endsFragment = endsFragment || Distance(*end, a) < VEC_EPSILON_D ||
+                                           Distance(*end, b) < VEC_EPSILON_D;
+                        }
+                    }
+                }
+                if (side == PolygonSide::Boundary && firstAlong != nullptr && endsFragment) {
+                    for (const auto& [p, q] : *firstAlong) {
+                        if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
+                            (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+                            return false;
+                        }
+                    }
+                }
                 if (side == PolygonSide::Boundary) {
                     // An end outside and clear of the boundary, the other not clear inside.
                     const PolygonSide sa = ClassifyPointInRegion(a, clip);
@@ -429,6 +458,9 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
                     }
                 }
                 return side != PolygonSide::Outside;
+            }
+            if (alongOut != nullptr) {
+                alongOut->emplace_back(a, b);
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;

@@ -176,6 +176,14 @@ const Row kRows[] = {
     // torus faces there a few times the tolerance from it, at a grazing angle; the cone's
     // faces took the corner in their planes, the torus faces cut a corner off.
     {"ConeThroughTorusRingsMovedBy1em5", Awaits::Nothing, Pair(4, 7, {0.0f, 0.0f, 1e-5f}), {}},
+    // The same moved along x: a torus corner 9e-6 below a cone face's edge cuts it, the
+    // cone's section edge from it crossing the edge 1.1e-5 on. The face's walk reads that
+    // stretch as along the section's edge and bounding nothing, the section's walk read
+    // it as inside, and the cone face's piece closed across the face.
+    {"ConeThroughTorusRingsMovedBy1em5AlongX",
+     Awaits::Nothing,
+     Pair(4, 7, {1e-5f, 0.0f, 0.0f}),
+     {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
