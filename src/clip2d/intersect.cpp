@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <list>
 #include <utility>
@@ -258,6 +259,42 @@ PolygonSide EndsSide(const RegionEdges& region, const Vector_2D& a, const Vector
     return sb == PolygonSide::Boundary || sb == sa ? sa : midpoint;
 }
 
+// Whether p lies farther than the tolerance from every edge of the region's rings. The
+// region test's boundary is a band measured across each edge at p's height, so beside an
+// edge at a shallow angle to x it reads a point well within the tolerance as outside;
+// a clear end is told by the distance itself.
+bool ClearOfBoundary(const RegionEdges& region, const Vector_2D& p) {
+    for (const RegionEdges::Ring& ring : region.Rings()) {
+        for (std::size_t i = 0; i < ring.next.size(); ++i) {
+            if (SegmentDistance(p, *ring.points[i], *ring.next[i]) < VEC_EPSILON_D) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The side of a stretch a->b of an intersection's walk that runs along no edge of the
+// region, its midpoint's side given. A midpoint within the tolerance of the
+// boundary, with an end outside and clear of it and the other end not clear inside, is a
+// stretch from a crossing out to a corner just past the other boundary (the chord end of
+// an edge that passes an edge of the other solid within the tolerance): it lies outside
+// all the way. Kept, it would start a fragment at that corner, which no other fragment
+// ends at, and the piece would close across the face instead of along its edge.
+PolygonSide ClearEndSide(const RegionEdges& region, const Vector_2D& a, const Vector_2D& b,
+                         PolygonSide midpoint) {
+    if (midpoint != PolygonSide::Boundary) {
+        return midpoint;
+    }
+    const PolygonSide sa = region.Side(a);
+    const PolygonSide sb = region.Side(b);
+    const bool aOut = sa == PolygonSide::Outside && ClearOfBoundary(region, a);
+    const bool bOut = sb == PolygonSide::Outside && ClearOfBoundary(region, b);
+    const bool aIn = sa == PolygonSide::Inside && ClearOfBoundary(region, a);
+    const bool bIn = sb == PolygonSide::Inside && ClearOfBoundary(region, b);
+    return (aOut && !bIn) || (bOut && !aIn) ? PolygonSide::Outside : midpoint;
+}
+
 // Which stretches of the subject's boundary a walk keeps: those inside clip (or, with
 // outside, those outside it); of the stretches along clip's boundary, those with both
 // interiors on the same side when sameSide, those with them on opposite sides when
@@ -270,20 +307,104 @@ PolygonSide EndsSide(const RegionEdges& region, const Vector_2D& a, const Vector
 // takes the side of an end clear of it (EndsSide). The difference needs it: such a stretch
 // kept as inside is a spur that no other fragment joins, and the face's ring and the
 // section's stretches come out as a ring and a hole touching it, not one ring. The
-// intersection's joins cut the spur off (the chain passes the crossing again and the loop
-// splits from a two-point tail), so its walks keep the midpoint's answer.
+// intersection's joins cut such a spur off (the chain passes the crossing again and the
+// loop splits from a two-point tail), so its walks keep the midpoint's answer, except
+// where an end lies clear outside (clearEndDecides): a spur that begins a fragment is not
+// passed again.
 struct WalkRule {
     bool outside = false;
     bool sameSide = false;
     bool oppositeSides = false;
     bool endsDecide = false;
+    // An end clear outside decides a stretch whose midpoint lies within the tolerance
+    // (ClearEndSide).
+    bool clearEndDecides = false;
+    // The section's walk keeps no stretch near the face's boundary that one fragment of
+    // the face's walk holds (HeldByOneFragment).
+    bool faceWalkHolds = false;
 };
+
+// Whether some fragment of the first walk holds a point near a and a point near b: it
+// then runs between them along the first region's boundary. A stretch of the second walk
+// between those two points with its midpoint within the tolerance of that boundary runs
+// along the same stretch, which the first walk has taken already (as running along the
+// second region's edge or as inside it), even where the second walk, from its own edge's
+// direction, finds no edge of the first region parallel to it: a stretch from a crossing
+// to a corner of the section within the tolerance of the face's edge is along the
+// section's edge for the face's walk and only near the face's edge for the section's.
+// The first walk's fragments are the first count children of result.
+bool HeldByOneFragment(const Polygon_2D& result, std::size_t count, const Vector_2D& a,
+                       const Vector_2D& b) {
+    auto it = result.m_Children.begin();
+    for (std::size_t k = 0; k < count && it != result.m_Children.end(); ++k, ++it) {
+        const Polygon_2D* fragment = *it;
+        // Two points of the fragment, one near each end: a single point near both (a
+        // stretch shorter than twice the tolerance beside one corner) runs along nothing.
+        int nearA = 0;
+        int nearB = 0;
+        int nearBoth = 0;
+        for (const Vector_2D* p : fragment->m_Vertices) {
+            const bool toA = Distance(*p, a) < VEC_EPSILON_D;
+            const bool toB = Distance(*p, b) < VEC_EPSILON_D;
+            nearA += toA ? 1 : 0;
+            nearB += toB ? 1 : 0;
+            nearBoth += toA && toB ? 1 : 0;
+        }
+        if (nearA > 0 && nearB > 0 && !(nearA == 1 && nearB == 1 && nearBoth == 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The stretches the face's walk read as running along an edge of the section, kept or
+// not, by their ends. That walk decided them by the sides the two interiors lie on; the
+// section's walk, which may see the face's edge only near such a stretch (it runs from a
+// crossing to a corner of the section within the tolerance of the face's edge), leaves
+// it out whatever the face's walk decided: kept, a fragment of the face holds it; dropped,
+// it bounds nothing.
+using AlongStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
+
+bool ReadAsAlong(const AlongStretches& along, const Vector_2D& a, const Vector_2D& b) {
+    for (const auto& [p, q] : along) {
+        if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
+            (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a or b lies near an end of one of the first walk's fragments (the first count
+// children of result): a stretch read as along that leads into a stretch the first walk
+// kept, not one of a sliver that walk kept nothing of.
+bool EndsAFragment(const Polygon_2D& result, std::size_t count, const Vector_2D& a,
+                   const Vector_2D& b) {
+    auto it = result.m_Children.begin();
+    for (std::size_t k = 0; k < count && it != result.m_Children.end(); ++k, ++it) {
+        const auto& ring = (*it)->m_Vertices;
+        if (ring.empty()) {
+            continue;
+        }
+        for (const Vector_2D* end : {ring.front(), ring.back()}) {
+            if (Distance(*end, a) < VEC_EPSILON_D || Distance(*end, b) < VEC_EPSILON_D) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // CollectInsideFragments with both regions made ready, keeping the stretches the rule says.
 // With wholeRings set, the fragments that hold a whole ring of subject are appended there.
+// With heldBy above 0 (the first walk's fragments: that many children of result), a
+// stretch whose midpoint lies within the tolerance of clip's boundary and which one of
+// them holds, or which the first walk read as along (firstAlong, ReadAsAlong), is not
+// kept. With alongOut set, the stretches read as along clip's edges are appended there.
 void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdges& clipEdges,
           Polygon_2D* result, const WalkRule& rule, ClipObserver* observer,
-          std::vector<Polygon_2D*>* wholeRings = nullptr) {
+          std::vector<Polygon_2D*>* wholeRings = nullptr, std::size_t heldBy = 0,
+          AlongStretches* alongOut = nullptr, const AlongStretches* firstAlong = nullptr) {
     Polygon_2D* clip = clipEdges.Region();
     if (subject->m_Vertices.empty()) {
         return;
@@ -325,9 +446,17 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clipEdges, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
+                if (side == PolygonSide::Boundary &&
+                    ((heldBy > 0 && HeldByOneFragment(*result, heldBy, a, b)) ||
+                     (firstAlong != nullptr && ReadAsAlong(*firstAlong, a, b) &&
+                      EndsAFragment(*result, heldBy, a, b)))) {
+                    return false;
+                }
                 // The stretches of the inside and of the outside part the boundary.
-                const PolygonSide decided =
-                    rule.endsDecide ? EndsSide(clipEdges, a, b, side) : side;
+                const PolygonSide decided = rule.endsDecide ? EndsSide(clipEdges, a, b, side)
+                                            : rule.clearEndDecides
+                                                ? ClearEndSide(clipEdges, a, b, side)
+                                                : side;
                 // Ends and midpoint all within the tolerance: the stretch runs along clip's
                 // boundary, too short for its direction to find the edge. A rule that keeps
                 // no shared stretch (the section's walk of the difference) drops it.
@@ -336,6 +465,9 @@ void Walk(Polygon_2D* subject, const RegionEdges& subjectEdges, const RegionEdge
                     return false;
                 }
                 return (decided != PolygonSide::Outside) != rule.outside;
+            }
+            if (alongOut != nullptr) {
+                alongOut->emplace_back(a, b);
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;
@@ -679,8 +811,16 @@ Polygon_2D* TraceBoundaries(Polygon_2D* section, Polygon_2D* face, const WalkRul
     const RegionEdges faceEdges(face, &faceApart);
     const RegionEdges sectionEdges(section, &sectionApart);
     std::vector<Polygon_2D*> wholeRings;
-    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings);
-    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings);
+    // (Kept from call to call on each thread: nearly always empty.)
+    thread_local AlongStretches faceAlong;
+    faceAlong.clear();
+    Walk(face, faceEdges, sectionEdges, result, faceRule, observer, &wholeRings, 0,
+         sectionRule.faceWalkHolds ? &faceAlong : nullptr);
+    // The face's fragments come first among the result's children: a section's walk that
+    // leaves out what they hold reads that many.
+    Walk(section, sectionEdges, faceEdges, result, sectionRule, observer, &wholeRings,
+         sectionRule.faceWalkHolds ? result->m_Children.size() : 0, nullptr,
+         sectionRule.faceWalkHolds && !faceAlong.empty() ? &faceAlong : nullptr);
     // A fragment that holds a whole ring is closed: its first point listed again marks it
     // so for the joining, so that no chain that ends there takes it in (the ring of a hole
     // that touches the outer ring at a point stays a ring of its own).
@@ -787,7 +927,8 @@ Polygon_2D* TraceInFrame(Polygon_2D* section, Polygon_2D* face, const WalkRule& 
 Polygon_2D* IntersectPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,
                               PlanarFrame frame) {
     // A stretch shared with both interiors on one side is taken from the face's walk.
-    return TraceInFrame(section, face, WalkRule{false, true, false}, WalkRule{}, observer, frame);
+    return TraceInFrame(section, face, WalkRule{false, true, false, false, true},
+                        WalkRule{false, false, false, false, true, true}, observer, frame);
 }
 
 Polygon_2D* SubtractPolygons(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer,

@@ -428,6 +428,48 @@ Vector_3D EdgeCrossing(const CPlaneArea& g, const Vector_3D& n, float d, const V
     return CrossingPoint(g, n, d, lr, ls, DotProduct(n, *lr) - d, DotProduct(n, *ls) - d, corners);
 }
 
+// How far from a crossing a corner of the cut plane's face may lie and still be where the
+// edge meets that face: an edge that passes a corner within the tolerance meets the
+// corner's planes at a grazing angle, and its crossing with each of them lands up to a
+// few times the tolerance from the corner, on either side of it.
+constexpr float kCornerReach = 10.0f * VEC_EPSILON;
+
+// The crossing at of the edge r->s with the plane of f, or the corner of f's ring that the
+// edge passes within the tolerance of, when at lies within kCornerReach of it (the
+// nearest such). The faces along the edge take that corner as in their planes (its
+// offset from each is at most its distance from the edge), so their chords run through
+// it; f's own section then has the edge meet f there too, and both sides of the seam end
+// at the one corner.
+Vector_3D AtCornerOf(const CPlaneArea* f, const Vector_3D& r, const Vector_3D& s,
+                     const Vector_3D& at) {
+    if (f == nullptr) {
+        return at;
+    }
+    const Vector_3D* best = nullptr;
+    float bestApart = kCornerReach;
+    for (const Vector_3D* v : f->m_Vertices) {
+        if (std::fabs(v->x - at.x) >= kCornerReach || std::fabs(v->y - at.y) >= kCornerReach ||
+            std::fabs(v->z - at.z) >= kCornerReach) {
+            continue;
+        }
+        const float apart = Distance(*v, at);
+        if (!(apart < bestApart)) {
+            continue;
+        }
+        const Vector_3D rs = s - r;
+        const float length2 = DotProduct(rs, rs);
+        if (!(length2 > 0.0f)) {
+            continue;
+        }
+        const float t = std::clamp(DotProduct(*v - r, rs) / length2, 0.0f, 1.0f);
+        if (Distance(*v, r + rs * t) < VEC_EPSILON) {
+            best = v;
+            bestApart = apart;
+        }
+    }
+    return best != nullptr ? *best : at;
+}
+
 // Parallel planes meet only when they are one plane.
 bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
     return Length(CrossProduct(g.m_Normal, n)) < VEC_EPSILON &&
@@ -437,7 +479,8 @@ bool PlanesApart(const CPlaneArea& g, const Vector_3D& n, float d) {
 } // namespace
 
 bool EdgeCrossesPlane(const CPlaneArea& g, const Vector_3D* r, const Vector_3D* s,
-                      const Vector_3D& n, float d, const FaceIndex* corners, Vector_3D& at) {
+                      const Vector_3D& n, float d, const FaceIndex* corners, Vector_3D& at,
+                      const CPlaneArea* planeFace) {
     if (PlanesApart(g, n, d)) {
         return false;
     }
@@ -451,7 +494,7 @@ bool EdgeCrossesPlane(const CPlaneArea& g, const Vector_3D* r, const Vector_3D* 
     if (!((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f))) {
         return false;
     }
-    at = EdgeCrossing(g, n, d, r, s, ownR, ownS, corners);
+    at = AtCornerOf(planeFace, *r, *s, EdgeCrossing(g, n, d, r, s, ownR, ownS, corners));
     return true;
 }
 
@@ -485,8 +528,8 @@ void AddPlaneChords(const CPlaneArea& g, const CPlaneArea& f, CPlaneArea& sectio
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
             current = ChordForNextPoint(current, section);
-            current->AddNewVertexAtTail(
-                std::make_unique<Vector_3D>(EdgeCrossing(g, n, d, r, s, ownR, ownS, corners)));
+            current->AddNewVertexAtTail(std::make_unique<Vector_3D>(
+                AtCornerOf(&f, *r, *s, EdgeCrossing(g, n, d, r, s, ownR, ownS, corners))));
         }
     }
 }
@@ -579,8 +622,10 @@ void AppendPlaneChords(const CPlaneArea& g, const CPlaneArea& f, std::vector<Lig
             continue;
         }
         if ((dr > 0.0f && ds < 0.0f) || (dr < 0.0f && ds > 0.0f)) {
-            put({nearTolerance ? EdgeCrossing(g, n, d, r, s, offsets[i], offsets[next], corners)
-                               : CrossingPoint(g, n, d, r, s, dr, ds, corners),
+            put({AtCornerOf(&f, *r, *s,
+                            nearTolerance
+                                ? EdgeCrossing(g, n, d, r, s, offsets[i], offsets[next], corners)
+                                : CrossingPoint(g, n, d, r, s, dr, ds, corners)),
                  nullptr});
         }
     }

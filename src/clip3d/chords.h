@@ -5,8 +5,9 @@
 // A chord is a face used only for its ring of at most two points, in the ring order of
 // the face they came from: vertices of that face lying in the plane (|n.p - d| strictly
 // below VEC_EPSILON as PlaneOffset decides it, referenced, never owned) and new points where an
-// edge crosses the plane (owned by the chord face that takes them). Points are near when strictly
-// closer than VEC_EPSILON.
+// edge crosses the plane (owned by the chord face that takes them; an edge that passes a corner
+// of the plane's face within the tolerance crosses it at that corner). Points are near when
+// strictly closer than VEC_EPSILON.
 //
 // The section builder makes its chords as light values instead (LightChord): the same
 // points in the same order, chained by ChainLightChords into the same rings, with no face
@@ -42,8 +43,12 @@ float PlaneOffset(const CPlaneArea& g, const Vector_3D* v, const Vector_3D& n, f
 // as the chords of g in that plane decide it (neither end within the tolerance, the ends
 // on opposite sides), and where: at is then the very point the chord takes, so a face
 // that cuts g's edge there can use the same point.
+// With planeFace (the face whose plane it is), at is the corner of planeFace that the edge
+// passes within the tolerance of, where the crossing lies near one, as the chords of
+// planeFace's section take it.
 bool EdgeCrossesPlane(const CPlaneArea& g, const Vector_3D* r, const Vector_3D* s,
-                      const Vector_3D& n, float d, const FaceIndex* corners, Vector_3D& at);
+                      const Vector_3D& n, float d, const FaceIndex* corners, Vector_3D& at,
+                      const CPlaneArea* planeFace = nullptr);
 
 // Collects the points where g meets the plane of f, two to a chord: the first chord in
 // section's own ring, further chords as its children (scratch faces, which draw nothing

@@ -340,7 +340,7 @@ void TakeSharedEdgeCrossings(CPlaneArea& piece, const CPlaneArea& face,
                 const CPlaneArea& h = other.Face(position);
                 Vector_3D crossing;
                 if (h.m_Vertices.size() < 3 ||
-                    !EdgeCrossesPlane(face, r, s, h.m_Normal, h.m_D, nullptr, crossing)) {
+                    !EdgeCrossesPlane(face, r, s, h.m_Normal, h.m_D, nullptr, crossing, &h)) {
                     continue;
                 }
                 const float apart = Distance(crossing, *p);

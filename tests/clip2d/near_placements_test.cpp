@@ -294,6 +294,50 @@ std::vector<NearCase> Cases() {
                      1e-9,
                      1,
                      true});
+    // Section corners 1.5e-5 outside both slanted edges of a triangle (the ends of chords
+    // of an edge of the other solid that passes an edge of this face's solid within the
+    // tolerance), the section's edge from each going steeply back in and crossing the
+    // face's edge 1.6e-5 later. The stretch from the corner to that crossing has its
+    // midpoint within the tolerance of the face's edge but lies outside: kept, it begins
+    // a fragment at the corner that no other fragment ends at, and the piece closes
+    // across the face.
+    {
+        const double d = 1.5e-5;
+        const double nx = 3.5 / std::hypot(3.5, 2.0);
+        const double ny = -2.0 / std::hypot(3.5, 2.0);
+        const double px = 1.5 + d * nx;
+        const double py = 0.125 + d * ny;
+        cases.push_back({"section corners just past both slanted edges of a triangle",
+                         {{{0.45, -1.3},
+                           {1.5, -0.4},
+                           {1.6, -0.05},
+                           {px, py},
+                           {0.5, 1.1},
+                           {-0.5, 1.1},
+                           {-px, py},
+                           {-1.6, -0.05},
+                           {-1.5, -0.4},
+                           {-0.45, -1.3}}},
+                         {{{-2, 1}, {2, 1}, {0, -2.5}}},
+                         1e-9,
+                         1});
+    }
+    // Section corners 9.9e-6 inside the face's edge x = -1, the section bulging out past
+    // it between them. The stretch from each corner to where the section's edge crosses
+    // the face's edge, 2.2e-5 on, lies on the section's edge, and the face's walk keeps it
+    // as running along that edge; the section's walk sees the face's edge only near it
+    // and kept it too, which left the overlap a sliver ring beside the piece.
+    cases.push_back({"section corners just inside a face edge the section bulges past",
+                     {{{0, -0.8},
+                       {0.5, 0},
+                       {0, 0.8},
+                       {-1 + 9.9e-6, 0.5},
+                       {-1.02, 0.46},
+                       {-1.02, -0.46},
+                       {-1 + 9.9e-6, -0.5}}},
+                     {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}},
+                     1e-9,
+                     1});
     // A thin section whose edge comes up to the face's edge at the corner (0.001, 0) and
     // leaves it steeply, the next corner 2e-5 off the line from the far corner (3.1, -0.31):
     // seen from there the angle is below the tolerance, but the corner is where the

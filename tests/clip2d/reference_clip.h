@@ -287,8 +287,11 @@ inline bool BoundsArea(Polygon_2D* region) {
     return found;
 }
 
+using AlongStretches = std::vector<std::pair<Vector_2D, Vector_2D>>;
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared, ClipObserver* observer);
+                            SharedStretch shared, ClipObserver* observer,
+                            const std::vector<Polygon_2D*>* first, AlongStretches* alongOut,
+                            const AlongStretches* firstAlong);
 
 inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver* observer) {
     auto* result = new Polygon_2D();
@@ -309,8 +312,15 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
     // The result's ring and its fragments link the operands' own points.
     result->KeepPointsOf(*section);
     result->KeepPointsOf(*face);
-    InsideFragments(face, section, result, SharedStretch::Keep, observer);
-    InsideFragments(section, face, result, SharedStretch::Drop, observer);
+    AlongStretches faceAlong;
+    InsideFragments(face, section, result, SharedStretch::Keep, observer, nullptr, &faceAlong,
+                    nullptr);
+    // What the face's fragments hold, and what its walk read as along the section's edges,
+    // the section's walk leaves out.
+    const std::vector<Polygon_2D*> faceFragments(result->m_Children.begin(),
+                                                 result->m_Children.end());
+    InsideFragments(section, face, result, SharedStretch::Drop, observer, &faceFragments, nullptr,
+                    &faceAlong);
     JoinFragments(result, observer);
 
     // A chain of fewer than three points encloses nothing: a touch, or a stretch whose
@@ -335,8 +345,42 @@ inline Polygon_2D* Intersect(Polygon_2D* section, Polygon_2D* face, ClipObserver
     return result;
 }
 
+// Farther than the tolerance from every edge of the region.
+inline bool ClearOfEdges(Polygon_2D* region, const Vector_2D& p) {
+    bool clear = true;
+    ForEachRing(region, [&](Polygon_2D& ring) {
+        for (Vector_2D* v : ring.m_Vertices) {
+            Vector_2D* n = ring.NextVertex(v);
+            if (n != nullptr && SegmentDistance(p, *v, *n) < VEC_EPSILON_D) {
+                clear = false;
+            }
+        }
+    });
+    return clear;
+}
+
+// Some fragment has two points, one near a and one near b (not one point near both).
+inline bool OneFragmentHolds(const std::vector<Polygon_2D*>& fragments, const Vector_2D& a,
+                             const Vector_2D& b) {
+    for (const Polygon_2D* fragment : fragments) {
+        const std::vector<Vector_2D*> points(fragment->m_Vertices.begin(),
+                                             fragment->m_Vertices.end());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (std::size_t j = 0; j < points.size(); ++j) {
+                if (i != j && Distance(*points[i], a) < VEC_EPSILON_D &&
+                    Distance(*points[j], b) < VEC_EPSILON_D) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* result,
-                            SharedStretch shared, ClipObserver* observer) {
+                            SharedStretch shared, ClipObserver* observer,
+                            const std::vector<Polygon_2D*>* first, AlongStretches* alongOut,
+                            const AlongStretches* firstAlong) {
     if (clip == nullptr || subject->m_Vertices.empty()) {
         return;
     }
@@ -373,7 +417,50 @@ inline void InsideFragments(Polygon_2D* subject, Polygon_2D* clip, Polygon_2D* r
             // stretch is looked up along clip's edges whatever the test said.
             const AlongEdge along = FindAlongEdge(clip, Normalized(b - a), edgeDir, mid);
             if (along.ring == nullptr) {
+                if (side == PolygonSide::Boundary && first != nullptr &&
+                    OneFragmentHolds(*first, a, b)) {
+                    return false;
+                }
+                // (Only a stretch that leads into one of the face's fragments.)
+                bool endsFragment = false;
+                if (first != nullptr) {
+                    for (const Polygon_2D* fragment : *first) {
+                        if (fragment->m_Vertices.empty()) {
+                            continue;
+                        }
+                        for (const Vector_2D* end :
+                             {fragment->m_Vertices.front(), fragment->m_Vertices.back()}) {
+                            endsFragment = endsFragment || Distance(*end, a) < VEC_EPSILON_D ||
+                                           Distance(*end, b) < VEC_EPSILON_D;
+                        }
+                    }
+                }
+                if (side == PolygonSide::Boundary && firstAlong != nullptr && endsFragment) {
+                    for (const auto& [p, q] : *firstAlong) {
+                        if ((Distance(a, p) < VEC_EPSILON_D && Distance(b, q) < VEC_EPSILON_D) ||
+                            (Distance(a, q) < VEC_EPSILON_D && Distance(b, p) < VEC_EPSILON_D)) {
+                            return false;
+                        }
+                    }
+                }
+                if (side == PolygonSide::Boundary) {
+                    // An end outside and clear of the boundary, the other not clear inside.
+                    const PolygonSide sa = ClassifyPointInRegion(a, clip);
+                    const PolygonSide sb = ClassifyPointInRegion(b, clip);
+                    const bool aClear = ClearOfEdges(clip, a);
+                    const bool bClear = ClearOfEdges(clip, b);
+                    const bool aOut = sa == PolygonSide::Outside && aClear;
+                    const bool bOut = sb == PolygonSide::Outside && bClear;
+                    const bool aIn = sa == PolygonSide::Inside && aClear;
+                    const bool bIn = sb == PolygonSide::Inside && bClear;
+                    if ((aOut && !bIn) || (bOut && !aIn)) {
+                        return false;
+                    }
+                }
                 return side != PolygonSide::Outside;
+            }
+            if (alongOut != nullptr) {
+                alongOut->emplace_back(a, b);
             }
             const bool subjectLeft = subjectSides.Left(&ring);
             const bool clipLeft = clipSides.Left(along.ring) == along.forward;

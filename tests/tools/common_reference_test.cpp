@@ -170,6 +170,27 @@ const Row kRows[] = {
     // The frustum's top inside the cube's, the tolerance apart, either solid above.
     {"CubeUnderTheFrustumBy1em5", Awaits::Nothing, Pair(9, 3, {0.0f, 0.0f, 1e-5f}), {}},
     {"FrustumUnderTheCubeBy1em5", Awaits::Nothing, Pair(3, 9, {0.0f, 0.0f, 1e-5f}), {}},
+    // Two different solids moved by the tolerance: an edge of one passes an edge of the
+    // other 8.8e-6 away (icosahedron, tetrahedron), the sphere's chords end within the
+    // tolerance of the cube's edges, the cone's side grazes the sphere's top: a section
+    // stretch from a crossing to a corner just past the face's edge was kept by the
+    // section's walk, and the face's piece closed across the face.
+    {"IcosahedronOnTetrahedronMovedBy1em5", Awaits::Nothing, Pair(12, 8, {0.0f, 1e-5f, 0.0f}), {}},
+    {"SphereOnCubeMovedBy1em5", Awaits::Nothing, Pair(2, 9, {1e-5f, 0.0f, 0.0f}), {}},
+    {"SphereOnConeMovedBy1em6", Awaits::Nothing, Pair(2, 4, {0.0f, 0.0f, 1e-6f}), {}},
+    // The cone's side through two vertex rings of the torus, moved by 1e-5 along z: each
+    // cone edge passes a torus corner within the tolerance and crosses the planes of the
+    // torus faces there a few times the tolerance from it, at a grazing angle; the cone's
+    // faces took the corner in their planes, the torus faces cut a corner off.
+    {"ConeThroughTorusRingsMovedBy1em5", Awaits::Nothing, Pair(4, 7, {0.0f, 0.0f, 1e-5f}), {}},
+    // The same moved along x: a torus corner 9e-6 below a cone face's edge cuts it, the
+    // cone's section edge from it crossing the edge 1.1e-5 on. The face's walk reads that
+    // stretch as along the section's edge and bounding nothing, the section's walk read
+    // it as inside, and the cone face's piece closed across the face.
+    {"ConeThroughTorusRingsMovedBy1em5AlongX",
+     Awaits::Nothing,
+     Pair(4, 7, {1e-5f, 0.0f, 0.0f}),
+     {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
