@@ -613,27 +613,23 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
     return false;
 }
 
-// Where the face's solid along an edge of the face and the other solid have faces in one
-// plane, the section's edge that the other solid's face makes is that edge: so a section
-// edge beside it (both ends within kTraceReach of its line, one at kTraceFrom or farther,
-// along a stretch of it) is put on its line. A slab between faces that lie in one plane
-// then has no sides either, and one whose faces lie apart keeps sides of any width above the
-// tolerance, which the walk then tells from the edge.
-void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
-                           const Vector_3D& xAxis, const Vector_3D& yAxis) {
+// An edge of a face (its outer ring or a hole) with its ends in the face's frame.
+struct FramedFaceEdge {
+    const Vector_3D* a;
+    const Vector_3D* b;
+    Vector_2D from;
+    Vector_2D to;
+    int inPlane; // -1 not yet known
+};
+
+std::vector<FramedFaceEdge> FramedFaceEdges(const CPlaneArea& face, const Vector_3D& xAxis,
+                                            const Vector_3D& yAxis) {
     const Vector_3D origin = face.m_Normal * face.m_D;
     const auto framed = [&](const Vector_3D& p) {
         const Vector_3D rel = p - origin;
         return Vector_2D(DotProduct(rel, xAxis), DotProduct(rel, yAxis));
     };
-    struct FaceEdge {
-        const Vector_3D* a;
-        const Vector_3D* b;
-        Vector_2D from;
-        Vector_2D to;
-        int inPlane; // -1 not yet known
-    };
-    std::vector<FaceEdge> edges;
+    std::vector<FramedFaceEdge> edges;
     std::function<void(const CPlaneArea&)> collect = [&](const CPlaneArea& ring) {
         const std::size_t count = ring.m_Vertices.size();
         if (count >= 3) {
@@ -653,6 +649,18 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
         }
     };
     collect(face);
+    return edges;
+}
+
+// Where the face's solid along an edge of the face and the other solid have faces in one
+// plane, the section's edge that the other solid's face makes is that edge: so a section
+// edge beside it (both ends within kTraceReach of its line, one at kTraceFrom or farther,
+// along a stretch of it) is put on its line. A slab between faces that lie in one plane
+// then has no sides either, and one whose faces lie apart keeps sides of any width above the
+// tolerance, which the walk then tells from the edge.
+void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
+                           const Vector_3D& xAxis, const Vector_3D& yAxis) {
+    std::vector<FramedFaceEdge> edges = FramedFaceEdges(face, xAxis, yAxis);
     std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
     ForEachRing(&section, [&](Polygon_2D& ring) {
         const std::vector<Vector_2D*> points(ring.m_Vertices.begin(), ring.m_Vertices.end());
@@ -662,7 +670,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
         for (std::size_t i = 0; i < points.size(); ++i) {
             Vector_2D* p = points[i];
             Vector_2D* q = points[(i + 1) % points.size()];
-            for (FaceEdge& edge : edges) {
+            for (FramedFaceEdge& edge : edges) {
                 const Vector_2D ab = edge.to - edge.from;
                 const double length = Length(ab);
                 if (length < VEC_EPSILON_D) {
@@ -689,6 +697,44 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 if (edge.inPlane == 1) {
                     moves.emplace_back(p, a + u * sp);
                     moves.emplace_back(q, a + u * sq);
+                    break;
+                }
+            }
+        }
+    });
+    for (const auto& [p, on] : moves) {
+        p->x = on.x;
+        p->y = on.y;
+    }
+}
+
+// A corner of the section nearer than kTraceFrom to a face's edge (away from the edge's
+// ends) is put on the edge's line: it is where the other solid's edge passes the face's
+// edge, and a section edge leaving it nearly along the face's edge would otherwise cross
+// that edge once more a little further on, so the walk would keep a sliver between the two
+// crossings in this face while the face on the far side of the edge keeps none.
+void PutSectionCornersOnFaceEdges(Polygon_2D& section, const CPlaneArea& face,
+                                  const Vector_3D& xAxis, const Vector_3D& yAxis) {
+    const std::vector<FramedFaceEdge> edges = FramedFaceEdges(face, xAxis, yAxis);
+    std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    ForEachRing(&section, [&](Polygon_2D& ring) {
+        if (ring.m_Vertices.size() < 3) {
+            return;
+        }
+        for (Vector_2D* p : ring.m_Vertices) {
+            for (const FramedFaceEdge& edge : edges) {
+                const Vector_2D ab = edge.to - edge.from;
+                const double length = Length(ab);
+                if (length < VEC_EPSILON_D) {
+                    continue;
+                }
+                const Vector_2D u = ab * (1.0 / length);
+                const Vector_2D& a = edge.from;
+                const double along = (p->x - a.x) * u.x + (p->y - a.y) * u.y;
+                const double across = (p->y - a.y) * u.x - (p->x - a.x) * u.y;
+                if (across != 0.0 && std::fabs(across) < kTraceFrom && along > VEC_EPSILON_D &&
+                    along < length - VEC_EPSILON_D) {
+                    moves.emplace_back(p, a + u * along);
                     break;
                 }
             }
@@ -765,6 +811,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
     PutSectionOnFaceEdges(*sectionPolygon, face, clipper, xAxis, yAxis);
+    PutSectionCornersOnFaceEdges(*sectionPolygon, face, xAxis, yAxis);
     // (Left to the full path when candidates are every face: the plain path to compare with.)
     if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
         CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {
