@@ -658,9 +658,8 @@ std::vector<FramedFaceEdge> FramedFaceEdges(const CPlaneArea& face, const Vector
 // along a stretch of it) is put on its line. A slab between faces that lie in one plane
 // then has no sides either, and one whose faces lie apart keeps sides of any width above the
 // tolerance, which the walk then tells from the edge.
-void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
-                           const Vector_3D& xAxis, const Vector_3D& yAxis) {
-    std::vector<FramedFaceEdge> edges = FramedFaceEdges(face, xAxis, yAxis);
+void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face,
+                           std::vector<FramedFaceEdge>& edges, const ClipperShape& clipper) {
     std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
     ForEachRing(&section, [&](Polygon_2D& ring) {
         const std::vector<Vector_2D*> points(ring.m_Vertices.begin(), ring.m_Vertices.end());
@@ -713,9 +712,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
 // edge, and a section edge leaving it nearly along the face's edge would otherwise cross
 // that edge once more a little further on, so the walk would keep a sliver between the two
 // crossings in this face while the face on the far side of the edge keeps none.
-void PutSectionCornersOnFaceEdges(Polygon_2D& section, const CPlaneArea& face,
-                                  const Vector_3D& xAxis, const Vector_3D& yAxis) {
-    const std::vector<FramedFaceEdge> edges = FramedFaceEdges(face, xAxis, yAxis);
+void PutSectionCornersOnFaceEdges(Polygon_2D& section, const std::vector<FramedFaceEdge>& edges) {
     std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
     ForEachRing(&section, [&](Polygon_2D& ring) {
         if (ring.m_Vertices.size() < 3) {
@@ -810,8 +807,9 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
-    PutSectionOnFaceEdges(*sectionPolygon, face, clipper, xAxis, yAxis);
-    PutSectionCornersOnFaceEdges(*sectionPolygon, face, xAxis, yAxis);
+    std::vector<FramedFaceEdge> faceEdges = FramedFaceEdges(face, xAxis, yAxis);
+    PutSectionOnFaceEdges(*sectionPolygon, face, faceEdges, clipper);
+    PutSectionCornersOnFaceEdges(*sectionPolygon, faceEdges);
     // (Left to the full path when candidates are every face: the plain path to compare with.)
     if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
         CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {
