@@ -711,34 +711,26 @@ bool EdgeInOtherPlane(const CPlaneArea& face, const Vector_3D* a, const Vector_3
     return false;
 }
 
-// Where the face's solid along an edge of the face and the other solid have faces in one
-// plane, the section's edge that the other solid's face makes is that edge: so a section
-// edge beside it (both ends within kTraceReach of its line, one at kTraceFrom or farther,
-// along a stretch of it) is put on its line. A slab between faces that lie in one plane
-// then has no sides either, and one whose faces lie apart keeps sides of any width above the
-// tolerance, which the walk then tells from the edge.
-void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const ClipperShape& clipper,
-                           const Vector_3D& xAxis, const Vector_3D& yAxis) {
-    // (A face without a solid has no faces along its edges: EdgeInOtherPlane.)
-    if (face.m_pOwner == nullptr) {
-        return;
-    }
+// An edge of a face (its outer ring or a hole) longer than the tolerance, with its first
+// end, unit direction and length in the face's frame.
+struct FramedFaceEdge {
+    const Vector_3D* a;
+    const Vector_3D* b;
+    Vector_2D from;
+    Vector_2D u;
+    double length;
+    int inPlane; // -1 not yet known
+};
+
+// The face's edges in its frame, listed into edges (cleared first).
+void FramedFaceEdges(const CPlaneArea& face, const Vector_3D& xAxis, const Vector_3D& yAxis,
+                     std::vector<FramedFaceEdge>& edges) {
+    edges.clear();
     const Vector_3D origin = face.m_Normal * face.m_D;
     const auto framed = [&](const Vector_3D& p) {
         const Vector_3D rel = p - origin;
         return Vector_2D(DotProduct(rel, xAxis), DotProduct(rel, yAxis));
     };
-    // The face's edges that are longer than the tolerance, each with its unit direction.
-    struct FaceEdge {
-        const Vector_3D* a;
-        const Vector_3D* b;
-        Vector_2D from;
-        Vector_2D u;
-        double length;
-        int inPlane; // -1 not yet known
-    };
-    thread_local std::vector<FaceEdge> edges;
-    edges.clear();
     const auto collect = [&](const CPlaneArea& ring) {
         const std::size_t count = ring.m_Vertices.size();
         if (count >= 3) {
@@ -762,7 +754,18 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
         }
     };
     VisitFaceRings(face, collect);
-    if (edges.empty()) {
+}
+
+// Where the face's solid along an edge of the face and the other solid have faces in one
+// plane, the section's edge that the other solid's face makes is that edge: so a section
+// edge beside it (both ends within kTraceReach of its line, one at kTraceFrom or farther,
+// along a stretch of it) is put on its line. A slab between faces that lie in one plane
+// then has no sides either, and one whose faces lie apart keeps sides of any width above the
+// tolerance, which the walk then tells from the edge.
+void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face,
+                           std::vector<FramedFaceEdge>& edges, const ClipperShape& clipper) {
+    // (A face without a solid has no faces along its edges: EdgeInOtherPlane.)
+    if (face.m_pOwner == nullptr || edges.empty()) {
         return;
     }
     thread_local std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
@@ -776,7 +779,7 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
         for (std::size_t i = 0; i < points.size(); ++i) {
             Vector_2D* p = points[i];
             Vector_2D* q = points[(i + 1) % points.size()];
-            for (FaceEdge& edge : edges) {
+            for (FramedFaceEdge& edge : edges) {
                 const Vector_2D& u = edge.u;
                 const Vector_2D& a = edge.from;
                 const auto along = [&](const Vector_2D& r) {
@@ -808,6 +811,39 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
                 if (edge.inPlane == 1) {
                     moves.emplace_back(p, a + u * sp);
                     moves.emplace_back(q, a + u * sq);
+                    break;
+                }
+            }
+        }
+    });
+    for (const auto& [p, on] : moves) {
+        p->x = on.x;
+        p->y = on.y;
+    }
+}
+
+// A corner of the section nearer than kTraceFrom to a face's edge (away from the edge's
+// ends) is put on the edge's line: it is where the other solid's edge passes the face's
+// edge, and a section edge leaving it nearly along the face's edge would otherwise cross
+// that edge once more a little further on, so the walk would keep a sliver between the two
+// crossings in this face while the face on the far side of the edge keeps none.
+void PutSectionCornersOnFaceEdges(Polygon_2D& section, const std::vector<FramedFaceEdge>& edges) {
+    thread_local std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    moves.clear();
+    ForEachRing(&section, [&](Polygon_2D& ring) {
+        if (ring.m_Vertices.size() < 3) {
+            return;
+        }
+        for (Vector_2D* p : ring.m_Vertices) {
+            for (const FramedFaceEdge& edge : edges) {
+                const Vector_2D& u = edge.u;
+                const double length = edge.length;
+                const Vector_2D& a = edge.from;
+                const double along = (p->x - a.x) * u.x + (p->y - a.y) * u.y;
+                const double across = (p->y - a.y) * u.x - (p->x - a.x) * u.y;
+                if (across != 0.0 && std::fabs(across) < kTraceFrom && along > VEC_EPSILON_D &&
+                    along < length - VEC_EPSILON_D) {
+                    moves.emplace_back(p, a + u * along);
                     break;
                 }
             }
@@ -883,7 +919,10 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
     LoadFromFace(*facePolygon, face, xAxis, yAxis);
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
-    PutSectionOnFaceEdges(*sectionPolygon, face, clipper, xAxis, yAxis);
+    thread_local std::vector<FramedFaceEdge> faceEdges;
+    FramedFaceEdges(face, xAxis, yAxis, faceEdges);
+    PutSectionOnFaceEdges(*sectionPolygon, face, faceEdges, clipper);
+    PutSectionCornersOnFaceEdges(*sectionPolygon, faceEdges);
     // (Left to the full path when candidates are every face: the plain path to compare with.)
     if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
         CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {

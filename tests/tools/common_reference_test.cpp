@@ -242,6 +242,15 @@ const Row kRows[] = {
      {}},
     // A turned frustum whose rings double back along edges about 1e-5 long.
     {"FrustumTurnedAQuarter", Awaits::Nothing, Pair(3, 3, {0.0f, 0.0f, 0.0f}, 90.0), {}},
+    // The sphere turned a quarter about z: where an edge of one crosses an edge of
+    // the other, that corner of a face's section lies 4.4e-7 inside the face's edge and the
+    // section edge leaving it runs out at a slope of 0.01, so it crosses the face's edge
+    // again 4.3e-5 further on; the face kept a sliver between the two crossings that the
+    // face beyond the edge does not have.
+    {"SphereTurnedAQuarterAboutZ",
+     Awaits::Nothing,
+     Turned(2, 2, {0.0, 0.0, 0.0}, {0.0, 0.0, 90.0}, {0.0f, 0.0f, 0.0f}),
+     {}},
     // Seeded random placements where a face's walk crossed its own edge well away from
     // where the other solid's face has that edge cross in its section, and the seam
     // through a four-sided cell (two triangles in one plane) stayed open. The frustum's
