@@ -819,6 +819,78 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face, const Cl
     }
 }
 
+// How long both section edges at a point must be for PutSectionPointsOnFaceEdges to move
+// it: the move then turns them by a negligible angle, where a section at the tolerance's
+// own scale (a corner poking a hair through a face) would change its shape.
+constexpr double kCornerMoveFrom = 10.0 * VEC_EPSILON_D;
+
+// A section point within the tolerance of an edge of the face (strictly between its ends)
+// is put on that line: the face's walk reads such a point
+// as on the edge, and the section edges from it would otherwise cross the edge a second
+// time a tolerance along (a corner of the other solid that an edge of the face passes
+// within the tolerance: each face along that edge then meets the corner on the edge, as
+// the faces' sections meet it in the edge's crossings).
+void PutSectionPointsOnFaceEdges(Polygon_2D& section, const Polygon_2D& face) {
+    struct FaceEdge {
+        Vector_2D from;
+        Vector_2D u;
+        double length;
+    };
+    thread_local std::vector<FaceEdge> edges;
+    edges.clear();
+    VisitRings(face, [&](const Polygon_2D& ring) {
+        if (ring.m_Vertices.size() < 3) {
+            return;
+        }
+        for (auto it = ring.m_Vertices.begin(); it != ring.m_Vertices.end(); ++it) {
+            const auto next = std::next(it);
+            const Vector_2D& a = **it;
+            const Vector_2D& b = next == ring.m_Vertices.end() ? *ring.m_Vertices.front() : **next;
+            const Vector_2D ab = b - a;
+            const double length = Length(ab);
+            if (length < VEC_EPSILON_D) {
+                continue;
+            }
+            edges.push_back({a, ab * (1.0 / length), length});
+        }
+    });
+    if (edges.empty()) {
+        return;
+    }
+    thread_local std::vector<Vector_2D*> points;
+    thread_local std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
+    moves.clear();
+    ForEachRing(&section, [&](Polygon_2D& ring) {
+        points.assign(ring.m_Vertices.begin(), ring.m_Vertices.end());
+        const std::size_t count = points.size();
+        if (count < 3) {
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            Vector_2D* p = points[i];
+            if (Length(*points[(i + count - 1) % count] - *p) < kCornerMoveFrom ||
+                Length(*points[(i + 1) % count] - *p) < kCornerMoveFrom) {
+                continue;
+            }
+            for (const FaceEdge& edge : edges) {
+                const double along =
+                    (p->x - edge.from.x) * edge.u.x + (p->y - edge.from.y) * edge.u.y;
+                const double across =
+                    (p->y - edge.from.y) * edge.u.x - (p->x - edge.from.x) * edge.u.y;
+                if (std::fabs(across) < VEC_EPSILON_D && along > VEC_EPSILON_D &&
+                    along < edge.length - VEC_EPSILON_D) {
+                    moves.emplace_back(p, edge.from + edge.u * along);
+                    break;
+                }
+            }
+        }
+    });
+    for (const auto& [p, on] : moves) {
+        p->x = on.x;
+        p->y = on.y;
+    }
+}
+
 // ClipBySolid (part Inside) or ClipOutsideSolid (part Outside) with the section's draws
 // owed to owed; when quiet, nothing is drawn at all.
 ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePart part,
@@ -884,6 +956,7 @@ ClippedFace CutFace(const CPlaneArea& face, const ClipperShape& clipper, FacePar
     auto sectionPolygon = std::make_unique<Polygon_2D>();
     LoadFromFace(*sectionPolygon, *section.Face(), xAxis, yAxis);
     PutSectionOnFaceEdges(*sectionPolygon, face, clipper, xAxis, yAxis);
+    PutSectionPointsOnFaceEdges(*sectionPolygon, *facePolygon);
     // (Left to the full path when candidates are every face: the plain path to compare with.)
     if (clipObserver == nullptr && clipper.Index().How() == FaceCandidates::Indexed &&
         CommonPartProvablyEmpty(*sectionPolygon, *facePolygon)) {
