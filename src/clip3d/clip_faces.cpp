@@ -822,27 +822,45 @@ void PutSectionOnFaceEdges(Polygon_2D& section, const CPlaneArea& face,
     }
 }
 
-// A corner of the section nearer than kTraceFrom to a face's edge (away from the edge's
-// ends) is put on the edge's line: it is where the other solid's edge passes the face's
-// edge, and a section edge leaving it nearly along the face's edge would otherwise cross
-// that edge once more a little further on, so the walk would keep a sliver between the two
-// crossings in this face while the face on the far side of the edge keeps none.
+// How long both section edges at a point must be for a point from half the tolerance to
+// the tolerance off a face edge to be put on it: the move then turns them by a negligible
+// angle, where a section at the tolerance's own scale (a corner poking a hair through a
+// face) would change its shape.
+constexpr double kCornerMoveFrom = 10.0 * VEC_EPSILON_D;
+
+// A section point near an edge of the face, strictly between its ends, is put on the edge's
+// line: nearer than kTraceFrom, or within the tolerance where both its section edges are
+// kCornerMoveFrom long or more. It is where an edge of the other solid passes the face's
+// edge (or a corner of the other solid lies by it): the face's walk reads the point as on
+// the edge, and a section edge from it would cross the edge a second time a little further
+// on, so this face would keep a sliver between the two crossings while the face on the far
+// side of the edge meets the point on the edge and keeps none.
 void PutSectionCornersOnFaceEdges(Polygon_2D& section, const std::vector<FramedFaceEdge>& edges) {
+    if (edges.empty()) {
+        return;
+    }
+    thread_local std::vector<Vector_2D*> points;
     thread_local std::vector<std::pair<Vector_2D*, Vector_2D>> moves;
     moves.clear();
     ForEachRing(&section, [&](Polygon_2D& ring) {
-        if (ring.m_Vertices.size() < 3) {
+        points.assign(ring.m_Vertices.begin(), ring.m_Vertices.end());
+        const std::size_t count = points.size();
+        if (count < 3) {
             return;
         }
-        for (Vector_2D* p : ring.m_Vertices) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Vector_2D* p = points[i];
+            const bool longEdges =
+                Length(*points[(i + count - 1) % count] - *p) >= kCornerMoveFrom &&
+                Length(*points[(i + 1) % count] - *p) >= kCornerMoveFrom;
+            const double reach = longEdges ? VEC_EPSILON_D : kTraceFrom;
             for (const FramedFaceEdge& edge : edges) {
                 const Vector_2D& u = edge.u;
-                const double length = edge.length;
                 const Vector_2D& a = edge.from;
                 const double along = (p->x - a.x) * u.x + (p->y - a.y) * u.y;
                 const double across = (p->y - a.y) * u.x - (p->x - a.x) * u.y;
-                if (across != 0.0 && std::fabs(across) < kTraceFrom && along > VEC_EPSILON_D &&
-                    along < length - VEC_EPSILON_D) {
+                if (across != 0.0 && std::fabs(across) < reach && along > VEC_EPSILON_D &&
+                    along < edge.length - VEC_EPSILON_D) {
                     moves.emplace_back(p, a + u * along);
                     break;
                 }

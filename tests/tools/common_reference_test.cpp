@@ -191,6 +191,16 @@ const Row kRows[] = {
      Awaits::Nothing,
      Pair(4, 7, {1e-5f, 0.0f, 0.0f}),
      {}},
+    // Moved along y (and the torus cut by the cone either way): a torus corner on the inner
+    // ring 9.95e-6 from a cone edge lies within the tolerance beside a cone face's edge, and
+    // the face's walk made its section edge leave the face twice, at the corner and 1e-5
+    // on; the face kept a sliver and half its piece.
+    {"ConeThroughTorusRingsMovedBy1em5AlongY",
+     Awaits::Nothing,
+     Pair(4, 7, {0.0f, 1e-5f, 0.0f}),
+     {}},
+    {"TorusAroundConeMovedBy1em5AlongX", Awaits::Nothing, Pair(7, 4, {1e-5f, 0.0f, 0.0f}), {}},
+    {"TorusAroundConeMovedBy1em5AlongY", Awaits::Nothing, Pair(7, 4, {0.0f, 1e-5f, 0.0f}), {}},
     // Parallel faces a hair under the tolerance apart (9.9e-6: the octahedron's top corners
     // lie on the dodecahedron's bottom plane) while their constants, rounded apart, differ
     // by a hair over it: one face in the plane of the other for both solids, or a contact
